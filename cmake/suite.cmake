@@ -18,7 +18,35 @@ function(suite_add_tests lib)
   endif()
   add_executable(${lib}_tests ${ARGN})
   target_link_libraries(${lib}_tests PRIVATE ${lib} suite_options GTest::gtest GTest::gtest_main GTest::gmock)
+  # Tests reach the library's internal headers and the platform layer beside its public ones.
+  target_include_directories(${lib}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
+                             $<TARGET_PROPERTY:platform,INTERFACE_INCLUDE_DIRECTORIES>)
   gtest_discover_tests(${lib}_tests DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
                        PROPERTIES ENVIRONMENT "SUITE_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# suite_add_library(<lib>): a shared library from every source below src/ and cbits/,
+# with include/ public, src/ private, and the platform layer linked in.
+function(suite_add_library lib)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/cbits/*.c)
+  if(NOT sources)
+    return()  # a library whose first sources have not landed yet
+  endif()
+  add_library(${lib} SHARED ${sources})
+  target_include_directories(${lib} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                             PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/cbits)
+  target_link_libraries(${lib} PRIVATE suite_options platform)
+endfunction()
+
+# suite_add_test_dir(<lib>): the test binary of a library from every tests/*.cpp.
+function(suite_add_test_dir lib)
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(test_sources AND TARGET ${lib})
+    suite_add_tests(${lib} ${test_sources})
+    if(TARGET ${lib}_tests)
+      target_link_libraries(${lib}_tests PRIVATE platform)
+    endif()
+  endif()
 endfunction()
