@@ -1,0 +1,315 @@
+#include "history.hpp"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "platform/show.hpp"
+#include "platform/utf8.hpp"
+
+namespace quenlo {
+
+// --- the line deque ---------------------------------------------------------
+
+const std::string& History::newest() const {
+  if (frontSize_) return front_.front();
+  const std::string* last = nullptr;  // the newest line is at the far end of `back_`
+  for (const std::string& line : back_) last = &line;
+  return *last;
+}
+
+std::vector<std::string> History::lines() const {
+  std::vector<std::string> out;
+  out.reserve(size());
+  out.insert(out.end(), front_.begin(), front_.end());
+  std::size_t mid = out.size();
+  out.insert(out.end(), back_.begin(), back_.end());
+  std::reverse(out.begin() + static_cast<std::ptrdiff_t>(mid), out.end());
+  return out;
+}
+
+History History::pushNewest(std::string line) const {
+  History h = *this;
+  h.front_ = front_.cons(std::move(line));
+  ++h.frontSize_;
+  return h;
+}
+
+History History::dropOldest() const {
+  History h = *this;
+  if (h.backSize_ == 0) {
+    for (const std::string& line : h.front_) h.back_ = h.back_.cons(line);
+    h.backSize_ = h.frontSize_;
+    h.front_ = {};
+    h.frontSize_ = 0;
+  }
+  h.back_ = h.back_.tail();
+  --h.backSize_;
+  return h;
+}
+
+History History::withCap(std::optional<std::int64_t> cap) const {
+  History h = *this;
+  h.stifleAmt_ = cap;
+  return h;
+}
+
+History History::fromLines(std::vector<std::string> newestFirst, std::optional<std::int64_t> cap) {
+  History h;
+  h.frontSize_ = newestFirst.size();
+  for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) h.front_ = h.front_.cons(std::move(*it));
+  h.stifleAmt_ = cap;
+  return h;
+}
+
+bool operator==(const History& a, const History& b) {
+  return a.stifleAmt_ == b.stifleAmt_ && a.size() == b.size() && a.lines() == b.lines();
+}
+
+// --- operations -------------------------------------------------------------
+
+std::vector<std::string> historyLines(const History& h) { return h.lines(); }
+
+std::optional<std::int64_t> stifleAmount(const History& h) { return h.stifleAmt(); }
+
+History addHistory(std::string line, const History& h) {
+  History out = h.pushNewest(std::move(line));
+  std::optional<std::int64_t> cap = out.stifleAmt();
+  // The invariant holds before the push, so one removal restores it.
+  if (cap && *cap < static_cast<std::int64_t>(out.size())) out = out.dropOldest();
+  return out;
+}
+
+History addHistoryUnlessConsecutiveDupe(std::string line, const History& h) {
+  if (!h.empty() && h.newest() == line) return h;
+  return addHistory(std::move(line), h);
+}
+
+History addHistoryRemovingAllDupes(std::string line, const History& h) {
+  std::vector<std::string> kept = h.lines();
+  std::erase(kept, line);
+  return addHistory(std::move(line), History::fromLines(std::move(kept), h.stifleAmt()));
+}
+
+History stifleHistory(std::optional<std::int64_t> cap, const History& h) {
+  if (!cap || *cap > static_cast<std::int64_t>(h.size())) return h.withCap(cap);
+  std::vector<std::string> lines = h.lines();
+  lines.resize(static_cast<std::size_t>(std::max<std::int64_t>(*cap, 0)));
+  return History::fromLines(std::move(lines), cap);
+}
+
+// --- printed form -----------------------------------------------------------
+
+std::string showsPrec(int, const History& h) {
+  std::string out = "fromList [";
+  bool first = true;
+  for (const std::string& line : h.lines()) {
+    if (!first) out += ',';
+    first = false;
+    out += platform::showStringLiteral(std::string_view(line));
+  }
+  out += ']';
+  return out;
+}
+
+std::string show(const History& h) { return showsPrec(0, h); }
+
+std::ostream& operator<<(std::ostream& os, const History& h) { return os << show(h); }
+
+// --- files ------------------------------------------------------------------
+
+namespace detail {
+
+namespace {
+
+[[noreturn]] void throwErrno(const char* operation, const std::string& path) {
+  throw std::system_error(errno, std::generic_category(), std::string(operation) + " " + path);
+}
+
+bool hasNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now, reporting the error a deferred close would hide.
+  int release() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::optional<std::string> readRegularFile(const std::string& path) {
+  if (hasNul(path)) return std::nullopt;
+  // Non-blocking, so that opening a FIFO cannot wait for a writer; the type is
+  // checked on the open descriptor, so the path cannot change in between.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throwErrno("open", path);
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throwErrno("stat", path);
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+
+  std::string content;
+  content.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t used = 0;
+  for (;;) {
+    if (used == content.size()) content.resize(std::max<std::size_t>(content.size() * 2, 4096));
+    ssize_t n = ::read(fd.get(), content.data() + used, content.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwErrno("read", path);
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  content.resize(used);
+  return content;
+}
+
+std::string repairUtf8(std::string bytes) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = begin + bytes.size();
+  const unsigned char* p = begin;
+  // Most text is valid: find the first bad byte before copying anything.
+  while (p < end) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    char32_t c;
+    std::size_t len;
+    if (platform::detail::decodeOne(p, end, c, len) != platform::detail::Utf8Step::Char) break;
+    p += len;
+  }
+  if (p == end) return bytes;
+
+  std::string out(bytes.data(), static_cast<std::size_t>(p - begin));
+  out.reserve(bytes.size() + 16);
+  while (p < end) {
+    char32_t c;
+    std::size_t len;
+    if (*p < 0x80) {
+      out.push_back(static_cast<char>(*p++));
+    } else if (platform::detail::decodeOne(p, end, c, len) == platform::detail::Utf8Step::Char) {
+      out.append(reinterpret_cast<const char*>(p), len);
+      p += len;
+    } else {
+      platform::appendUtf8(out, platform::kReplacementChar);
+      ++p;
+    }
+  }
+  return out;
+}
+
+}  // namespace detail
+
+namespace {
+
+History historyFromText(const std::string& text) {
+  // The first line of the file is the newest, so the list is built from the end.
+  History h;
+  std::size_t end = text.size();
+  if (end != 0 && text[end - 1] == '\n') --end;  // a final line feed starts no line
+  if (text.empty()) return h;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const void* nl = std::memchr(text.data() + start, '\n', end - start);
+    if (!nl) {
+      lines.emplace_back(text, start, end - start);
+      break;
+    }
+    std::size_t pos = static_cast<std::size_t>(static_cast<const char*>(nl) - text.data());
+    lines.emplace_back(text, start, pos - start);
+    start = pos + 1;
+  }
+  return History::fromLines(std::move(lines), std::nullopt);
+}
+
+std::string historyText(const History& h) {
+  std::string text;
+  for (const std::string& line : h.lines()) {
+    if (line.find('\n') != std::string::npos) continue;  // would come back split
+    text += detail::repairUtf8(line);
+    text += '\n';
+  }
+  return text;
+}
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Writes `text` to a new file beside `target` and renames it over `target`.
+bool replaceFile(const std::string& target, const std::string& text) {
+  struct stat old {};
+  bool exists = ::stat(target.c_str(), &old) == 0;
+  // A device or FIFO standing for the history (say /dev/null) must not be replaced.
+  if (exists && !S_ISREG(old.st_mode)) return false;
+
+  std::size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp = dir + "." + base + ".XXXXXX";
+  int raw = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
+  if (raw < 0) return false;
+  detail::Fd fd(raw);
+  bool ok = (!exists || ::fchmod(fd.get(), old.st_mode & 07777) == 0) && writeAll(fd.get(), text);
+  ok = fd.release() == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+History readHistory(const std::string& path) {
+  try {
+    std::optional<std::string> bytes = detail::readRegularFile(path);
+    if (!bytes) return emptyHistory;
+    return historyFromText(detail::repairUtf8(std::move(*bytes)));
+  } catch (const std::system_error&) {
+    return emptyHistory;
+  }
+}
+
+bool writeHistory(const std::string& path, const History& h) {
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  // Through a symbolic link the file it points to is replaced, not the link.
+  std::string target = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr), &::free);
+    if (resolved) target = resolved.get();
+  }
+  return replaceFile(target, historyText(h));
+}
+
+}  // namespace quenlo
