@@ -68,7 +68,7 @@ class ScratchDir : public ::testing::Test {
 
   // Runs `check` in a child process that dropped to an unprivileged user, and
   // expects it to return true. Without root the check runs as we are.
-  static void asUnprivileged(const std::function<bool()>& check) {
+  static void asUnprivileged(const std::function<bool()>& check, uid_t uid = kNobody) {
     if (::geteuid() != 0) {
       EXPECT_TRUE(check());
       return;
@@ -76,7 +76,7 @@ class ScratchDir : public ::testing::Test {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      bool ok = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && check();
+      bool ok = ::setgid(uid) == 0 && ::setuid(uid) == 0 && check();
       ::_exit(ok ? 0 : 1);
     }
     int status = 0;
