@@ -1,0 +1,340 @@
+#pragma once
+// A memoising thunk: a value computed at most once, on first demand, and shared by
+// every copy. Thread-safe: concurrent forcers wait for the one computing it. A
+// failure is stored and rethrown on every force; a thunk that needs its own value
+// is reported as LazyCycle instead of hanging.
+//
+// A thunk may return another Lazy instead of a value; forcing then follows the
+// chain in a loop (no nested calls) and every cell on it ends up sharing the final
+// value. Nested forcing that runs low on stack continues on a fresh stack segment,
+// and releasing cells is iterative, so long chains of thunks neither overflow the
+// stack when forced nor when destroyed.
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+// The value of a thunk was demanded while that same thunk was being computed.
+class LazyCycle : public std::logic_error {
+ public:
+  LazyCycle() : std::logic_error("Lazy: value depends on itself") {}
+};
+
+template <class T>
+class Lazy;
+
+// What a thunk returns: its value, or another Lazy whose value it shares.
+template <class T>
+using LazyStep = std::variant<T, Lazy<T>>;
+
+namespace detail {
+
+struct LazyCellBase {
+  std::atomic<std::uint32_t> refs{1};
+  LazyCellBase* nextDead = nullptr;  // link in the per-thread release queue
+  LazyCellBase() = default;
+  LazyCellBase(const LazyCellBase&) = delete;
+  LazyCellBase& operator=(const LazyCellBase&) = delete;
+  virtual ~LazyCellBase() = default;
+};
+
+// Drops one reference; the last one deletes the cell. Cells freed while another is
+// being deleted are queued, so freeing a long chain never recurses.
+inline void lazyRelease(LazyCellBase* cell) noexcept;
+
+// Identity of the evaluator running on this thread; a stack segment inherits it.
+inline std::uint64_t currentEvaluator() noexcept;
+
+// True when the calling thread is close to the end of its stack.
+inline bool lazyStackLow() noexcept;
+
+// Runs work on a new thread with a large stack, as the same evaluator; rethrows.
+inline void runOnFreshStack(const std::function<void()>& work);
+
+enum LazyStatus : std::uint32_t { kPending, kRunning, kDone, kFailed, kForwarded };
+
+template <class T>
+struct LazyCell : LazyCellBase {
+  std::atomic<std::uint32_t> status{kPending};
+  std::atomic<std::uint64_t> owner{0};
+  union {
+    T value;  // alive in kDone
+  };
+  LazyCell* forward = nullptr;  // counted; set in kForwarded, always a kDone cell
+  std::exception_ptr error;     // set in kFailed
+
+  LazyCell() {}
+  template <class... Args>
+  explicit LazyCell(std::in_place_t, Args&&... args) : status(kDone) {
+    ::new (static_cast<void*>(&value)) T(std::forward<Args>(args)...);
+  }
+  ~LazyCell() override {
+    if (status.load(std::memory_order_relaxed) == kDone) value.~T();
+    if (forward) lazyRelease(forward);
+  }
+  virtual LazyStep<T> run() { throw std::logic_error("Lazy: no thunk"); }
+  virtual void dropThunk() noexcept {}
+};
+
+template <class T, class F>
+struct LazyThunkCell final : LazyCell<T> {
+  union {
+    F fn;  // alive until it has run
+  };
+  bool hasFn = true;
+  explicit LazyThunkCell(F f) { ::new (static_cast<void*>(&fn)) F(std::move(f)); }
+  ~LazyThunkCell() override { dropThunk(); }
+  LazyStep<T> run() override {
+    using R = std::decay_t<std::invoke_result_t<F&>>;
+    if constexpr (std::is_same_v<R, Lazy<T>> || std::is_same_v<R, LazyStep<T>>)
+      return LazyStep<T>(fn());
+    else
+      return LazyStep<T>(std::in_place_index<0>, fn());
+  }
+  void dropThunk() noexcept override {
+    if (hasFn) {
+      hasFn = false;
+      fn.~F();
+    }
+  }
+};
+
+}  // namespace detail
+
+template <class T>
+class Lazy {
+  using Cell = detail::LazyCell<T>;
+
+ public:
+  // An already evaluated value.
+  Lazy(T value) : cell_(new Cell(std::in_place, std::move(value))) {}  // NOLINT: implicit on purpose
+
+  // A deferred computation: f() returns a T, a Lazy<T> or a LazyStep<T>.
+  template <class F>
+  static Lazy delay(F f) {
+    return Lazy(new detail::LazyThunkCell<T, std::decay_t<F>>(std::move(f)));
+  }
+
+  Lazy(const Lazy& o) noexcept : cell_(o.cell_) { cell_->refs.fetch_add(1, std::memory_order_relaxed); }
+  Lazy(Lazy&& o) noexcept : cell_(std::exchange(o.cell_, nullptr)) {}
+  Lazy& operator=(const Lazy& o) noexcept {
+    Lazy(o).swap(*this);
+    return *this;
+  }
+  Lazy& operator=(Lazy&& o) noexcept {
+    Lazy(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~Lazy() {
+    if (cell_) detail::lazyRelease(cell_);
+  }
+  void swap(Lazy& o) noexcept { std::swap(cell_, o.cell_); }
+
+  // The value, computed now if it was not yet; rethrows a stored failure.
+  const T& force() const {
+    if (const Cell* done = settled(cell_)) return done->value;
+    return forceSlow(cell_);
+  }
+  const T& operator*() const { return force(); }
+  const T* operator->() const { return &force(); }
+
+  // True once the value is known (a failure does not count).
+  bool isEvaluated() const { return settled(cell_) != nullptr; }
+  // True when both handles share one cell.
+  bool sameCell(const Lazy& o) const { return cell_ == o.cell_; }
+  // Identity of the shared cell, for walks that visit each cell once.
+  const void* identity() const { return cell_; }
+
+ private:
+  explicit Lazy(Cell* c) : cell_(c) {}
+
+  static const Cell* settled(const Cell* c) {
+    for (;;) {
+      auto st = c->status.load(std::memory_order_acquire);
+      if (st == detail::kDone) return c;
+      if (st != detail::kForwarded) return nullptr;
+      c = c->forward;
+    }
+  }
+
+  static const T& forceSlow(Cell* start) {
+    if (detail::lazyStackLow()) {
+      const T* out = nullptr;
+      detail::runOnFreshStack([&] { out = &forceSlow(start); });
+      return *out;
+    }
+    const std::uint64_t me = detail::currentEvaluator();
+    std::vector<Cell*> chain;  // cells we claimed that wait for the final value
+    std::vector<Lazy> keep;    // holds every cell of the chain alive
+    Cell* cur = start;
+    Cell* result = nullptr;
+    std::exception_ptr failure;
+    for (;;) {
+      auto st = cur->status.load(std::memory_order_acquire);
+      if (st == detail::kDone) {
+        result = cur;
+        break;
+      }
+      if (st == detail::kForwarded) {
+        cur = cur->forward;
+        continue;
+      }
+      if (st == detail::kFailed) {
+        failure = cur->error;
+        break;
+      }
+      if (st == detail::kRunning) {
+        if (cur->owner.load(std::memory_order_acquire) == me) {
+          failure = std::make_exception_ptr(LazyCycle());
+          break;
+        }
+        cur->status.wait(detail::kRunning, std::memory_order_acquire);
+        continue;
+      }
+      std::uint32_t expected = detail::kPending;
+      if (!cur->status.compare_exchange_strong(expected, detail::kRunning, std::memory_order_acq_rel))
+        continue;
+      cur->owner.store(me, std::memory_order_release);
+      chain.push_back(cur);
+      try {
+        LazyStep<T> step = cur->run();
+        cur->dropThunk();
+        if (step.index() == 0) {
+          chain.pop_back();
+          ::new (static_cast<void*>(&cur->value)) T(std::move(std::get<0>(step)));
+          cur->status.store(detail::kDone, std::memory_order_release);
+          cur->status.notify_all();
+          result = cur;
+          break;
+        }
+        Lazy next = std::move(std::get<1>(step));
+        cur = next.cell_;
+        keep.push_back(std::move(next));
+      } catch (...) {
+        cur->dropThunk();
+        failure = std::current_exception();
+        break;
+      }
+    }
+    for (Cell* c : chain) {
+      if (result) {
+        result->refs.fetch_add(1, std::memory_order_relaxed);
+        c->forward = result;
+        c->status.store(detail::kForwarded, std::memory_order_release);
+      } else {
+        c->error = failure;
+        c->status.store(detail::kFailed, std::memory_order_release);
+      }
+      c->status.notify_all();
+    }
+    if (!result) std::rethrow_exception(failure);
+    return result->value;
+  }
+
+  Cell* cell_;
+};
+
+namespace detail {
+
+
+// Released cells waiting to be deleted; linked through the cells themselves so that
+// the queue needs no storage of its own (it is used during exit as well).
+inline thread_local LazyCellBase* deadHead = nullptr;
+inline thread_local bool draining = false;
+
+// Evaluator identity: the thread's own id, or the id a stack segment inherited.
+inline thread_local std::uint64_t evaluator = 0;
+
+// The lowest usable address of this thread's stack, found on first use.
+inline thread_local std::uintptr_t stackLow = 0;
+
+// Margin kept free below a forcing frame: one thunk's own work is a loop, so this
+// covers its frames with room to spare, also under sanitizers.
+constexpr std::uintptr_t kStackMargin = std::uintptr_t{1} << 20;
+constexpr std::size_t kSegmentSize = std::size_t{256} << 20;
+
+inline std::uintptr_t findStackLow() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 1;
+  void* addr = nullptr;
+  std::size_t size = 0;
+  std::size_t guard = 0;
+  pthread_attr_getstack(&attr, &addr, &size);
+  pthread_attr_getguardsize(&attr, &guard);
+  pthread_attr_destroy(&attr);
+  return reinterpret_cast<std::uintptr_t>(addr) + guard;
+}
+
+struct Segment {
+  const std::function<void()>* work;
+  std::uint64_t evaluator;
+  std::exception_ptr error;
+};
+
+inline void* segmentMain(void* arg) {
+  auto* seg = static_cast<Segment*>(arg);
+  evaluator = seg->evaluator;
+  try {
+    (*seg->work)();
+  } catch (...) {
+    seg->error = std::current_exception();
+  }
+  return nullptr;
+}
+
+
+inline void lazyRelease(LazyCellBase* cell) noexcept {
+  if (cell->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (draining) {
+    cell->nextDead = deadHead;
+    deadHead = cell;
+    return;
+  }
+  draining = true;
+  delete cell;
+  while (deadHead) {
+    LazyCellBase* next = deadHead;
+    deadHead = next->nextDead;
+    delete next;
+  }
+  draining = false;
+}
+
+inline std::uint64_t currentEvaluator() noexcept {
+  if (evaluator == 0) evaluator = static_cast<std::uint64_t>(pthread_self());
+  return evaluator;
+}
+
+inline bool lazyStackLow() noexcept {
+  if (stackLow == 0) stackLow = findStackLow();
+  auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  return here < stackLow + kStackMargin;
+}
+
+inline void runOnFreshStack(const std::function<void()>& work) {
+  Segment seg{&work, currentEvaluator(), nullptr};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kSegmentSize);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, segmentMain, &seg);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) throw std::system_error(rc, std::generic_category(), "Lazy: stack segment");
+  pthread_join(thread, nullptr);
+  if (seg.error) std::rethrow_exception(seg.error);
+}
+
+}  // namespace detail
+
+}  // namespace platform

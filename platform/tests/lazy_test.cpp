@@ -1,0 +1,103 @@
+#include "platform/lazy.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using platform::Lazy;
+using platform::LazyCycle;
+
+TEST(Lazy, ComputesOnceOnDemandAndSharesAcrossCopies) {
+  int runs = 0;
+  auto a = Lazy<std::string>::delay([&] {
+    ++runs;
+    return std::string("value");
+  });
+  Lazy<std::string> b = a;
+  EXPECT_EQ(runs, 0);
+  EXPECT_FALSE(b.isEvaluated());
+  EXPECT_EQ(b.force(), "value");
+  EXPECT_EQ(a.force(), "value");
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(a.isEvaluated());
+  EXPECT_EQ(&a.force(), &b.force());
+}
+
+TEST(Lazy, StoredFailureIsRethrownOnEveryForce) {
+  int runs = 0;
+  auto bad = Lazy<int>::delay([&]() -> int {
+    ++runs;
+    throw std::runtime_error("boom");
+  });
+  for (int i = 0; i < 3; ++i) EXPECT_THROW(bad.force(), std::runtime_error);
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(bad.isEvaluated());
+}
+
+TEST(Lazy, ForcedFromEightThreadsComputesOnce) {
+  std::atomic<int> runs{0};
+  std::atomic<bool> go{false};
+  auto slow = Lazy<int>::delay([&] {
+    runs.fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return 42;
+  });
+  std::vector<int> seen(8, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      Lazy<int> mine = slow;
+      while (!go.load()) std::this_thread::yield();
+      seen[t] = mine.force();
+    });
+  }
+  go.store(true);
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(runs.load(), 1);
+  for (int v : seen) EXPECT_EQ(v, 42);
+}
+
+TEST(Lazy, ThunkThatForcesItselfIsReported) {
+  auto holder = std::make_shared<std::unique_ptr<Lazy<int>>>();
+  std::weak_ptr<std::unique_ptr<Lazy<int>>> weak = holder;
+  *holder = std::make_unique<Lazy<int>>(Lazy<int>::delay([weak] { return (*weak.lock())->force() + 1; }));
+  EXPECT_THROW((*holder)->force(), LazyCycle);
+  EXPECT_THROW((*holder)->force(), LazyCycle);  // the failure is stored too
+
+  // A cycle made only of forwarding thunks is found as well.
+  auto other = std::make_shared<std::unique_ptr<Lazy<int>>>();
+  std::weak_ptr<std::unique_ptr<Lazy<int>>> weakOther = other;
+  auto first = Lazy<int>::delay([weakOther] { return **weakOther.lock(); });
+  *other = std::make_unique<Lazy<int>>(Lazy<int>::delay([first] { return first; }));
+  EXPECT_THROW(first.force(), LazyCycle);
+  other->reset();
+}
+
+TEST(Lazy, ForwardingChainsShareTheFinalCellWithoutRecursion) {
+  // Each thunk returns the next Lazy: a million cells forced in one loop.
+  constexpr int kLength = 1000000;
+  Lazy<int> chain(7);
+  for (int i = 0; i < kLength; ++i) chain = Lazy<int>::delay([next = chain] { return next; });
+  EXPECT_EQ(chain.force(), 7);
+  EXPECT_TRUE(chain.isEvaluated());
+}
+
+TEST(Lazy, DeepNestedForcingAndLongChainsNeitherOverflowNorLeak) {
+  // Each thunk forces the one below inside its own computation: nested forcing
+  // a hundred thousand deep runs on extra stack segments.
+  constexpr int kDepth = 100000;
+  Lazy<long> nested(0L);
+  for (int i = 0; i < kDepth; ++i) nested = Lazy<long>::delay([below = nested] { return below.force() + 1; });
+  EXPECT_EQ(nested.force(), kDepth);
+
+  // A million unforced thunks each holding the next are freed iteratively.
+  Lazy<long> unforced(0L);
+  for (int i = 0; i < 1000000; ++i) unforced = Lazy<long>::delay([below = unforced] { return below.force(); });
+  unforced = Lazy<long>(1L);
+  EXPECT_EQ(unforced.force(), 1);
+}
