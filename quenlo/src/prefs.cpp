@@ -1,0 +1,486 @@
+#include "prefs.hpp"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+#include "history.hpp"
+#include "platform/show.hpp"
+#include "platform/unicode.hpp"
+#include "platform/utf8.hpp"
+
+namespace quenlo {
+
+// --- the text coding of the locale ----------------------------------------------
+
+namespace {
+
+// The locale that governs character coding, as the C library would choose it.
+std::string ctypeLocaleName() {
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    if (const char* value = std::getenv(var); value && *value) return value;
+  }
+  return "C";
+}
+
+// The coding named in a locale such as "de_DE.ISO-8859-1@euro"; otherwise the one the
+// installed locale uses. Looked up without touching the program's own locale.
+std::string codesetOf(const std::string& locale) {
+  if (std::size_t dot = locale.find('.'); dot != std::string::npos) {
+    std::size_t at = locale.find('@', dot);
+    return locale.substr(dot + 1, at == std::string::npos ? std::string::npos : at - dot - 1);
+  }
+  std::string codeset = "ANSI_X3.4-1968";
+  if (locale_t loc = ::newlocale(LC_CTYPE_MASK, locale.c_str(), locale_t{}); loc) {
+    codeset = ::nl_langinfo_l(CODESET, loc);
+    ::freelocale(loc);
+  }
+  return codeset;
+}
+
+// "utf-8", "UTF8" and "utf_8" name the same coding.
+std::string normalizedCodeset(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c == '-' || c == '_') continue;
+    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return out;
+}
+
+// Decodes through iconv; a byte that does not convert becomes one U+FFFD.
+std::optional<std::u32string> decodeWithIconv(std::string_view bytes, const std::string& codeset) {
+  iconv_t cd = ::iconv_open("UTF-8", codeset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out;
+  std::array<char, 4096> buffer;
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  while (inLeft > 0) {
+    char* dst = buffer.data();
+    std::size_t dstLeft = buffer.size();
+    std::size_t rc = ::iconv(cd, &in, &inLeft, &dst, &dstLeft);
+    int err = errno;
+    out.append(buffer.data(), static_cast<std::size_t>(dst - buffer.data()));
+    if (rc == static_cast<std::size_t>(-1) && err != E2BIG) {
+      platform::appendUtf8(out, platform::kReplacementChar);
+      ++in;
+      --inLeft;
+      ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  ::iconv_close(cd);
+  return platform::decodeUtf8(out);
+}
+
+std::u32string decodeLocaleText(std::string_view bytes) {
+  std::string codeset = codesetOf(ctypeLocaleName());
+  std::string norm = normalizedCodeset(codeset);
+  if (norm == "ANSIX3.41968" || norm == "ASCII" || norm == "USASCII" || norm == "646") {
+    std::u32string out;
+    out.reserve(bytes.size());
+    for (unsigned char b : bytes) out.push_back(b < 0x80 ? b : platform::kReplacementChar);
+    return out;
+  }
+  if (norm != "UTF8") {
+    if (auto text = decodeWithIconv(bytes, codeset)) return *text;
+  }
+  return platform::decodeUtf8(bytes);
+}
+
+// --- reading values: the host's literal syntax, as far as preferences use it -----
+
+bool isIdentStart(char32_t c) {
+  using platform::GeneralCategory;
+  return c == U'_' || platform::generalCategory(c) <= GeneralCategory::OtherLetter;
+}
+bool isIdentChar(char32_t c) { return c == U'_' || c == U'\'' || platform::isAlphaNum(c); }
+bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+constexpr std::array<std::u32string_view, 34> kAsciiNames = {
+    U"NUL", U"SOH", U"STX", U"ETX", U"EOT", U"ENQ", U"ACK", U"BEL", U"BS", U"HT",  U"LF", U"VT",
+    U"FF",  U"CR",  U"SO",  U"SI",  U"DLE", U"DC1", U"DC2", U"DC3", U"DC4", U"NAK", U"SYN", U"ETB",
+    U"CAN", U"EM",  U"SUB", U"ESC", U"FS",  U"GS",  U"RS",  U"US",  U"SP",  U"DEL"};
+
+// Reads one value from the front of a text; what follows the value is not looked at.
+class ValueReader {
+ public:
+  explicit ValueReader(std::u32string_view text) : s_(text) {}
+
+  // A value inside any number of balanced parentheses. `inner` gets the number of
+  // parentheses around it (a negative number needs at least one).
+  template <class F>
+  auto parenthesised(F inner) -> decltype(inner(0)) {
+    std::size_t depth = 0;
+    for (skipSpace(); at(U'('); skipSpace()) {
+      ++pos_;
+      ++depth;
+    }
+    auto value = inner(depth);
+    for (std::size_t k = 0; value && k < depth; ++k) {
+      skipSpace();
+      if (!at(U')')) return std::nullopt;
+      ++pos_;
+    }
+    return value;
+  }
+
+  std::u32string_view identifier() {
+    if (pos_ >= s_.size() || !isIdentStart(s_[pos_])) return {};
+    std::size_t start = pos_++;
+    while (pos_ < s_.size() && isIdentChar(s_[pos_])) ++pos_;
+    return s_.substr(start, pos_ - start);
+  }
+
+  template <class E, std::size_t N>
+  std::optional<E> enumeration(const std::array<std::u32string_view, N>& names) {
+    return parenthesised([&](std::size_t) -> std::optional<E> {
+      std::u32string_view word = identifier();
+      for (std::size_t i = 0; i < N; ++i) {
+        if (word == names[i]) return static_cast<E>(i);
+      }
+      return std::nullopt;
+    });
+  }
+
+  std::optional<bool> boolean() {
+    static constexpr std::array<std::u32string_view, 2> names = {U"False", U"True"};
+    return enumeration<bool>(names);
+  }
+
+  // "Nothing" or "Just" and an integer; the outer optional is whether it read.
+  std::optional<std::optional<std::int64_t>> maybeInteger() {
+    return parenthesised([&](std::size_t) -> std::optional<std::optional<std::int64_t>> {
+      std::u32string_view word = identifier();
+      if (word == U"Nothing") return std::optional<std::int64_t>();
+      if (word != U"Just") return std::nullopt;
+      std::optional<std::int64_t> n = parenthesised([&](std::size_t depth) { return integer(depth > 0); });
+      if (!n) return std::nullopt;
+      return std::optional<std::int64_t>(*n);
+    });
+  }
+
+  std::optional<std::u32string> stringLiteral() {
+    return parenthesised([&](std::size_t) -> std::optional<std::u32string> {
+      if (!at(U'"')) return std::nullopt;
+      ++pos_;
+      std::u32string out;
+      while (pos_ < s_.size() && s_[pos_] != U'"') {
+        if (s_[pos_] != U'\\') {
+          out.push_back(s_[pos_++]);
+          continue;
+        }
+        ++pos_;
+        if (at(U'&')) {  // separates a numeric escape from a digit; stands for nothing
+          ++pos_;
+          continue;
+        }
+        std::optional<char32_t> c = escape();
+        if (!c) return std::nullopt;
+        out.push_back(*c);
+      }
+      if (!at(U'"')) return std::nullopt;
+      ++pos_;
+      return out;
+    });
+  }
+
+ private:
+  bool at(char32_t c) const { return pos_ < s_.size() && s_[pos_] == c; }
+
+  void skipSpace() {
+    while (pos_ < s_.size() && platform::isSpace(s_[pos_])) ++pos_;
+  }
+
+  // Decimal digits, in the signed 64-bit range; a number run into letters, digits or a
+  // fraction is a different token and does not read.
+  std::optional<std::int64_t> integer(bool mayBeNegative) {
+    bool negative = false;
+    if (mayBeNegative && at(U'-')) {
+      ++pos_;
+      skipSpace();
+      negative = true;
+    }
+    std::optional<std::uint64_t> magnitude = digits(10, std::uint64_t{1} << 63);
+    bool runsOn = pos_ < s_.size() && (isIdentChar(s_[pos_]) || (s_[pos_] == U'.' && pos_ + 1 < s_.size() &&
+                                                                  isDigit(s_[pos_ + 1])));
+    if (!magnitude || runsOn) return std::nullopt;
+    if (negative) return static_cast<std::int64_t>(0 - *magnitude);
+    if (*magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(*magnitude);
+  }
+
+  // A run of digits in `base` whose value does not exceed `limit`.
+  std::optional<std::uint64_t> digits(unsigned base, std::uint64_t limit) {
+    auto digitValue = [base](char32_t c) -> std::optional<unsigned> {
+      unsigned v;
+      if (isDigit(c)) {
+        v = static_cast<unsigned>(c - U'0');
+      } else if (c >= U'a' && c <= U'f') {
+        v = static_cast<unsigned>(c - U'a' + 10);
+      } else if (c >= U'A' && c <= U'F') {
+        v = static_cast<unsigned>(c - U'A' + 10);
+      } else {
+        return std::nullopt;
+      }
+      return v < base ? std::optional<unsigned>(v) : std::nullopt;
+    };
+    std::size_t start = pos_;
+    std::uint64_t value = 0;
+    bool fits = true;
+    for (; pos_ < s_.size(); ++pos_) {
+      std::optional<unsigned> d = digitValue(s_[pos_]);
+      if (!d) break;
+      fits = fits && value <= (limit - *d) / base;
+      if (fits) value = value * base + *d;
+    }
+    if (pos_ == start || !fits) return std::nullopt;
+    return value;
+  }
+
+  // The character an escape stands for; the backslash is already taken.
+  std::optional<char32_t> escape() {
+    if (pos_ >= s_.size()) return std::nullopt;
+    char32_t c = s_[pos_];
+    static constexpr std::u32string_view kSingle = U"abfnrtv\\\"'";
+    static constexpr std::u32string_view kMeaning = U"\a\b\f\n\r\t\v\\\"'";
+    if (std::size_t i = kSingle.find(c); i != std::u32string_view::npos) {
+      ++pos_;
+      return kMeaning[i];
+    }
+    if (c == U'^' && pos_ + 1 < s_.size() && s_[pos_ + 1] >= U'@' && s_[pos_ + 1] <= U'_') {
+      pos_ += 2;
+      return s_[pos_ - 1] - U'@';
+    }
+    std::optional<std::uint64_t> code;
+    if (isDigit(c)) {
+      code = digits(10, 0x10FFFF);
+    } else if (c == U'x' || c == U'o') {
+      ++pos_;
+      code = digits(c == U'x' ? 16 : 8, 0x10FFFF);
+    }
+    if (code) {
+      // A surrogate has no UTF-8 form.
+      if (*code >= 0xD800 && *code <= 0xDFFF) return std::nullopt;
+      return static_cast<char32_t>(*code);
+    }
+    if (c == U'x' || c == U'o' || isDigit(c)) return std::nullopt;
+    // The longest name wins: "SOH" before "SO".
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < kAsciiNames.size(); ++i) {
+      if (s_.substr(pos_).starts_with(kAsciiNames[i]) && (!best || kAsciiNames[i].size() > kAsciiNames[*best].size())) {
+        best = i;
+      }
+    }
+    if (!best) return std::nullopt;
+    pos_ += kAsciiNames[*best].size();
+    if (*best == 32) return U' ';
+    if (*best == 33) return char32_t{0x7F};
+    return static_cast<char32_t>(*best);
+  }
+
+  std::u32string_view s_;
+  std::size_t pos_ = 0;
+};
+
+constexpr std::array<std::u32string_view, 3> kBellStyleNames = {U"NoBell", U"VisualBell", U"AudibleBell"};
+constexpr std::array<std::u32string_view, 2> kEditModeNames = {U"Vi", U"Emacs"};
+constexpr std::array<std::u32string_view, 3> kHistoryDuplicatesNames = {U"AlwaysAdd", U"IgnoreConsecutive",
+                                                                         U"IgnoreAll"};
+constexpr std::array<std::u32string_view, 2> kCompletionTypeNames = {U"ListCompletion", U"MenuCompletion"};
+
+// --- the lines of the file --------------------------------------------------
+
+std::vector<std::u32string_view> words(std::u32string_view text) {
+  std::vector<std::u32string_view> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && platform::isSpace(text[i])) ++i;
+    std::size_t start = i;
+    while (i < text.size() && !platform::isSpace(text[i])) ++i;
+    if (i > start) out.push_back(text.substr(start, i - start));
+  }
+  return out;
+}
+
+std::optional<Key> parseKeyWord(std::u32string_view word) { return parseKey(platform::toUtf8(word)); }
+
+template <class T, class Read>
+void setField(T& field, std::u32string_view value, Read read) {
+  ValueReader reader(value);
+  if (auto v = read(reader)) field = *v;
+}
+
+void addCustomBinding(std::u32string_view value, Prefs& p) {
+  std::vector<Key> keys;
+  for (std::u32string_view word : words(value)) {
+    std::optional<Key> key = parseKeyWord(word);
+    if (!key) return;
+    keys.push_back(*key);
+  }
+  if (keys.empty()) return;
+  p.customBindings[keys.front()] = std::vector<Key>(keys.begin() + 1, keys.end());
+}
+
+void addCustomKeySequence(std::u32string_view value, Prefs& p) {
+  std::vector<std::u32string_view> ws = words(value);
+  if (ws.size() != 2 && ws.size() != 3) return;
+  std::optional<std::string> terminal;
+  if (ws.size() == 3) terminal = platform::toUtf8(ws[0]);
+  std::optional<Key> key = parseKeyWord(ws.back());
+  ValueReader reader(ws[ws.size() - 2]);
+  std::optional<std::u32string> sequence = reader.stringLiteral();
+  // An empty sequence would match before every key the terminal sends.
+  if (!key || !sequence || sequence->empty()) return;
+  p.customKeySequences.insert(p.customKeySequences.begin(),
+                              CustomKeySequence{std::move(terminal), platform::toUtf8(*sequence), *key});
+}
+
+struct Settor {
+  std::u32string_view key;
+  void (*set)(std::u32string_view value, Prefs& p);
+};
+
+const Settor kSettors[] = {
+    {U"bellstyle",
+     [](std::u32string_view v, Prefs& p) {
+       setField(p.bellStyle, v, [](ValueReader& r) { return r.enumeration<BellStyle>(kBellStyleNames); });
+     }},
+    {U"editmode",
+     [](std::u32string_view v, Prefs& p) {
+       setField(p.editMode, v, [](ValueReader& r) { return r.enumeration<EditMode>(kEditModeNames); });
+     }},
+    {U"maxhistorysize",
+     [](std::u32string_view v, Prefs& p) {
+       setField(p.maxHistorySize, v, [](ValueReader& r) { return r.maybeInteger(); });
+     }},
+    {U"completiontype",
+     [](std::u32string_view v, Prefs& p) {
+       setField(p.completionType, v,
+                [](ValueReader& r) { return r.enumeration<CompletionType>(kCompletionTypeNames); });
+     }},
+    {U"completionpaging",
+     [](std::u32string_view v, Prefs& p) {
+       setField(p.completionPaging, v, [](ValueReader& r) { return r.boolean(); });
+     }},
+    {U"completionpromptlimit",
+     [](std::u32string_view v, Prefs& p) {
+       setField(p.completionPromptLimit, v, [](ValueReader& r) { return r.maybeInteger(); });
+     }},
+    {U"listcompletionsimmediately",
+     [](std::u32string_view v, Prefs& p) {
+       setField(p.listCompletionsImmediately, v, [](ValueReader& r) { return r.boolean(); });
+     }},
+    {U"historyduplicates",
+     [](std::u32string_view v, Prefs& p) {
+       setField(p.historyDuplicates, v,
+                [](ValueReader& r) { return r.enumeration<HistoryDuplicates>(kHistoryDuplicatesNames); });
+     }},
+    {U"bind", &addCustomBinding},
+    {U"keyseq", &addCustomKeySequence},
+};
+
+void applyField(Prefs& p, std::u32string_view line) {
+  std::size_t colon = line.find(U':');
+  std::u32string_view keyText = line.substr(0, colon);
+  std::u32string_view value = colon == std::u32string_view::npos ? std::u32string_view() : line.substr(colon + 1);
+  while (!keyText.empty() && platform::isSpace(keyText.front())) keyText.remove_prefix(1);
+  while (!keyText.empty() && platform::isSpace(keyText.back())) keyText.remove_suffix(1);
+  std::u32string key(keyText);
+  for (char32_t& c : key) c = platform::toLower(c);
+  for (const Settor& settor : kSettors) {
+    if (settor.key == key) {
+      settor.set(value, p);
+      return;
+    }
+  }
+}
+
+template <class E, std::size_t N>
+std::string enumName(E v, const std::array<std::u32string_view, N>& names) {
+  return platform::toUtf8(names.at(static_cast<std::size_t>(v)));
+}
+
+std::string showMaybeInteger(const std::optional<std::int64_t>& n) {
+  if (!n) return "Nothing";
+  return *n < 0 ? "Just (" + std::to_string(*n) + ")" : "Just " + std::to_string(*n);
+}
+
+std::string showBool(bool b) { return b ? "True" : "False"; }
+
+}  // namespace
+
+// --- public operations ------------------------------------------------------
+
+Prefs readPrefs(const std::string& path) {
+  std::optional<std::string> bytes;
+  try {
+    bytes = detail::readRegularFile(path);
+  } catch (const std::system_error&) {
+    return defaultPrefs;
+  }
+  if (!bytes) return defaultPrefs;
+  std::u32string text = decodeLocaleText(*bytes);
+  Prefs p = defaultPrefs;
+  std::u32string_view rest = text;
+  while (!rest.empty()) {
+    std::size_t nl = rest.find(U'\n');
+    applyField(p, rest.substr(0, nl));
+    rest = nl == std::u32string_view::npos ? std::u32string_view() : rest.substr(nl + 1);
+  }
+  return p;
+}
+
+std::vector<Key> lookupKeyBinding(const Key& key, const Prefs& prefs) {
+  if (auto it = prefs.customBindings.find(key); it != prefs.customBindings.end()) return it->second;
+  return {key};
+}
+
+std::string show(BellStyle v) { return enumName(v, kBellStyleNames); }
+std::string show(EditMode v) { return enumName(v, kEditModeNames); }
+std::string show(HistoryDuplicates v) { return enumName(v, kHistoryDuplicatesNames); }
+std::string show(CompletionType v) { return enumName(v, kCompletionTypeNames); }
+
+std::string showsPrec(int prec, const Prefs& p) {
+  std::string out = "Prefs {bellStyle = " + show(p.bellStyle) + ", editMode = " + show(p.editMode) +
+                    ", maxHistorySize = " + showMaybeInteger(p.maxHistorySize) +
+                    ", historyDuplicates = " + show(p.historyDuplicates) +
+                    ", completionType = " + show(p.completionType) +
+                    ", completionPaging = " + showBool(p.completionPaging) +
+                    ", completionPromptLimit = " + showMaybeInteger(p.completionPromptLimit) +
+                    ", listCompletionsImmediately = " + showBool(p.listCompletionsImmediately) +
+                    ", customBindings = fromList [";
+  bool first = true;
+  for (const auto& [key, keys] : p.customBindings) {
+    if (!first) out += ',';
+    first = false;
+    out += "(" + show(key) + "," + show(keys) + ")";
+  }
+  out += "], customKeySequences = [";
+  first = true;
+  for (const CustomKeySequence& ks : p.customKeySequences) {
+    if (!first) out += ',';
+    first = false;
+    out += '(';
+    out += ks.terminal ? "Just " + platform::showStringLiteral(std::string_view(*ks.terminal)) : "Nothing";
+    out += "," + platform::showStringLiteral(std::string_view(ks.sequence)) + "," + show(ks.key) + ")";
+  }
+  out += "]}";
+  return platform::showParen(prec >= 11, std::move(out));
+}
+
+std::string show(const Prefs& p) { return showsPrec(0, p); }
+
+std::ostream& operator<<(std::ostream& os, BellStyle v) { return os << show(v); }
+std::ostream& operator<<(std::ostream& os, EditMode v) { return os << show(v); }
+std::ostream& operator<<(std::ostream& os, HistoryDuplicates v) { return os << show(v); }
+std::ostream& operator<<(std::ostream& os, CompletionType v) { return os << show(v); }
+std::ostream& operator<<(std::ostream& os, const Prefs& p) { return os << showsPrec(0, p); }
+
+}  // namespace quenlo
