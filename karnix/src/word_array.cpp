@@ -1,0 +1,158 @@
+#include "karnix/word_array.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace karnix {
+
+namespace detail {
+
+WordBlock* allocateWordBlock(std::size_t words) {
+  constexpr std::size_t kMaxWords = (SIZE_MAX - sizeof(WordBlock)) / sizeof(Word);
+  if (words > kMaxWords) throw std::bad_alloc();
+  void* memory = std::malloc(sizeof(WordBlock) + words * sizeof(Word));
+  if (memory == nullptr) throw std::bad_alloc();
+  auto* block = new (memory) WordBlock;
+  block->refs.store(1, std::memory_order_relaxed);
+  block->size = words;
+  return block;
+}
+
+void freeWordBlock(WordBlock* block) noexcept {
+  block->~WordBlock();
+  std::free(block);
+}
+
+}  // namespace detail
+
+namespace {
+
+// Subtracts w at index i with upward borrow; false when the borrow runs past the top.
+bool subBorrowFrom(Word* p, std::size_t n, std::size_t i, Word w) noexcept {
+  Word c = w;
+  for (; c != 0; ++i) {
+    if (i >= n) return false;
+    Word old = p[i];
+    p[i] = old - c;
+    c = old < c;
+  }
+  return true;
+}
+
+// Subtracts b shifted up by off words, each word of b from the top down.
+bool subArrayFrom(MutableWordArray& m, std::size_t off, std::span<const Word> b) noexcept {
+  for (std::size_t j = b.size(); j-- > 0;) {
+    if (!subBorrowFrom(m.data(), m.size(), off + j, b[j])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+WordArray wordArrayFromWordRaw(Word w) {
+  return withNewWordArrayRaw(1, [w](MutableWordArray& m) { m[0] = w; });
+}
+
+WordArray wordArrayFromWord2Raw(Word h, Word l) {
+  return withNewWordArrayRaw(2, [h, l](MutableWordArray& m) {
+    m[0] = l;
+    m[1] = h;
+  });
+}
+
+std::size_t waClzAt(std::span<const Word> a, std::ptrdiff_t i) noexcept {
+  std::size_t count = 0;
+  for (; i >= 0 && a[static_cast<std::size_t>(i)] == 0; --i) ++count;
+  return count;
+}
+
+void mwaFillRaw(MutableWordArray& m, Word w, std::size_t start, std::size_t count) noexcept {
+  Word* p = m.data() + start;
+  for (std::size_t i = 0; i < count; ++i) p[i] = w;
+}
+
+void mwaArrayCopyRaw(MutableWordArray& m, std::size_t mi, const WordArray& a, std::size_t ai,
+                     std::ptrdiff_t count) noexcept {
+  if (count <= 0) return;
+  std::memcpy(m.data() + mi, a.data() + ai, static_cast<std::size_t>(count) * sizeof(Word));
+}
+
+void mwaInitCopyShrinkRaw(MutableWordArray& m, const WordArray& a) noexcept {
+  mwaArrayCopyRaw(m, 0, a, 0, static_cast<std::ptrdiff_t>(a.size()));
+  m.setSize(a.size());
+}
+
+std::strong_ordering mwaTrimCompare(std::size_t k, const MutableWordArray& m, const WordArray& b) noexcept {
+  if (m.size() < k || m.size() - k < b.size()) return std::strong_ordering::less;
+  for (std::size_t i = m.size() - k; i-- > 0;) {
+    Word x = m[i + k];
+    Word y = i < b.size() ? b[i] : 0;
+    if (x != y) return x <=> y;
+  }
+  return std::strong_ordering::equal;
+}
+
+std::strong_ordering wordArrayCompareMSWords(const WordArray& a, const WordArray& b) noexcept {
+  std::size_t na = a.size();
+  std::size_t nb = b.size();
+  if (na == 0 || nb == 0) return (na != 0) <=> (nb != 0);
+  for (std::size_t t = 0; t < na && t < nb; ++t) {
+    Word x = a[na - 1 - t];
+    Word y = b[nb - 1 - t];
+    if (x != y) return x <=> y;
+  }
+  return std::strong_ordering::equal;
+}
+
+void mwaAddInplaceWordRaw(MutableWordArray& m, std::size_t i, Word w) noexcept {
+  Word* p = m.data();
+  for (Word c = w; c != 0; ++i) {
+    p[i] += c;
+    c = p[i] < c;
+  }
+}
+
+void mwaAddInplaceArray(MutableWordArray& m, std::size_t off, const WordArray& b) noexcept {
+  Word* p = m.data() + off;
+  Word carry = 0;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    Word2 s = plusWord3Raw(p[i], b[i], carry);
+    p[i] = s.lo;
+    carry = s.hi;
+  }
+  mwaAddInplaceWordRaw(m, off + b.size(), carry);
+}
+
+bool mwaSubInplaceWordRaw(MutableWordArray& m, std::size_t i, Word w) noexcept {
+  return subBorrowFrom(m.data(), m.size(), i, w);
+}
+
+bool mwaSubInplaceArray(MutableWordArray& m, std::size_t off, const WordArray& b) noexcept {
+  return subArrayFrom(m, off, b.words());
+}
+
+bool mwaSubInplaceMutableArray(MutableWordArray& m, std::size_t off, const MutableWordArray& mb) noexcept {
+  return subArrayFrom(m, off, mb.words());
+}
+
+void mwaSubInplaceArrayTrim(MutableWordArray& m, std::size_t off, const WordArray& b) noexcept {
+  subArrayFrom(m, off, b.words());
+  mwaTrimZeroesRaw(m);
+}
+
+void mwaInitArrayPlusWord(MutableWordArray& m, const WordArray& a, Word w) noexcept {
+  std::size_t n = a.size();
+  Word c = w;
+  std::size_t i = 0;
+  for (; i < n && c != 0; ++i) {
+    m[i] = a[i] + c;
+    c = m[i] < c;
+  }
+  if (i < n) {
+    mwaArrayCopyRaw(m, i, a, i, static_cast<std::ptrdiff_t>(n - i));
+  }
+  mwaWriteMostSignificant(m, c);
+}
+
+}  // namespace karnix
