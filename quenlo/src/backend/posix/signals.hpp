@@ -1,0 +1,123 @@
+#pragma once
+// Signals as the terminal back end sees them. A handler here only notes the signal
+// by writing a byte to a pipe; the threads that care watch the pipe in their polls.
+#include <signal.h>
+#include <termios.h>
+
+#include <functional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "backend/posix/encoder.hpp"
+
+namespace quenlo {
+
+namespace detail {
+struct sigaction installHandler(int sig, void (*handler)(int));
+void restoreHandler(int sig, const struct sigaction& previous);
+}  // namespace detail
+
+// Runs action with handler (SIG_DFL, SIG_IGN or a function) installed for sig, no
+// signals masked, and puts the previous handler back on every exit.
+template <class F>
+auto withHandler(int sig, void (*handler)(int), F&& action) -> std::invoke_result_t<F&> {
+  struct sigaction previous = detail::installHandler(sig, handler);
+  return detail::withRestore(action, [&] { detail::restoreHandler(sig, previous); });
+}
+
+// A non-blocking pipe that gets one byte for each signal noted.
+class SignalPipe {
+ public:
+  SignalPipe();
+  ~SignalPipe();
+  SignalPipe(const SignalPipe&) = delete;
+  SignalPipe& operator=(const SignalPipe&) = delete;
+  int readFd() const { return fds_[0]; }
+  int writeFd() const { return fds_[1]; }
+  // Empties the pipe; true when a signal had been noted.
+  bool drain() const;
+
+ private:
+  int fds_[2];
+};
+
+// Runs callbacks on a thread of its own whenever one of the watched descriptors
+// turns readable; the callback must consume what made it readable. Stopped and
+// joined when destroyed.
+class FdWatcher {
+ public:
+  explicit FdWatcher(std::vector<std::pair<int, std::function<void()>>> watches);
+  ~FdWatcher();
+  FdWatcher(const FdWatcher&) = delete;
+  FdWatcher& operator=(const FdWatcher&) = delete;
+
+ private:
+  void run();
+  std::vector<std::pair<int, std::function<void()>>> watches_;
+  int stopFd_;
+  std::thread thread_;
+};
+
+// SIGWINCH relayed for the lifetime of the object: onResize runs on a watcher thread
+// after each burst of window changes. The previous handler is back afterwards.
+class WindowHandler {
+ public:
+  explicit WindowHandler(std::function<void()> onResize);
+  ~WindowHandler();
+  WindowHandler(const WindowHandler&) = delete;
+  WindowHandler& operator=(const WindowHandler&) = delete;
+
+ private:
+  struct sigaction previous_;
+  FdWatcher watcher_;
+};
+
+template <class F>
+auto withWindowHandler(std::function<void()> onResize, F&& action) -> std::invoke_result_t<F&> {
+  WindowHandler handler(std::move(onResize));
+  return action();
+}
+
+// The interrupt key for the thread that entered the scope: while the scope lives,
+// SIGINT is noted on the scope's pipe instead of taking its previous course. Scopes
+// nest; the innermost gets the signal, and the previous handler is back when it ends.
+class InterruptScope {
+ public:
+  InterruptScope();
+  ~InterruptScope();
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+
+  // Readable while an interrupt is waiting to be taken.
+  int fd() const { return pipe_.readFd(); }
+  // Takes a waiting interrupt; true when there was one.
+  bool take() const { return pipe_.drain(); }
+
+  // The innermost scope the calling thread is in, or null.
+  static InterruptScope* current();
+
+ private:
+  SignalPipe pipe_;
+  InterruptScope* outerOfThread_;
+  int previousTarget_;
+  struct sigaction previous_;
+};
+
+// While a read holds the terminal in raw mode: if SIGINT would end the process (its
+// default action), the terminal gets back the attributes it had before the read,
+// and then the signal takes its course. Other dispositions are left alone.
+class RestoreTerminalOnInterrupt {
+ public:
+  RestoreTerminalOnInterrupt(int fd, const termios& saved);
+  ~RestoreTerminalOnInterrupt();
+  RestoreTerminalOnInterrupt(const RestoreTerminalOnInterrupt&) = delete;
+  RestoreTerminalOnInterrupt& operator=(const RestoreTerminalOnInterrupt&) = delete;
+
+ private:
+  bool armed_ = false;
+  struct sigaction previous_{};
+};
+
+}  // namespace quenlo
