@@ -1,0 +1,12 @@
+#pragma once
+// The elements Frameset adds to Transitional.
+#include "xhtml/vocabulary.hpp"
+
+#define XHTML_FRAMESET_ELEMENTS(ELEMENT, EMPTY) \
+  ELEMENT(frame, "frame")                       \
+  ELEMENT(frameset, "frameset")                 \
+  ELEMENT(noframes, "noframes")
+
+namespace xhtml::frameset {
+XHTML_FRAMESET_ELEMENTS(XHTML_DECLARE_ELEMENT, XHTML_DECLARE_EMPTY)
+}  // namespace xhtml::frameset

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "xhtml/internals.hpp"
+
+namespace {
+
+using xhtml::stringToHtmlString;
+
+TEST(Escape, CharacterTable) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"plain text", "plain text"},
+      {"<>&\"'", "&lt;&gt;&amp;&quot;'"},
+      {"&lt;", "&amp;lt;"},                      // no protection against double escaping
+      {"\x7f\t\n\x01", "\x7f\t\n\x01"},          // control characters pass
+      {"\xc2\x80", "&#128;"},                    // U+0080, the first escaped code point
+      {"caf\xc3\xa9", "caf&#233;"},
+      {"\xe2\x82\xac", "&#8364;"},
+      {"\xf0\x9f\x98\x80", "&#128512;"},         // beyond 16 bits: the full code point
+      {"a\xff" "b", "a&#65533;b"},               // an undecodable byte counts as U+FFFD
+      {"\xe2\x82", "&#65533;&#65533;"},          // a cut sequence: one U+FFFD per byte
+  };
+  for (const Case& c : cases) EXPECT_EQ(stringToHtmlString(c.in), c.out) << c.in;
+}
+
+// The fast scan looks at 16 bytes at once: specials at every offset around block edges,
+// in long runs, must be found exactly as a byte-by-byte loop finds them.
+std::string escapeByteByByte(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else if (c == '"') out += "&quot;";
+    else if (c == '\xc3') out += "&#" + std::to_string(0xC0 + (s[++i] & 0x3F)) + ";";  // only U+00C0..U+00FF below
+    else out += c;
+  }
+  return out;
+}
+
+TEST(Escape, AgreesWithByteLoopAtEveryOffset) {
+  for (std::size_t len = 0; len < 40; ++len) {
+    for (std::size_t at = 0; at < len; ++at) {
+      for (const char* special : {"<", ">", "&", "\"", "\xc3\xa9"}) {
+        std::string s(len, 'x');
+        s.replace(at, 1, special);
+        EXPECT_EQ(stringToHtmlString(s), escapeByteByByte(s)) << len << " " << at;
+      }
+    }
+  }
+  std::mt19937 rng(7);
+  std::string big;
+  const char* alphabet[] = {"a", "b", " ", "<", ">", "&", "\"", "'", "\xc3\x80", "\xc3\xbf"};
+  for (int i = 0; i < 100000; ++i) big += alphabet[rng() % 10];
+  EXPECT_EQ(stringToHtmlString(big), escapeByteByByte(big));
+}
+
+TEST(Escape, AppendKeepsWhatIsThere) {
+  std::string out = "<b>";
+  xhtml::appendHtmlString(out, "x&y");
+  EXPECT_EQ(out, "<b>x&amp;y");
+}
+
+}  // namespace
