@@ -30,10 +30,7 @@ const std::string& History::newest() const {
 std::vector<std::string> History::lines() const {
   std::vector<std::string> out;
   out.reserve(size());
-  out.insert(out.end(), front_.begin(), front_.end());
-  std::size_t mid = out.size();
-  out.insert(out.end(), back_.begin(), back_.end());
-  std::reverse(out.begin() + static_cast<std::ptrdiff_t>(mid), out.end());
+  forEachLine([&out](const std::string& line) { out.push_back(line); });
   return out;
 }
 
@@ -112,11 +109,11 @@ History stifleHistory(std::optional<std::int64_t> cap, const History& h) {
 std::string showsPrec(int, const History& h) {
   std::string out = "fromList [";
   bool first = true;
-  for (const std::string& line : h.lines()) {
+  h.forEachLine([&](const std::string& line) {
     if (!first) out += ',';
     first = false;
     out += platform::showStringLiteral(std::string_view(line));
-  }
+  });
   out += ']';
   return out;
 }
@@ -185,12 +182,20 @@ std::optional<std::string> readRegularFile(const std::string& path) {
   return content;
 }
 
-std::string repairUtf8(std::string bytes) {
-  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = begin + bytes.size();
+namespace {
+
+// Length of the valid UTF-8 prefix.
+std::size_t validPrefix(const unsigned char* begin, const unsigned char* end) {
   const unsigned char* p = begin;
-  // Most text is valid: find the first bad byte before copying anything.
   while (p < end) {
+    if (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & 0x8080808080808080ull) == 0) {
+        p += 8;
+        continue;
+      }
+    }
     if (*p < 0x80) {
       ++p;
       continue;
@@ -200,23 +205,32 @@ std::string repairUtf8(std::string bytes) {
     if (platform::detail::decodeOne(p, end, c, len) != platform::detail::Utf8Step::Char) break;
     p += len;
   }
-  if (p == end) return bytes;
+  return static_cast<std::size_t>(p - begin);
+}
 
-  std::string out(bytes.data(), static_cast<std::size_t>(p - begin));
-  out.reserve(bytes.size() + 16);
+void appendRepairedUtf8(std::string& out, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
   while (p < end) {
-    char32_t c;
-    std::size_t len;
-    if (*p < 0x80) {
-      out.push_back(static_cast<char>(*p++));
-    } else if (platform::detail::decodeOne(p, end, c, len) == platform::detail::Utf8Step::Char) {
-      out.append(reinterpret_cast<const char*>(p), len);
-      p += len;
-    } else {
+    std::size_t valid = validPrefix(p, end);
+    out.append(reinterpret_cast<const char*>(p), valid);
+    p += valid;
+    if (p < end) {
       platform::appendUtf8(out, platform::kReplacementChar);
       ++p;
     }
   }
+}
+
+}  // namespace
+
+std::string repairUtf8(std::string bytes) {
+  // Most text is valid: copy nothing then.
+  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (validPrefix(begin, begin + bytes.size()) == bytes.size()) return bytes;
+  std::string out;
+  out.reserve(bytes.size() + 16);
+  appendRepairedUtf8(out, bytes);
   return out;
 }
 
@@ -245,16 +259,6 @@ History historyFromText(const std::string& text) {
   return History::fromLines(std::move(lines), std::nullopt);
 }
 
-std::string historyText(const History& h) {
-  std::string text;
-  for (const std::string& line : h.lines()) {
-    if (line.find('\n') != std::string::npos) continue;  // would come back split
-    text += detail::repairUtf8(line);
-    text += '\n';
-  }
-  return text;
-}
-
 bool writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
@@ -267,8 +271,68 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
-// Writes `text` to a new file beside `target` and renames it over `target`.
-bool replaceFile(const std::string& target, const std::string& text) {
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
+
+// True when the 8 bytes are ASCII and none is a line feed.
+bool plainWord(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  std::uint64_t lf = w ^ (kLowBits * '\n');
+  return ((w | ((lf - kLowBits) & ~lf)) & kHighBits) == 0;
+}
+
+// Appends a history entry and its line feed as valid UTF-8. An entry holding a line
+// feed is left out (gives false): it would come back as two entries.
+bool appendEntry(std::string& out, std::string_view line) {
+  const std::size_t mark = out.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  const auto* end = p + line.size();
+  const auto* run = p;  // first byte not yet appended
+  while (p < end) {
+    if (end - p >= 8 && plainWord(p)) {
+      p += 8;
+      continue;
+    }
+    char32_t c;
+    std::size_t len;
+    if (*p == '\n') {
+      out.resize(mark);
+      return false;
+    }
+    if (*p < 0x80) {
+      ++p;
+    } else if (platform::detail::decodeOne(p, end, c, len) == platform::detail::Utf8Step::Char) {
+      p += len;
+    } else {
+      out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+      platform::appendUtf8(out, platform::kReplacementChar);
+      run = ++p;
+    }
+  }
+  out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(end - run));
+  out.push_back('\n');
+  return true;
+}
+
+// Writes the entries in pieces, so the file is never held twice in memory.
+bool writeEntries(int fd, const History& h) {
+  constexpr std::size_t kChunk = 1 << 20;
+  std::string buffer;
+  buffer.reserve(kChunk * 2);
+  bool ok = true;
+  h.forEachLine([&](const std::string& line) {
+    appendEntry(buffer, line);
+    if (ok && buffer.size() >= kChunk) {
+      ok = writeAll(fd, buffer);
+      buffer.clear();
+    }
+  });
+  return ok && writeAll(fd, buffer);
+}
+
+// Writes a new file beside `target` and renames it over `target`.
+bool replaceFile(const std::string& target, const History& h) {
   struct stat old {};
   bool exists = ::stat(target.c_str(), &old) == 0;
   // A device or FIFO standing for the history (say /dev/null) must not be replaced.
@@ -281,7 +345,7 @@ bool replaceFile(const std::string& target, const std::string& text) {
   int raw = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
   if (raw < 0) return false;
   detail::Fd fd(raw);
-  bool ok = (!exists || ::fchmod(fd.get(), old.st_mode & 07777) == 0) && writeAll(fd.get(), text);
+  bool ok = (!exists || ::fchmod(fd.get(), old.st_mode & 07777) == 0) && writeEntries(fd.get(), h);
   ok = fd.release() == 0 && ok;
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
@@ -309,7 +373,7 @@ bool writeHistory(const std::string& path, const History& h) {
     std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr), &::free);
     if (resolved) target = resolved.get();
   }
-  return replaceFile(target, historyText(h));
+  return replaceFile(target, h);
 }
 
 }  // namespace quenlo

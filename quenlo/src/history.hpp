@@ -27,6 +27,15 @@ class History {
 
   // Lines newest first.
   std::vector<std::string> lines() const;
+  // Calls f on each line, newest first, without copying them.
+  template <class F>
+  void forEachLine(F f) const {
+    for (const std::string& line : front_) f(line);
+    std::vector<const std::string*> older;
+    older.reserve(backSize_);
+    for (const std::string& line : back_) older.push_back(&line);
+    for (auto it = older.rbegin(); it != older.rend(); ++it) f(**it);
+  }
 
   History pushNewest(std::string line) const;
   // Drops the oldest line; the history must not be empty.

@@ -158,14 +158,15 @@ TEST_F(HistoryFile, WriteGivesExactBytesAndReadsBack) {
 
 TEST_F(HistoryFile, WriteLeavesOutEntriesHoldingALineFeed) {
   std::string file = path("h");
-  ASSERT_TRUE(writeHistory(file, make({"new", "two\nlines", "old\n", "\n"})));
-  EXPECT_EQ(contents(file), "new\n");
+  ASSERT_TRUE(writeHistory(file, make({"new", "two\nlines", "old\n", "\n", "a long line of text\nwith more", "kept"})));
+  EXPECT_EQ(contents(file), "new\nkept\n");
 }
 
 TEST_F(HistoryFile, WriteStoresValidUtf8Only) {
   std::string file = path("h");
-  ASSERT_TRUE(writeHistory(file, make({"a\xFF", "\xED\xA0\x80"})));
-  EXPECT_EQ(contents(file), "a\xEF\xBF\xBD\n\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\n");
+  const std::string R = "\xEF\xBF\xBD";
+  ASSERT_TRUE(writeHistory(file, make({"a\xFF", "\xED\xA0\x80", "0123456789abcdef\xC3\xA9\xC3" "0123456789"})));
+  EXPECT_EQ(contents(file), "a" + R + "\n" + R + R + R + "\n0123456789abcdef\xC3\xA9" + R + "0123456789\n");
 }
 
 TEST_F(HistoryFile, NewFileIsPrivateAndExistingKeepsItsMode) {
