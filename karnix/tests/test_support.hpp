@@ -29,6 +29,7 @@ class Mpz {
     mpz_init(z_);
     if (!a.empty()) mpz_import(z_, a.size(), -1, sizeof(Word), 0, 0, a.data());
   }
+  explicit Mpz(Word w) { mpz_init_set_ui(z_, w); }
   Mpz(const Mpz&) = delete;
   Mpz& operator=(const Mpz&) = delete;
   ~Mpz() { mpz_clear(z_); }
