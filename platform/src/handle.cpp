@@ -52,10 +52,11 @@ void appendValidUtf8(std::string& out, std::string_view text) {
 
 class HandleState {
  public:
-  HandleState(int fd, IOMode mode, std::string name, Ownership ownership)
+  // fileType: the S_IFMT bits of the descriptor's file.
+  HandleState(int fd, mode_t fileType, IOMode mode, std::string name, Ownership ownership)
       : fd_(fd), mode_(mode), name_(std::move(name)), owned_(ownership == Ownership::Owned) {
-    terminal_ = ::isatty(fd) == 1;
-    seekable_ = !terminal_ && ::lseek(fd, 0, SEEK_CUR) != -1;
+    terminal_ = S_ISCHR(fileType) && ::isatty(fd) == 1;
+    seekable_ = S_ISREG(fileType) || S_ISBLK(fileType);
     buffering_ = terminal_ ? BufferMode::LineBuffering : BufferMode::BlockBuffering;
   }
 
@@ -449,7 +450,7 @@ Handle Handle::fromFd(int fd, IOMode mode, std::string name, Ownership ownership
   if (S_ISDIR(st.st_mode))
     throw IOError(IOErrorType::InappropriateType, "fdToHandle", "is a directory", std::nullopt, std::nullopt,
                   std::move(name));
-  return Handle(std::make_shared<detail::HandleState>(fd, mode, std::move(name), ownership));
+  return Handle(std::make_shared<detail::HandleState>(fd, st.st_mode & S_IFMT, mode, std::move(name), ownership));
 }
 
 Handle Handle::openFile(const std::string& path, IOMode mode) {

@@ -162,15 +162,24 @@ constexpr Int128 kPicosPerSecond = 1000000000000;
 
 Int128 picoseconds(const timespec& t) { return Int128(t.tv_sec) * kPicosPerSecond + Int128(t.tv_nsec) * 1000; }
 
+// The resolution of the process's CPU clock in picoseconds; it never changes.
+Int128 cpuTimePrecision() {
+  static const Int128 precision = [] {
+    timespec resolution{};
+    ::clock_getres(CLOCK_PROCESS_CPUTIME_ID, &resolution);
+    return picoseconds(resolution);
+  }();
+  return precision;
+}
+
 }  // namespace
 
 std::string rand_string() {
   Int128 pid = ::getpid();
   Int128 counter = tempCounter.fetch_add(1);
-  timespec cpu{}, resolution{};
+  timespec cpu{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-  ::clock_getres(CLOCK_PROCESS_CPUTIME_ID, &resolution);
-  Int128 ticks = integerQuot(picoseconds(cpu), picoseconds(resolution));
+  Int128 ticks = integerQuot(picoseconds(cpu), cpuTimePrecision());
   std::string out;
   appendHex(out, pid);
   out.push_back('-');
