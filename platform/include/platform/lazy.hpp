@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <type_traits>
@@ -97,8 +98,10 @@ struct LazyThunkCell final : LazyCell<T> {
   ~LazyThunkCell() override { dropThunk(); }
   LazyStep<T> run() override {
     using R = std::decay_t<std::invoke_result_t<F&>>;
-    if constexpr (std::is_same_v<R, Lazy<T>> || std::is_same_v<R, LazyStep<T>>)
-      return LazyStep<T>(fn());
+    if constexpr (std::is_same_v<R, LazyStep<T>>)
+      return fn();
+    else if constexpr (std::is_base_of_v<Lazy<T>, R>)
+      return LazyStep<T>(std::in_place_index<1>, fn());
     else
       return LazyStep<T>(std::in_place_index<0>, fn());
   }
@@ -111,6 +114,17 @@ struct LazyThunkCell final : LazyCell<T> {
 };
 
 }  // namespace detail
+
+// Runs f here, or on a fresh stack segment when this thread's stack runs low; for
+// recursion that follows the shape of a value rather than a fixed depth.
+template <class F>
+auto deepCall(F&& f) -> std::invoke_result_t<F&> {
+  using R = std::invoke_result_t<F&>;
+  if (!detail::lazyStackLow()) return f();
+  std::optional<R> out;
+  detail::runOnFreshStack([&] { out.emplace(f()); });
+  return std::move(*out);
+}
 
 template <class T>
 class Lazy {
