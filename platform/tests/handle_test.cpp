@@ -56,21 +56,22 @@ struct Pipe {
   }
 };
 
-// A handle reading a pipe; the pipe keeps its descriptor.
+// A handle on one end of a pipe; the pipe keeps its descriptor.
+Handle pipeEnd(int fd, IOMode mode, std::optional<TextEncoding> coding, BufferMode buffering) {
+  Handle h = Handle::fromFd(fd, mode, "pipe", Ownership::Borrowed);
+  h.setEncoding(coding);
+  h.setBuffering(buffering);
+  return h;
+}
+
 Handle reader(const Pipe& p, std::optional<TextEncoding> coding = TextEncoding::utf8(),
               BufferMode mode = BufferMode::BlockBuffering) {
-  Handle h = Handle::fromFd(p.r, IOMode::ReadMode, "pipe", Ownership::Borrowed);
-  h.setEncoding(coding);
-  h.setBuffering(mode);
-  return h;
+  return pipeEnd(p.r, IOMode::ReadMode, coding, mode);
 }
 
 Handle writer(const Pipe& p, std::optional<TextEncoding> coding = TextEncoding::utf8(),
               BufferMode mode = BufferMode::BlockBuffering) {
-  Handle h = Handle::fromFd(p.w, IOMode::WriteMode, "pipe", Ownership::Borrowed);
-  h.setEncoding(coding);
-  h.setBuffering(mode);
-  return h;
+  return pipeEnd(p.w, IOMode::WriteMode, coding, mode);
 }
 
 std::u32string readAllChars(Handle& h) {
@@ -368,8 +369,12 @@ TEST(Handle, TerminalEchoAndLineModeFollowSettings) {
     ASSERT_EQ(::write(master, "typed line\n", 11), 11);
     EXPECT_EQ(h.getLine(), "typed line");
   }
+  // The controlling side reads the end once the terminal side has gone (EIO).
+  Handle m = Handle::fromFd(master, IOMode::ReadMode, "pty master");
+  ASSERT_EQ(::write(slave, "out\n", 4), 4);
   ::close(slave);
-  ::close(master);
+  EXPECT_EQ(m.getLine(), "\u20acout\r");  // the euro sign typed while echo was on
+  EXPECT_TRUE(m.isEOF());
 }
 
 TEST(Handle, ConcurrentWritersNeverSplitAWrite) {
