@@ -22,7 +22,7 @@ constexpr char32_t kDoubleQuote = U'"';
 constexpr std::u32string_view kQuoteChars = U"\"'";
 
 constexpr char32_t kFilenameBreakChars[] = {U' ', U'\t', U'\n', U'`', U'@', U'$', U'>',
-                                            U'<', U'=', U';',  U'|',  U'&', U'{', U'('};
+                                            U'<', U'=',  U';',  U'|', U'&', U'{', U'('};
 
 BreakTest memberOf(std::u32string chars) {
   return [chars = std::move(chars)](char32_t c) { return chars.find(c) != std::u32string::npos; };

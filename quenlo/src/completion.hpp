@@ -55,10 +55,8 @@ CompletionResult noCompletion(std::string_view left, std::string_view right);
 
 CompletionFunc completeWord(std::optional<char32_t> escape, std::u32string breakChars, WordCompleter f);
 CompletionFunc completeWordPrime(std::optional<char32_t> escape, BreakTest isBreak, WordCompleter f);
-CompletionFunc completeWordWithPrev(std::optional<char32_t> escape, std::u32string breakChars,
-                                    WordCompleterWithPrev f);
-CompletionFunc completeWordWithPrevPrime(std::optional<char32_t> escape, BreakTest isBreak,
-                                         WordCompleterWithPrev f);
+CompletionFunc completeWordWithPrev(std::optional<char32_t> escape, std::u32string breakChars, WordCompleterWithPrev f);
+CompletionFunc completeWordWithPrevPrime(std::optional<char32_t> escape, BreakTest isBreak, WordCompleterWithPrev f);
 
 // Completes inside an open quote; falls back to `fallback` when the cursor is not in one.
 CompletionFunc completeQuotedWord(std::optional<char32_t> escape, std::u32string quotes, WordCompleter f,

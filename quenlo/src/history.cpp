@@ -120,6 +120,15 @@ std::string showsPrec(int, const History& h) {
 
 std::string show(const History& h) { return showsPrec(0, h); }
 
+std::string show(const std::vector<History>& hs) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < hs.size(); ++i) {
+    if (i) out += ',';
+    out += show(hs[i]);
+  }
+  return out + "]";
+}
+
 std::ostream& operator<<(std::ostream& os, const History& h) { return os << show(h); }
 
 // --- files ------------------------------------------------------------------

@@ -80,6 +80,7 @@ bool writeHistory(const std::string& path, const History& h);
 // Printed form of the lines, newest first; the cap is not shown.
 std::string showsPrec(int prec, const History& h);
 std::string show(const History& h);
+std::string show(const std::vector<History>& hs);
 std::ostream& operator<<(std::ostream& os, const History& h);
 
 namespace detail {

@@ -104,7 +104,7 @@ bool isIdentChar(char32_t c) { return c == U'_' || c == U'\'' || platform::isAlp
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 constexpr std::array<std::u32string_view, 34> kAsciiNames = {
-    U"NUL", U"SOH", U"STX", U"ETX", U"EOT", U"ENQ", U"ACK", U"BEL", U"BS", U"HT",  U"LF", U"VT",
+    U"NUL", U"SOH", U"STX", U"ETX", U"EOT", U"ENQ", U"ACK", U"BEL", U"BS",  U"HT",  U"LF",  U"VT",
     U"FF",  U"CR",  U"SO",  U"SI",  U"DLE", U"DC1", U"DC2", U"DC3", U"DC4", U"NAK", U"SYN", U"ETB",
     U"CAN", U"EM",  U"SUB", U"ESC", U"FS",  U"GS",  U"RS",  U"US",  U"SP",  U"DEL"};
 
@@ -146,6 +146,33 @@ class ValueReader {
         if (word == names[i]) return static_cast<E>(i);
       }
       return std::nullopt;
+    });
+  }
+
+  // "[", values separated by ",", "]".
+  template <class E, std::size_t N>
+  std::optional<std::vector<E>> enumerationList(const std::array<std::u32string_view, N>& names) {
+    return parenthesised([&](std::size_t) -> std::optional<std::vector<E>> {
+      if (!at(U'[')) return std::nullopt;
+      ++pos_;
+      std::vector<E> out;
+      skipSpace();
+      if (at(U']')) {
+        ++pos_;
+        return out;
+      }
+      for (;;) {
+        std::optional<E> v = enumeration<E>(names);
+        if (!v) return std::nullopt;
+        out.push_back(*v);
+        skipSpace();
+        if (at(U']')) {
+          ++pos_;
+          return out;
+        }
+        if (!at(U',')) return std::nullopt;
+        ++pos_;
+      }
     });
   }
 
@@ -208,8 +235,8 @@ class ValueReader {
       negative = true;
     }
     std::optional<std::uint64_t> magnitude = digits(10, std::uint64_t{1} << 63);
-    bool runsOn = pos_ < s_.size() && (isIdentChar(s_[pos_]) || (s_[pos_] == U'.' && pos_ + 1 < s_.size() &&
-                                                                  isDigit(s_[pos_ + 1])));
+    bool runsOn = pos_ < s_.size() &&
+                  (isIdentChar(s_[pos_]) || (s_[pos_] == U'.' && pos_ + 1 < s_.size() && isDigit(s_[pos_ + 1])));
     if (!magnitude || runsOn) return std::nullopt;
     if (negative) return static_cast<std::int64_t>(0 - *magnitude);
     if (*magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
@@ -292,7 +319,7 @@ class ValueReader {
 constexpr std::array<std::u32string_view, 3> kBellStyleNames = {U"NoBell", U"VisualBell", U"AudibleBell"};
 constexpr std::array<std::u32string_view, 2> kEditModeNames = {U"Vi", U"Emacs"};
 constexpr std::array<std::u32string_view, 3> kHistoryDuplicatesNames = {U"AlwaysAdd", U"IgnoreConsecutive",
-                                                                         U"IgnoreAll"};
+                                                                        U"IgnoreAll"};
 constexpr std::array<std::u32string_view, 2> kCompletionTypeNames = {U"ListCompletion", U"MenuCompletion"};
 
 // --- the lines of the file --------------------------------------------------
@@ -442,20 +469,69 @@ std::vector<Key> lookupKeyBinding(const Key& key, const Prefs& prefs) {
   return {key};
 }
 
+namespace {
+
+template <class E, std::size_t N>
+std::optional<E> readEnumeration(std::string_view text, const std::array<std::u32string_view, N>& names) {
+  std::u32string decoded = platform::decodeUtf8(text);
+  return ValueReader(decoded).enumeration<E>(names);
+}
+
+template <class E, std::size_t N>
+std::optional<std::vector<E>> readEnumerationList(std::string_view text,
+                                                  const std::array<std::u32string_view, N>& names) {
+  std::u32string decoded = platform::decodeUtf8(text);
+  return ValueReader(decoded).enumerationList<E>(names);
+}
+
+}  // namespace
+
+template <>
+std::optional<BellStyle> readValue<BellStyle>(std::string_view text) {
+  return readEnumeration<BellStyle>(text, kBellStyleNames);
+}
+template <>
+std::optional<EditMode> readValue<EditMode>(std::string_view text) {
+  return readEnumeration<EditMode>(text, kEditModeNames);
+}
+template <>
+std::optional<HistoryDuplicates> readValue<HistoryDuplicates>(std::string_view text) {
+  return readEnumeration<HistoryDuplicates>(text, kHistoryDuplicatesNames);
+}
+template <>
+std::optional<CompletionType> readValue<CompletionType>(std::string_view text) {
+  return readEnumeration<CompletionType>(text, kCompletionTypeNames);
+}
+template <>
+std::optional<std::vector<BellStyle>> readValue<std::vector<BellStyle>>(std::string_view text) {
+  return readEnumerationList<BellStyle>(text, kBellStyleNames);
+}
+template <>
+std::optional<std::vector<EditMode>> readValue<std::vector<EditMode>>(std::string_view text) {
+  return readEnumerationList<EditMode>(text, kEditModeNames);
+}
+template <>
+std::optional<std::vector<HistoryDuplicates>> readValue<std::vector<HistoryDuplicates>>(std::string_view text) {
+  return readEnumerationList<HistoryDuplicates>(text, kHistoryDuplicatesNames);
+}
+template <>
+std::optional<std::vector<CompletionType>> readValue<std::vector<CompletionType>>(std::string_view text) {
+  return readEnumerationList<CompletionType>(text, kCompletionTypeNames);
+}
+
 std::string show(BellStyle v) { return enumName(v, kBellStyleNames); }
 std::string show(EditMode v) { return enumName(v, kEditModeNames); }
 std::string show(HistoryDuplicates v) { return enumName(v, kHistoryDuplicatesNames); }
 std::string show(CompletionType v) { return enumName(v, kCompletionTypeNames); }
 
 std::string showsPrec(int prec, const Prefs& p) {
-  std::string out = "Prefs {bellStyle = " + show(p.bellStyle) + ", editMode = " + show(p.editMode) +
-                    ", maxHistorySize = " + showMaybeInteger(p.maxHistorySize) +
-                    ", historyDuplicates = " + show(p.historyDuplicates) +
-                    ", completionType = " + show(p.completionType) +
-                    ", completionPaging = " + showBool(p.completionPaging) +
-                    ", completionPromptLimit = " + showMaybeInteger(p.completionPromptLimit) +
-                    ", listCompletionsImmediately = " + showBool(p.listCompletionsImmediately) +
-                    ", customBindings = fromList [";
+  std::string out =
+      "Prefs {bellStyle = " + show(p.bellStyle) + ", editMode = " + show(p.editMode) +
+      ", maxHistorySize = " + showMaybeInteger(p.maxHistorySize) +
+      ", historyDuplicates = " + show(p.historyDuplicates) + ", completionType = " + show(p.completionType) +
+      ", completionPaging = " + showBool(p.completionPaging) +
+      ", completionPromptLimit = " + showMaybeInteger(p.completionPromptLimit) +
+      ", listCompletionsImmediately = " + showBool(p.listCompletionsImmediately) + ", customBindings = fromList [";
   bool first = true;
   for (const auto& [key, keys] : p.customBindings) {
     if (!first) out += ',';
@@ -476,6 +552,15 @@ std::string showsPrec(int prec, const Prefs& p) {
 }
 
 std::string show(const Prefs& p) { return showsPrec(0, p); }
+
+std::string show(const std::vector<Prefs>& ps) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    if (i) out += ',';
+    out += show(ps[i]);
+  }
+  return out + "]";
+}
 
 std::ostream& operator<<(std::ostream& os, BellStyle v) { return os << show(v); }
 std::ostream& operator<<(std::ostream& os, EditMode v) { return os << show(v); }

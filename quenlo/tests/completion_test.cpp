@@ -1,13 +1,12 @@
 #include "completion.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "fs_fixture.hpp"
 #include "platform/utf8.hpp"
@@ -219,14 +218,14 @@ TEST_F(FileCompletion, ListsTheFolderOfThePath) {
   std::filesystem::create_symlink("sub", path("link"));
 
   EXPECT_EQ(sorted(listFiles("")), (std::vector<Completion>{{".hidden", ".hidden", true},
-                                                           {"My Doc.txt", "My Doc.txt", true},
-                                                           {"My Documents/", "My Documents", false},
-                                                           {"home/", "home", false},
-                                                           {"link/", "link", false},
-                                                           {"sub/", "sub", false}}));
+                                                            {"My Doc.txt", "My Doc.txt", true},
+                                                            {"My Documents/", "My Documents", false},
+                                                            {"home/", "home", false},
+                                                            {"link/", "link", false},
+                                                            {"sub/", "sub", false}}));
   EXPECT_EQ(sorted(listFiles("sub/")),
-            (std::vector<Completion>{{"sub/file", "file", true}, {"sub/inner/", "inner", false},
-                                     {"sub/other", "other", true}}));
+            (std::vector<Completion>{
+                {"sub/file", "file", true}, {"sub/inner/", "inner", false}, {"sub/other", "other", true}}));
   EXPECT_EQ(listFiles("sub/f"), (std::vector<Completion>{{"sub/file", "file", true}}));
   EXPECT_EQ(listFiles(path("sub/o")), (std::vector<Completion>{{path("sub/other"), "other", true}}));
   EXPECT_EQ(listFiles("~/"), (std::vector<Completion>{{"~/notes", "notes", true}}));
@@ -249,7 +248,8 @@ TEST_F(FileCompletion, UnreadableFolderOrNoHomeOffersNothing) {
   std::string locked = makeDir("locked");
   write("locked/f", "");
   ::chmod(locked.c_str(), 0311);  // may be entered, not listed
-  asUnprivileged([] { return listFiles("locked/").empty() && completeFilename(reversed("ls locked/"), "").second.empty(); });
+  asUnprivileged(
+      [] { return listFiles("locked/").empty() && completeFilename(reversed("ls locked/"), "").second.empty(); });
 
   if (::geteuid() != 0) GTEST_SKIP() << "needs a user without an account entry";
   asUnprivileged(
@@ -276,12 +276,13 @@ TEST_F(FileCompletion, FilenamesAreQuotedOrEscaped) {
     std::string rest;
     std::vector<Completion> alternatives;
   } cases[] = {
-      {"ls \"My Doc", "ls ",
-       {{"\"My Doc.txt\"", "My Doc.txt", true}, {"\"My Documents/", "My Documents", false}}},
+      {"ls \"My Doc", "ls ", {{"\"My Doc.txt\"", "My Doc.txt", true}, {"\"My Documents/", "My Documents", false}}},
       {"cat 'no", "cat ", {{"\"notes\"", "notes", true}}},
       {"ls My\\ F", "ls ", {{"My\\ File", "My File", true}}},
-      {"ls My", "ls ",
-       {{"My\\ Doc.txt", "My Doc.txt", true}, {"My\\ Documents/", "My Documents", false},
+      {"ls My",
+       "ls ",
+       {{"My\\ Doc.txt", "My Doc.txt", true},
+        {"My\\ Documents/", "My Documents", false},
         {"My\\ File", "My File", true}}},
       {"cat my\\ dir/fi", "cat ", {{"my\\ dir/file", "file", true}}},
       {"x=sa", "x=", {{"say\\\"hi", "say\"hi", true}}},

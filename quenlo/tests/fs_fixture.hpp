@@ -1,6 +1,7 @@
 #pragma once
 // File-system helpers for tests: a scratch folder, files with exact bytes, and running
 // a check as an unprivileged user (root reads files whatever their mode).
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace quenlo::testing {
 
@@ -34,8 +33,8 @@ class ScratchDir : public ::testing::Test {
     for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       if (it->is_directory(ec) && !it->is_symlink(ec)) {
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ec);
       }
     }
     std::filesystem::remove_all(root_, ec);

@@ -1,12 +1,11 @@
 #include "history.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "fs_fixture.hpp"
 
@@ -129,8 +128,8 @@ TEST_F(HistoryFile, ReadGivesEmptyForAnythingButARegularFile) {
   std::string fifo = path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::string file = write("file", "a\n");
-  for (const std::string& p : {path("missing"), makeDir("dir"), fifo, std::string("/dev/zero"), file + "/x",
-                               file + std::string("\0x", 2)}) {
+  for (const std::string& p :
+       {path("missing"), makeDir("dir"), fifo, std::string("/dev/zero"), file + "/x", file + std::string("\0x", 2)}) {
     EXPECT_EQ(readHistory(p), emptyHistory) << p;
   }
   EXPECT_FALSE(std::filesystem::exists(path("missing")));
@@ -165,7 +164,9 @@ TEST_F(HistoryFile, WriteLeavesOutEntriesHoldingALineFeed) {
 TEST_F(HistoryFile, WriteStoresValidUtf8Only) {
   std::string file = path("h");
   const std::string R = "\xEF\xBF\xBD";
-  ASSERT_TRUE(writeHistory(file, make({"a\xFF", "\xED\xA0\x80", "0123456789abcdef\xC3\xA9\xC3" "0123456789"})));
+  ASSERT_TRUE(writeHistory(file, make({"a\xFF", "\xED\xA0\x80",
+                                       "0123456789abcdef\xC3\xA9\xC3"
+                                       "0123456789"})));
   EXPECT_EQ(contents(file), "a" + R + "\n" + R + R + R + "\n0123456789abcdef\xC3\xA9" + R + "0123456789\n");
 }
 

@@ -1,12 +1,11 @@
 #include "prefs.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <clocale>
 #include <functional>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "fs_fixture.hpp"
 
@@ -52,6 +51,24 @@ TEST(Prefs, PrintsEveryField) {
   EXPECT_EQ(show(HistoryDuplicates::IgnoreAll), "IgnoreAll");
 }
 
+TEST(Prefs, EnumerationsReadBackFromTheirPrintedForms) {
+  EXPECT_EQ(readValue<BellStyle>(" ( VisualBell ) rest"), BellStyle::VisualBell);
+  EXPECT_EQ(readValue<BellStyle>("visualbell"), std::nullopt);
+  EXPECT_EQ(readValue<CompletionType>("MenuCompletion,"), CompletionType::MenuCompletion);
+  EXPECT_EQ(readValue<std::vector<EditMode>>(" [ Vi , (Emacs) ] x"),
+            (std::vector<EditMode>{EditMode::Vi, EditMode::Emacs}));
+  EXPECT_EQ(readValue<std::vector<EditMode>>("[ ]"), std::vector<EditMode>{});
+  for (const char* bad : {"[Vi,]", "[Vi", "Vi", "[Vi Emacs]"})
+    EXPECT_EQ(readValue<std::vector<EditMode>>(bad), std::nullopt) << bad;
+
+  std::vector<HistoryDuplicates> all = {HistoryDuplicates::AlwaysAdd, HistoryDuplicates::IgnoreConsecutive,
+                                        HistoryDuplicates::IgnoreAll};
+  EXPECT_EQ(show(all), "[AlwaysAdd,IgnoreConsecutive,IgnoreAll]");
+  EXPECT_EQ(readValue<std::vector<HistoryDuplicates>>(show(all)), all);
+  EXPECT_EQ(show(std::vector<Prefs>{defaultPrefs, defaultPrefs}),
+            "[" + show(defaultPrefs) + "," + show(defaultPrefs) + "]");
+}
+
 TEST(Prefs, LookupFollowsTheBindings) {
   Prefs p;
   p.customBindings = {{key("f1"), {key("up"), key("down")}}, {key("ctrl-a"), {}}};
@@ -94,8 +111,8 @@ class PrefsFile : public quenlo::testing::ScratchDir {
 TEST_F(PrefsFile, NothingToReadGivesDefaults) {
   std::string fifo = path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& p : {path("missing"), write("empty", ""), write("blank", "\n  \n\t\r\n"), makeDir("dir"),
-                               fifo}) {
+  for (const std::string& p :
+       {path("missing"), write("empty", ""), write("blank", "\n  \n\t\r\n"), makeDir("dir"), fifo}) {
     EXPECT_EQ(readPrefs(p), defaultPrefs) << p;
   }
   std::string secret = write("secret", "bellstyle: NoBell\n");
@@ -115,7 +132,9 @@ TEST_F(PrefsFile, PlainSettingsReadByTheValueRules) {
       {"bellstyle: NoBell", bell(BellStyle::NoBell)},
       {"BellStyle : NoBell", bell(BellStyle::NoBell)},
       {"  BELLSTYLE:NoBell\r", bell(BellStyle::NoBell)},
-      {"\xC2\xA0" "bellstyle\xE3\x80\x80: NoBell", bell(BellStyle::NoBell)},  // Unicode spaces around the key
+      {"\xC2\xA0"
+       "bellstyle\xE3\x80\x80: NoBell",
+       bell(BellStyle::NoBell)},  // Unicode spaces around the key
       {"bellstyle: nobell", none},
       {"bellstyle: NoBells", none},
       {"bellstyle", none},
@@ -192,14 +211,18 @@ TEST_F(PrefsFile, KeyseqLines) {
       {"keyseq: a \"x\" up down", {}},
       {"keyseq: \"\\ESC[A up", {}},
       {"keyseq: \"x\" nosuchkey", {}},
-      {"keyseq: \"\" up", {}},    // an empty sequence would swallow every key
+      {"keyseq: \"\" up", {}},  // an empty sequence would swallow every key
       {"keyseq: (\"\") up", {}},
       {"keyseq: \"\\q\" up", {}},
       {"keyseq: \"\\55296\" up", {}},  // a surrogate
       {"keyseq: \"\\1114112\" up", {}},
       {"keyseq: \"x\" up\nkeyseq: \"y\" down", {{std::nullopt, "y", key("down")}, {std::nullopt, "x", key("up")}}},
       {"keyseq: (\"\\27\\&1\\SOH\\SO\\^A\\x41\\o101\\DEL\\\\\\\"\")rest f1",
-       {{std::nullopt, "\x1b" "1\x01\x0e\x01" "AA\x7f\\\"", key("f1")}}},
+       {{std::nullopt,
+         "\x1b"
+         "1\x01\x0e\x01"
+         "AA\x7f\\\"",
+         key("f1")}}},
       {"keyseq: \"\\233\xC3\xA9\" f2", {{std::nullopt, "\xC3\xA9\xC3\xA9", key("f2")}}},
   };
   for (const auto& c : cases) {
