@@ -373,6 +373,25 @@ TEST(TempFile, ATakenNameIsSkippedWithALaterCounter) {
   EXPECT_FALSE(exists(recorded[0].path));
 }
 
+TEST(OpenFile, InterruptedOpensAreRepeated) {
+  TempDir dir;
+  RecordOpens rec;
+  int interruptions = 2;
+  openBehaviour = [&](const char* path, int flags, mode_t mode) {
+    if (interruptions-- > 0) {
+      errno = EINTR;
+      return -1;
+    }
+    return ::open(path, flags, mode);
+  };
+  writeFile(dir.file("f"), "x");
+  EXPECT_EQ(recorded.size(), 3u);
+  interruptions = 1;
+  auto [path, h] = openTempFile(dir.path, "t");
+  EXPECT_EQ(recorded.size(), 5u);
+  EXPECT_EQ(recorded[3].path, recorded[4].path);  // the same name again, not a new one
+}
+
 TEST(TempFile, FailuresReportTheDirectoryAndLeaveNothingBehind) {
   TempDir dir;
   IOError e = ioErrorOf([&] { openTempFile(dir.path, "a/b"); });
