@@ -61,7 +61,11 @@ class WordArray {
     if (block_ != nullptr) block_->refs.fetch_add(1, std::memory_order_relaxed);
   }
   void release() noexcept {
-    if (block_ != nullptr && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (block_ == nullptr) return;
+    // A sole owner frees without the atomic decrement: no other holder exists who
+    // could add a reference meanwhile.
+    if (block_->refs.load(std::memory_order_acquire) == 1 ||
+        block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       detail::freeWordBlock(block_);
     }
   }
