@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/show.hpp"
+#include "platform/show_list.hpp"
 #include "platform/utf8.hpp"
 
 namespace quenlo {
@@ -197,12 +198,7 @@ std::string showsPrec(int prec, const Completion& c) {
 std::string show(const Completion& c) { return showsPrec(0, c); }
 
 std::string show(const std::vector<Completion>& cs) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < cs.size(); ++i) {
-    if (i) out += ',';
-    out += show(cs[i]);
-  }
-  return out + "]";
+  return platform::showList(cs, [](const Completion& c) { return show(c); });
 }
 
 std::ostream& operator<<(std::ostream& os, const Completion& c) { return os << show(c); }

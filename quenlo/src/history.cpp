@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/show.hpp"
+#include "platform/show_list.hpp"
 #include "platform/utf8.hpp"
 
 namespace quenlo {
@@ -121,12 +122,7 @@ std::string showsPrec(int, const History& h) {
 std::string show(const History& h) { return showsPrec(0, h); }
 
 std::string show(const std::vector<History>& hs) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < hs.size(); ++i) {
-    if (i) out += ',';
-    out += show(hs[i]);
-  }
-  return out + "]";
+  return platform::showList(hs, [](const History& h) { return show(h); });
 }
 
 std::ostream& operator<<(std::ostream& os, const History& h) { return os << show(h); }

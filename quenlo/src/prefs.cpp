@@ -12,6 +12,7 @@
 
 #include "history.hpp"
 #include "platform/show.hpp"
+#include "platform/show_list.hpp"
 #include "platform/unicode.hpp"
 #include "platform/utf8.hpp"
 
@@ -322,6 +323,17 @@ constexpr std::array<std::u32string_view, 3> kHistoryDuplicatesNames = {U"Always
                                                                         U"IgnoreAll"};
 constexpr std::array<std::u32string_view, 2> kCompletionTypeNames = {U"ListCompletion", U"MenuCompletion"};
 
+// The value names of each enumeration, in the order of its values.
+constexpr const auto& namesOf(BellStyle) { return kBellStyleNames; }
+constexpr const auto& namesOf(EditMode) { return kEditModeNames; }
+constexpr const auto& namesOf(HistoryDuplicates) { return kHistoryDuplicatesNames; }
+constexpr const auto& namesOf(CompletionType) { return kCompletionTypeNames; }
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
 // --- the lines of the file --------------------------------------------------
 
 std::vector<std::u32string_view> words(std::u32string_view text) {
@@ -338,10 +350,24 @@ std::vector<std::u32string_view> words(std::u32string_view text) {
 
 std::optional<Key> parseKeyWord(std::u32string_view word) { return parseKey(platform::toUtf8(word)); }
 
-template <class T, class Read>
-void setField(T& field, std::u32string_view value, Read read) {
+// A value of a plain field's type.
+template <class T>
+std::optional<T> readAs(ValueReader& reader) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return reader.boolean();
+  } else if constexpr (std::is_same_v<T, std::optional<std::int64_t>>) {
+    return reader.maybeInteger();
+  } else {
+    return reader.enumeration<T>(namesOf(T{}));
+  }
+}
+
+// The setter of a plain field: the value when it reads, else the field unchanged.
+template <auto Field>
+void setPlain(std::u32string_view value, Prefs& p) {
+  using T = std::remove_reference_t<decltype(p.*Field)>;
   ValueReader reader(value);
-  if (auto v = read(reader)) field = *v;
+  if (std::optional<T> v = readAs<T>(reader)) p.*Field = *v;
 }
 
 void addCustomBinding(std::u32string_view value, Prefs& p) {
@@ -375,40 +401,14 @@ struct Settor {
 };
 
 const Settor kSettors[] = {
-    {U"bellstyle",
-     [](std::u32string_view v, Prefs& p) {
-       setField(p.bellStyle, v, [](ValueReader& r) { return r.enumeration<BellStyle>(kBellStyleNames); });
-     }},
-    {U"editmode",
-     [](std::u32string_view v, Prefs& p) {
-       setField(p.editMode, v, [](ValueReader& r) { return r.enumeration<EditMode>(kEditModeNames); });
-     }},
-    {U"maxhistorysize",
-     [](std::u32string_view v, Prefs& p) {
-       setField(p.maxHistorySize, v, [](ValueReader& r) { return r.maybeInteger(); });
-     }},
-    {U"completiontype",
-     [](std::u32string_view v, Prefs& p) {
-       setField(p.completionType, v,
-                [](ValueReader& r) { return r.enumeration<CompletionType>(kCompletionTypeNames); });
-     }},
-    {U"completionpaging",
-     [](std::u32string_view v, Prefs& p) {
-       setField(p.completionPaging, v, [](ValueReader& r) { return r.boolean(); });
-     }},
-    {U"completionpromptlimit",
-     [](std::u32string_view v, Prefs& p) {
-       setField(p.completionPromptLimit, v, [](ValueReader& r) { return r.maybeInteger(); });
-     }},
-    {U"listcompletionsimmediately",
-     [](std::u32string_view v, Prefs& p) {
-       setField(p.listCompletionsImmediately, v, [](ValueReader& r) { return r.boolean(); });
-     }},
-    {U"historyduplicates",
-     [](std::u32string_view v, Prefs& p) {
-       setField(p.historyDuplicates, v,
-                [](ValueReader& r) { return r.enumeration<HistoryDuplicates>(kHistoryDuplicatesNames); });
-     }},
+    {U"bellstyle", &setPlain<&Prefs::bellStyle>},
+    {U"editmode", &setPlain<&Prefs::editMode>},
+    {U"maxhistorysize", &setPlain<&Prefs::maxHistorySize>},
+    {U"completiontype", &setPlain<&Prefs::completionType>},
+    {U"completionpaging", &setPlain<&Prefs::completionPaging>},
+    {U"completionpromptlimit", &setPlain<&Prefs::completionPromptLimit>},
+    {U"listcompletionsimmediately", &setPlain<&Prefs::listCompletionsImmediately>},
+    {U"historyduplicates", &setPlain<&Prefs::historyDuplicates>},
     {U"bind", &addCustomBinding},
     {U"keyseq", &addCustomKeySequence},
 };
@@ -429,9 +429,9 @@ void applyField(Prefs& p, std::u32string_view line) {
   }
 }
 
-template <class E, std::size_t N>
-std::string enumName(E v, const std::array<std::u32string_view, N>& names) {
-  return platform::toUtf8(names.at(static_cast<std::size_t>(v)));
+template <class E>
+std::string enumName(E v) {
+  return platform::toUtf8(namesOf(v).at(static_cast<std::size_t>(v)));
 }
 
 std::string showMaybeInteger(const std::optional<std::int64_t>& n) {
@@ -469,60 +469,31 @@ std::vector<Key> lookupKeyBinding(const Key& key, const Prefs& prefs) {
   return {key};
 }
 
-namespace {
-
-template <class E, std::size_t N>
-std::optional<E> readEnumeration(std::string_view text, const std::array<std::u32string_view, N>& names) {
+template <class T>
+std::optional<T> readValue(std::string_view text) {
   std::u32string decoded = platform::decodeUtf8(text);
-  return ValueReader(decoded).enumeration<E>(names);
+  ValueReader reader(decoded);
+  if constexpr (IsVector<T>::value) {
+    using E = typename T::value_type;
+    return reader.enumerationList<E>(namesOf(E{}));
+  } else {
+    return readAs<T>(reader);
+  }
 }
 
-template <class E, std::size_t N>
-std::optional<std::vector<E>> readEnumerationList(std::string_view text,
-                                                  const std::array<std::u32string_view, N>& names) {
-  std::u32string decoded = platform::decodeUtf8(text);
-  return ValueReader(decoded).enumerationList<E>(names);
-}
+template std::optional<BellStyle> readValue(std::string_view);
+template std::optional<EditMode> readValue(std::string_view);
+template std::optional<HistoryDuplicates> readValue(std::string_view);
+template std::optional<CompletionType> readValue(std::string_view);
+template std::optional<std::vector<BellStyle>> readValue(std::string_view);
+template std::optional<std::vector<EditMode>> readValue(std::string_view);
+template std::optional<std::vector<HistoryDuplicates>> readValue(std::string_view);
+template std::optional<std::vector<CompletionType>> readValue(std::string_view);
 
-}  // namespace
-
-template <>
-std::optional<BellStyle> readValue<BellStyle>(std::string_view text) {
-  return readEnumeration<BellStyle>(text, kBellStyleNames);
-}
-template <>
-std::optional<EditMode> readValue<EditMode>(std::string_view text) {
-  return readEnumeration<EditMode>(text, kEditModeNames);
-}
-template <>
-std::optional<HistoryDuplicates> readValue<HistoryDuplicates>(std::string_view text) {
-  return readEnumeration<HistoryDuplicates>(text, kHistoryDuplicatesNames);
-}
-template <>
-std::optional<CompletionType> readValue<CompletionType>(std::string_view text) {
-  return readEnumeration<CompletionType>(text, kCompletionTypeNames);
-}
-template <>
-std::optional<std::vector<BellStyle>> readValue<std::vector<BellStyle>>(std::string_view text) {
-  return readEnumerationList<BellStyle>(text, kBellStyleNames);
-}
-template <>
-std::optional<std::vector<EditMode>> readValue<std::vector<EditMode>>(std::string_view text) {
-  return readEnumerationList<EditMode>(text, kEditModeNames);
-}
-template <>
-std::optional<std::vector<HistoryDuplicates>> readValue<std::vector<HistoryDuplicates>>(std::string_view text) {
-  return readEnumerationList<HistoryDuplicates>(text, kHistoryDuplicatesNames);
-}
-template <>
-std::optional<std::vector<CompletionType>> readValue<std::vector<CompletionType>>(std::string_view text) {
-  return readEnumerationList<CompletionType>(text, kCompletionTypeNames);
-}
-
-std::string show(BellStyle v) { return enumName(v, kBellStyleNames); }
-std::string show(EditMode v) { return enumName(v, kEditModeNames); }
-std::string show(HistoryDuplicates v) { return enumName(v, kHistoryDuplicatesNames); }
-std::string show(CompletionType v) { return enumName(v, kCompletionTypeNames); }
+std::string show(BellStyle v) { return enumName(v); }
+std::string show(EditMode v) { return enumName(v); }
+std::string show(HistoryDuplicates v) { return enumName(v); }
+std::string show(CompletionType v) { return enumName(v); }
 
 std::string showsPrec(int prec, const Prefs& p) {
   std::string out =
@@ -531,35 +502,27 @@ std::string showsPrec(int prec, const Prefs& p) {
       ", historyDuplicates = " + show(p.historyDuplicates) + ", completionType = " + show(p.completionType) +
       ", completionPaging = " + showBool(p.completionPaging) +
       ", completionPromptLimit = " + showMaybeInteger(p.completionPromptLimit) +
-      ", listCompletionsImmediately = " + showBool(p.listCompletionsImmediately) + ", customBindings = fromList [";
-  bool first = true;
-  for (const auto& [key, keys] : p.customBindings) {
-    if (!first) out += ',';
-    first = false;
-    out += "(" + show(key) + "," + show(keys) + ")";
-  }
-  out += "], customKeySequences = [";
-  first = true;
-  for (const CustomKeySequence& ks : p.customKeySequences) {
-    if (!first) out += ',';
-    first = false;
-    out += '(';
-    out += ks.terminal ? "Just " + platform::showStringLiteral(std::string_view(*ks.terminal)) : "Nothing";
-    out += "," + platform::showStringLiteral(std::string_view(ks.sequence)) + "," + show(ks.key) + ")";
-  }
-  out += "]}";
+      ", listCompletionsImmediately = " + showBool(p.listCompletionsImmediately) + ", customBindings = fromList " +
+      platform::showList(
+          p.customBindings,
+          [](const auto& binding) { return "(" + show(binding.first) + "," + show(binding.second) + ")"; }) +
+      ", customKeySequences = " +
+      platform::showList(p.customKeySequences,
+                         [](const CustomKeySequence& ks) {
+                           std::string terminal =
+                               ks.terminal ? "Just " + platform::showStringLiteral(std::string_view(*ks.terminal))
+                                           : "Nothing";
+                           return "(" + terminal + "," + platform::showStringLiteral(std::string_view(ks.sequence)) +
+                                  "," + show(ks.key) + ")";
+                         }) +
+      "}";
   return platform::showParen(prec >= 11, std::move(out));
 }
 
 std::string show(const Prefs& p) { return showsPrec(0, p); }
 
 std::string show(const std::vector<Prefs>& ps) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < ps.size(); ++i) {
-    if (i) out += ',';
-    out += show(ps[i]);
-  }
-  return out + "]";
+  return platform::showList(ps, [](const Prefs& p) { return show(p); });
 }
 
 std::ostream& operator<<(std::ostream& os, BellStyle v) { return os << show(v); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "keys.hpp"
+#include "platform/show_list.hpp"
 
 namespace quenlo {
 
@@ -55,27 +56,16 @@ Prefs readPrefs(const std::string& path);
 // The keys `key` stands for under the user's bindings (the key itself when unbound).
 std::vector<Key> lookupKeyBinding(const Key& key, const Prefs& prefs);
 
+template <class E>
+concept PrefsEnumeration = std::is_same_v<E, BellStyle> || std::is_same_v<E, EditMode> ||
+                           std::is_same_v<E, HistoryDuplicates> || std::is_same_v<E, CompletionType>;
+
 // Reads a value by its printed form from the front of a text: white space and
-// parentheses may stand around it, and whatever follows it is ignored. Lists are
-// bracketed, with white space allowed around the brackets and commas.
+// parentheses may stand around it, and whatever follows it is ignored. Defined for the
+// enumerations above and for lists of them, which are bracketed, with white space
+// allowed around the brackets and commas.
 template <class T>
 std::optional<T> readValue(std::string_view text);
-template <>
-std::optional<BellStyle> readValue<BellStyle>(std::string_view text);
-template <>
-std::optional<EditMode> readValue<EditMode>(std::string_view text);
-template <>
-std::optional<HistoryDuplicates> readValue<HistoryDuplicates>(std::string_view text);
-template <>
-std::optional<CompletionType> readValue<CompletionType>(std::string_view text);
-template <>
-std::optional<std::vector<BellStyle>> readValue<std::vector<BellStyle>>(std::string_view text);
-template <>
-std::optional<std::vector<EditMode>> readValue<std::vector<EditMode>>(std::string_view text);
-template <>
-std::optional<std::vector<HistoryDuplicates>> readValue<std::vector<HistoryDuplicates>>(std::string_view text);
-template <>
-std::optional<std::vector<CompletionType>> readValue<std::vector<CompletionType>>(std::string_view text);
 
 std::string show(BellStyle v);
 std::string show(EditMode v);
@@ -85,19 +75,11 @@ std::string showsPrec(int prec, const Prefs& p);
 std::string show(const Prefs& p);
 std::string show(const std::vector<Prefs>& ps);
 
-template <class E>
-concept PrefsEnumeration = std::is_same_v<E, BellStyle> || std::is_same_v<E, EditMode> ||
-    std::is_same_v<E, HistoryDuplicates> || std::is_same_v<E, CompletionType>;
-
 template <PrefsEnumeration E>
 std::string show(const std::vector<E>& values) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) out += ',';
-    out += show(values[i]);
-  }
-  return out + "]";
+  return platform::showList(values, [](E v) { return show(v); });
 }
+
 std::ostream& operator<<(std::ostream& os, BellStyle v);
 std::ostream& operator<<(std::ostream& os, EditMode v);
 std::ostream& operator<<(std::ostream& os, HistoryDuplicates v);

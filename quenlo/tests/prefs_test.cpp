@@ -103,6 +103,14 @@ class PrefsFile : public quenlo::testing::ScratchDir {
     for (std::size_t i = 0; i < std::size(kVars); ++i) ::setenv(kVars[i], values[i], 1);
   }
   Prefs read(const std::string& bytes) { return readPrefs(write("prefs", bytes)); }
+  // The file sets `field` to `expected` and leaves every other field at its default.
+  template <class T>
+  void expectOnly(const std::string& file, T Prefs::*field, const T& expected) {
+    Prefs p = read(file);
+    EXPECT_EQ(p.*field, expected) << file;
+    p.*field = defaultPrefs.*field;
+    EXPECT_EQ(p, defaultPrefs) << file;
+  }
 
   static constexpr const char* kVars[] = {"LC_ALL", "LC_CTYPE", "LANG"};
   std::vector<std::optional<std::string>> saved_;
@@ -191,12 +199,7 @@ TEST_F(PrefsFile, BindLines) {
       {"bind:", {}},
       {"bind:   ", {}},
   };
-  for (const auto& c : cases) {
-    Prefs p = read(c.file);
-    EXPECT_EQ(p.customBindings, c.bindings) << c.file;
-    p.customBindings.clear();
-    EXPECT_EQ(p, defaultPrefs) << c.file;
-  }
+  for (const auto& c : cases) expectOnly(c.file, &Prefs::customBindings, c.bindings);
 }
 
 TEST_F(PrefsFile, KeyseqLines) {
@@ -225,12 +228,7 @@ TEST_F(PrefsFile, KeyseqLines) {
          key("f1")}}},
       {"keyseq: \"\\233\xC3\xA9\" f2", {{std::nullopt, "\xC3\xA9\xC3\xA9", key("f2")}}},
   };
-  for (const auto& c : cases) {
-    Prefs p = read(c.file);
-    EXPECT_EQ(p.customKeySequences, c.seqs) << c.file;
-    p.customKeySequences.clear();
-    EXPECT_EQ(p, defaultPrefs) << c.file;
-  }
+  for (const auto& c : cases) expectOnly(c.file, &Prefs::customKeySequences, c.seqs);
 }
 
 TEST_F(PrefsFile, UndecodableBytesSpoilOnlyTheirLine) {
