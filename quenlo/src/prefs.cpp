@@ -441,6 +441,31 @@ std::string showMaybeInteger(const std::optional<std::int64_t>& n) {
 
 std::string showBool(bool b) { return b ? "True" : "False"; }
 
+std::string showBinding(const std::pair<const Key, std::vector<Key>>& binding) {
+  std::string out = "(";
+  out += show(binding.first);
+  out += ',';
+  out += show(binding.second);
+  out += ')';
+  return out;
+}
+
+std::string showKeySequence(const CustomKeySequence& ks) {
+  std::string out = "(";
+  if (ks.terminal) {
+    out += "Just ";
+    out += platform::showStringLiteral(std::string_view(*ks.terminal));
+  } else {
+    out += "Nothing";
+  }
+  out += ',';
+  out += platform::showStringLiteral(std::string_view(ks.sequence));
+  out += ',';
+  out += show(ks.key);
+  out += ')';
+  return out;
+}
+
 }  // namespace
 
 // --- public operations ------------------------------------------------------
@@ -496,26 +521,27 @@ std::string show(HistoryDuplicates v) { return enumName(v); }
 std::string show(CompletionType v) { return enumName(v); }
 
 std::string showsPrec(int prec, const Prefs& p) {
-  std::string out =
-      "Prefs {bellStyle = " + show(p.bellStyle) + ", editMode = " + show(p.editMode) +
-      ", maxHistorySize = " + showMaybeInteger(p.maxHistorySize) +
-      ", historyDuplicates = " + show(p.historyDuplicates) + ", completionType = " + show(p.completionType) +
-      ", completionPaging = " + showBool(p.completionPaging) +
-      ", completionPromptLimit = " + showMaybeInteger(p.completionPromptLimit) +
-      ", listCompletionsImmediately = " + showBool(p.listCompletionsImmediately) + ", customBindings = fromList " +
-      platform::showList(
-          p.customBindings,
-          [](const auto& binding) { return "(" + show(binding.first) + "," + show(binding.second) + ")"; }) +
-      ", customKeySequences = " +
-      platform::showList(p.customKeySequences,
-                         [](const CustomKeySequence& ks) {
-                           std::string terminal =
-                               ks.terminal ? "Just " + platform::showStringLiteral(std::string_view(*ks.terminal))
-                                           : "Nothing";
-                           return "(" + terminal + "," + platform::showStringLiteral(std::string_view(ks.sequence)) +
-                                  "," + show(ks.key) + ")";
-                         }) +
-      "}";
+  std::string out = "Prefs {bellStyle = ";
+  out += show(p.bellStyle);
+  out += ", editMode = ";
+  out += show(p.editMode);
+  out += ", maxHistorySize = ";
+  out += showMaybeInteger(p.maxHistorySize);
+  out += ", historyDuplicates = ";
+  out += show(p.historyDuplicates);
+  out += ", completionType = ";
+  out += show(p.completionType);
+  out += ", completionPaging = ";
+  out += showBool(p.completionPaging);
+  out += ", completionPromptLimit = ";
+  out += showMaybeInteger(p.completionPromptLimit);
+  out += ", listCompletionsImmediately = ";
+  out += showBool(p.listCompletionsImmediately);
+  out += ", customBindings = fromList ";
+  out += platform::showList(p.customBindings, showBinding);
+  out += ", customKeySequences = ";
+  out += platform::showList(p.customKeySequences, showKeySequence);
+  out += '}';
   return platform::showParen(prec >= 11, std::move(out));
 }
 
