@@ -1,10 +1,13 @@
-// Escaping of text. Most text has few characters to escape, so runs of plain bytes are
-// found 16 at a time and copied whole.
+// Escaping of text. Most text has few characters to escape: bytes are classified 64 at a
+// time into a bit mask, and the plain runs between escapes are copied whole.
 #include "escape.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/utf8.hpp"
 #include "xhtml/internals.hpp"
@@ -19,52 +22,133 @@ namespace {
 
 bool needsEscape(unsigned char b) { return b >= 0x80 || b == '<' || b == '>' || b == '&' || b == '"'; }
 
-// The first position from i on whose byte needs escaping, or n.
-std::size_t findEscape(const char* p, std::size_t i, std::size_t n) {
+// One bit per byte of p[0, 64): set where the byte is < > & " or from 128 on.
+std::uint64_t escapeMask64(const char* p) {
 #ifdef __SSE2__
   const __m128i lt = _mm_set1_epi8('<');
   const __m128i gt = _mm_set1_epi8('>');
   const __m128i amp = _mm_set1_epi8('&');
   const __m128i quot = _mm_set1_epi8('"');
-  for (; i + 16 <= n; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  std::uint64_t mask = 0;
+  for (int block = 0; block < 4; ++block) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * block));
     __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
                                _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, quot)));
-    // The top bit of each byte: a character to escape, or a byte from 128 on.
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, v)));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    // The top bit of each byte: a hit, or a byte from 128 on.
+    auto bits = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, v))));
+    mask |= bits << (16 * block);
   }
+  return mask;
+#else
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 64; ++k) {
+    if (needsEscape(static_cast<unsigned char>(p[k]))) mask |= std::uint64_t{1} << k;
+  }
+  return mask;
 #endif
-  for (; i < n; ++i) {
-    if (needsEscape(static_cast<unsigned char>(p[i]))) return i;
-  }
-  return n;
 }
 
-void appendCharRef(std::string& out, char32_t c) {
-  std::array<char, 16> buf{'&', '#'};
-  char* end = std::to_chars(buf.data() + 2, buf.data() + buf.size() - 1, static_cast<std::uint32_t>(c)).ptr;
-  *end++ = ';';
-  out.append(buf.data(), end);
+// Writes &#N; at p and returns the end; at most 12 bytes.
+char* writeCharRef(char* p, char32_t c) {
+  *p++ = '&';
+  *p++ = '#';
+  p = std::to_chars(p, p + 10, static_cast<std::uint32_t>(c)).ptr;
+  *p++ = ';';
+  return p;
 }
+
+// The named escapes of < > & ", as 8 bytes that are always written and a length.
+struct NamedEscape {
+  char text[8];
+  std::uint8_t len;
+};
+constexpr std::array<NamedEscape, 128> kNamedEscapes = [] {
+  std::array<NamedEscape, 128> table{};
+  table['<'] = {"&lt;", 4};
+  table['>'] = {"&gt;", 4};
+  table['&'] = {"&amp;", 5};
+  table['"'] = {"&quot;", 6};
+  return table;
+}();
+
+char* writeNamedEscape(char* p, unsigned char b) {
+  std::memcpy(p, kNamedEscapes[b].text, 8);
+  return p + kNamedEscapes[b].len;
+}
+
+// Copies exactly 64 bytes; used to copy a shorter run in one go where both sides have
+// room for the excess.
+void copy64(char* dst, const char* src) {
+#ifdef __SSE2__
+  for (int k = 0; k < 64; k += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k)));
+  }
+#else
+  std::memcpy(dst, src, 64);
+#endif
+}
+
+// Writes straight into the output's storage: the string is grown ahead (geometrically)
+// and cut to the written length at the end, so each byte is copied once.
+class EscapeWriter {
+ public:
+  EscapeWriter(std::string& out, std::size_t expected) : out_(out), pos_(out.size()) {
+    out_.resize(pos_ + expected);
+  }
+
+  // Room for len more bytes at the write position.
+  char* room(std::size_t len) {
+    if (pos_ + len > out_.size()) out_.resize(std::max(2 * out_.size(), pos_ + len));
+    return out_.data() + pos_;
+  }
+  void advance(std::size_t len) { pos_ += len; }
+
+  void copy(const char* p, std::size_t len) {
+    std::memcpy(room(len), p, len);
+    pos_ += len;
+  }
+
+  // Escapes the character that starts at bytes[j] into room already made (16 bytes);
+  // returns the number of input bytes it took.
+  std::size_t escapeAt(const unsigned char* bytes, std::size_t j, std::size_t n) {
+    char* start = out_.data() + pos_;
+    if (bytes[j] < 0x80) {
+      pos_ += static_cast<std::size_t>(writeNamedEscape(start, bytes[j]) - start);
+      return 1;
+    }
+    char32_t c;
+    std::size_t len;
+    if (platform::detail::decodeOne(bytes + j, bytes + n, c, len) != platform::detail::Utf8Step::Char) {
+      c = platform::kReplacementChar;
+      len = 1;
+    }
+    pos_ += static_cast<std::size_t>(writeCharRef(start, c) - start);
+    return len;
+  }
+
+  void finish() { out_.resize(pos_); }
+
+ private:
+  std::string& out_;
+  std::size_t pos_;
+};
 
 }  // namespace
 
 namespace detail {
 
 void appendEscapedChar(std::string& out, char32_t c) {
-  switch (c) {
-    case U'<': out += "&lt;"; return;
-    case U'>': out += "&gt;"; return;
-    case U'&': out += "&amp;"; return;
-    case U'"': out += "&quot;"; return;
-    default: break;
-  }
+  char buf[16];
+  char* end;
   if (c >= 128) {
-    appendCharRef(out, c);
+    end = writeCharRef(buf, c);
+  } else if (needsEscape(static_cast<unsigned char>(c))) {
+    end = writeNamedEscape(buf, static_cast<unsigned char>(c));
   } else {
-    out.push_back(static_cast<char>(c));
+    buf[0] = static_cast<char>(c);
+    end = buf + 1;
   }
+  out.append(buf, end);
 }
 
 }  // namespace detail
@@ -73,30 +157,46 @@ void appendHtmlString(std::string& out, std::string_view text) {
   const char* p = text.data();
   const auto* bytes = reinterpret_cast<const unsigned char*>(p);
   const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    std::size_t j = findEscape(p, i, n);
-    out.append(p + i, j - i);
-    if (j == n) break;
-    if (bytes[j] < 0x80) {
-      detail::appendEscapedChar(out, bytes[j]);
-      i = j + 1;
+  EscapeWriter w(out, n + n / 8 + 64);
+  std::size_t i = 0;    // start of the current 64-byte block
+  std::size_t cur = 0;  // first input byte not yet written
+  // While a whole block and 64 bytes after it are in the input, runs are copied 64 bytes
+  // at a time (the excess is overwritten by what follows).
+  for (; i + 128 <= n; i += 64) {
+    cur = std::max(cur, i);
+    if (cur >= i + 64) continue;  // a character escaped in the previous block reached past this one
+    // At most 64 escapes of 12 bytes, and the 64-byte copies.
+    w.room(64 * 12 + 64);
+    for (std::uint64_t mask = escapeMask64(p + i); mask != 0; mask &= mask - 1) {
+      const std::size_t j = i + static_cast<std::size_t>(__builtin_ctzll(mask));
+      if (j < cur) continue;  // a later byte of a character already escaped
+      copy64(w.room(0), p + cur);
+      w.advance(j - cur);
+      cur = j + w.escapeAt(bytes, j, n);
+    }
+    if (cur < i + 64) {
+      copy64(w.room(0), p + cur);
+      w.advance(i + 64 - cur);
+      cur = i + 64;
+    }
+  }
+  // The last bytes, one at a time.
+  for (std::size_t k = std::max(cur, i); k < n;) {
+    if (!needsEscape(bytes[k])) {
+      ++k;
       continue;
     }
-    char32_t c;
-    std::size_t len;
-    if (platform::detail::decodeOne(bytes + j, bytes + n, c, len) != platform::detail::Utf8Step::Char) {
-      c = platform::kReplacementChar;
-      len = 1;
-    }
-    appendCharRef(out, c);
-    i = j + len;
+    w.copy(p + cur, k - cur);
+    w.room(16);
+    k += w.escapeAt(bytes, k, n);
+    cur = k;
   }
+  if (cur < n) w.copy(p + cur, n - cur);
+  w.finish();
 }
 
 std::string stringToHtmlString(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 8);
   appendHtmlString(out, text);
   return out;
 }

@@ -25,23 +25,24 @@ HtmlNode::~HtmlNode() {
 }
 
 void HtmlNode::detachChildren(std::vector<std::shared_ptr<const HtmlNode>>& pending) {
-  for (Html& part : parts) {
-    if (auto& p = HtmlAccess::pointer(part)) pending.push_back(std::move(p));
+  auto detach = [&](Html& h) {
+    if (auto& p = HtmlAccess::pointer(h)) pending.push_back(std::move(p));
+  };
+  auto detachContent = [&](HtmlElement& e) {
+    if (auto* t = std::get_if<HtmlTag>(&e)) detach(t->markupContent);
+  };
+  if (auto* one = std::get_if<HtmlElement>(&content)) detachContent(*one);
+  if (auto* run = std::get_if<std::vector<HtmlElement>>(&content)) {
+    for (HtmlElement& e : *run) detachContent(e);
   }
-  for (HtmlElement& e : elements) {
-    if (auto* t = std::get_if<HtmlTag>(&e)) {
-      if (auto& p = HtmlAccess::pointer(t->markupContent)) pending.push_back(std::move(p));
-    }
+  if (auto* ps = std::get_if<std::vector<Html>>(&content)) {
+    for (Html& part : *ps) detach(part);
   }
 }
 
 namespace {
 
-Html fromParts(std::vector<Html> parts) {
-  auto node = std::make_shared<HtmlNode>();
-  node->parts = std::move(parts);
-  return HtmlAccess::make(std::move(node));
-}
+Html fromParts(std::vector<Html> parts) { return HtmlAccess::make(std::make_shared<HtmlNode>(std::move(parts))); }
 
 // Calls f on every top-level element in order; the parts of a node are walked with an
 // explicit stack, since long chains of `+` make them deep.
@@ -51,13 +52,13 @@ void forEachTopLevel(const Html& h, F&& f) {
   if (const HtmlNode* n = nodeOf(h)) stack.emplace_back(n, 0);
   while (!stack.empty()) {
     auto& [node, next] = stack.back();
-    if (!node->elements.empty()) {
-      for (const HtmlElement& e : node->elements) f(e);
+    if (!node->elements().empty()) {
+      for (const HtmlElement& e : node->elements()) f(e);
       stack.pop_back();
-    } else if (next == node->parts.size()) {
+    } else if (next == node->parts().size()) {
       stack.pop_back();
     } else {
-      const HtmlNode* child = nodeOf(node->parts[next++]);
+      const HtmlNode* child = nodeOf(node->parts()[next++]);
       stack.emplace_back(child, 0);
     }
   }
@@ -89,17 +90,14 @@ void throwNonPositiveMultiplier() { throw std::invalid_argument("stimes: positiv
 using detail::HtmlAccess;
 using detail::HtmlNode;
 
-Html::Html(HtmlElement element) {
-  auto node = std::make_shared<HtmlNode>();
-  node->elements.push_back(std::move(element));
-  node_ = std::move(node);
-}
+Html::Html(HtmlElement element) : node_(std::make_shared<HtmlNode>(std::move(element))) {}
 
 Html::Html(std::vector<HtmlElement> elements) {
-  if (elements.empty()) return;
-  auto node = std::make_shared<HtmlNode>();
-  node->elements = std::move(elements);
-  node_ = std::move(node);
+  if (elements.size() == 1) {
+    node_ = std::make_shared<HtmlNode>(std::move(elements.front()));
+  } else if (!elements.empty()) {
+    node_ = std::make_shared<HtmlNode>(std::move(elements));
+  }
 }
 
 Html Html::operator[](const std::vector<HtmlAttr>& attrs) const { return addAttrs(*this, attrs); }

@@ -2,6 +2,8 @@
 // The shared node behind an Html value: a run of elements, or a concatenation of
 // non-empty parts. An empty Html has no node at all.
 #include <memory>
+#include <span>
+#include <variant>
 #include <vector>
 
 #include "xhtml/internals.hpp"
@@ -9,10 +11,26 @@
 namespace xhtml::detail {
 
 struct HtmlNode {
-  std::vector<HtmlElement> elements;  // non-empty for a run of elements
-  std::vector<Html> parts;            // otherwise: at least two non-empty parts
+  // One element (the common case, kept inline so that a walk down a deep tree meets one
+  // allocation per level), a run of elements, or a concatenation of at least two
+  // non-empty parts.
+  std::variant<HtmlElement, std::vector<HtmlElement>, std::vector<Html>> content;
 
-  HtmlNode() = default;
+  // The elements of the first two forms; empty for a concatenation.
+  std::span<const HtmlElement> elements() const {
+    if (const auto* one = std::get_if<HtmlElement>(&content)) return {one, 1};
+    if (const auto* run = std::get_if<std::vector<HtmlElement>>(&content)) return *run;
+    return {};
+  }
+  // The parts of a concatenation; empty otherwise.
+  std::span<const Html> parts() const {
+    if (const auto* ps = std::get_if<std::vector<Html>>(&content)) return *ps;
+    return {};
+  }
+
+  explicit HtmlNode(HtmlElement e) : content(std::move(e)) {}
+  explicit HtmlNode(std::vector<HtmlElement> es) : content(std::move(es)) {}
+  explicit HtmlNode(std::vector<Html> ps) : content(std::move(ps)) {}
   HtmlNode(const HtmlNode&) = delete;
   HtmlNode& operator=(const HtmlNode&) = delete;
   // Iterative: a tree nested 10^5 deep, or 10^6 concatenations, must not exhaust the stack.

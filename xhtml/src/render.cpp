@@ -15,68 +15,74 @@ using detail::nodeOf;
 namespace {
 
 // Walks elements in document order, calling the visitor's text, open and close; `level`
-// counts the tags around an element (0 at the top).
+// counts the tags around an element (0 at the top). The stack holds one small frame per
+// open tag, so deep trees cost memory in proportion, never call depth.
 template <class Visitor>
 class TreeWalk {
  public:
   explicit TreeWalk(Visitor& v) : v_(v) {}
 
   void run(const HtmlElement& e) {
-    element(e, 0);
+    element(e);
     drain();
   }
   void run(const Html& h) {
-    if (const HtmlNode* n = nodeOf(h)) stack_.push_back({n, 0, nullptr, 0});
+    if (const HtmlNode* n = nodeOf(h)) stack_.push_back(Frame::sequence(n));
     drain();
   }
 
  private:
+  // A sequence being walked (node, index of its next item), or a tag whose end tag is due.
   struct Frame {
-    const HtmlNode* node;   // a sequence being walked, or null for a pending end tag
-    std::size_t next;       // the next element or part of `node`
-    const HtmlTag* closing; // the tag to close when node is null
-    std::int64_t level;
+    const void* item;
+    std::uint32_t next;
+    bool closing;
+    static Frame sequence(const HtmlNode* n) { return {n, 0, false}; }
+    static Frame endOf(const HtmlTag* t) { return {t, 0, true}; }
   };
 
-  void element(const HtmlElement& e, std::int64_t level) {
+  void element(const HtmlElement& e) {
     if (const auto* s = std::get_if<HtmlString>(&e)) {
-      v_.text(s->text, level);
+      v_.text(s->text, level_);
       return;
     }
     const HtmlTag& t = std::get<HtmlTag>(e);
     const bool selfClosing = detail::isSelfClosing(t);
-    v_.open(t, selfClosing, level);
+    v_.open(t, selfClosing, level_);
     if (selfClosing) return;
-    stack_.push_back({nullptr, 0, &t, level});
-    if (const HtmlNode* n = nodeOf(t.markupContent)) stack_.push_back({n, 0, nullptr, level + 1});
+    stack_.push_back(Frame::endOf(&t));
+    ++level_;
+    if (const HtmlNode* n = nodeOf(t.markupContent)) stack_.push_back(Frame::sequence(n));
   }
 
   void drain() {
     while (!stack_.empty()) {
       Frame& f = stack_.back();
-      if (f.node == nullptr) {
-        const HtmlTag& t = *f.closing;
-        const std::int64_t level = f.level;
+      if (f.closing) {
+        const auto* t = static_cast<const HtmlTag*>(f.item);
         stack_.pop_back();
-        v_.close(t, level);
+        --level_;
+        v_.close(*t, level_);
         continue;
       }
-      const HtmlNode* n = f.node;
-      const std::int64_t level = f.level;
+      const auto* n = static_cast<const HtmlNode*>(f.item);
       const std::size_t i = f.next++;
-      const std::size_t count = n->elements.empty() ? n->parts.size() : n->elements.size();
-      // Leaving the frame before its last item keeps right-nested chains flat.
-      if (f.next == count) stack_.pop_back();
-      if (!n->elements.empty()) {
-        element(n->elements[i], level);
+      const std::span<const HtmlElement> elements = n->elements();
+      const std::span<const Html> parts = n->parts();
+      // Leaving the frame before its last item keeps right-nested chains flat; the level
+      // of an item is then the number of end tags still due.
+      if (f.next == elements.size() + parts.size()) stack_.pop_back();
+      if (!elements.empty()) {
+        element(elements[i]);
       } else {
-        stack_.push_back({nodeOf(n->parts[i]), 0, nullptr, level});
+        stack_.push_back(Frame::sequence(nodeOf(parts[i])));
       }
     }
   }
 
   Visitor& v_;
   std::vector<Frame> stack_;
+  std::int64_t level_ = 0;
 };
 
 struct CompactWriter {

@@ -29,8 +29,9 @@ TEST(Escape, CharacterTable) {
   for (const Case& c : cases) EXPECT_EQ(stringToHtmlString(c.in), c.out) << c.in;
 }
 
-// The fast scan looks at 16 bytes at once: specials at every offset around block edges,
-// in long runs, must be found exactly as a byte-by-byte loop finds them.
+// The fast path works on 64-byte blocks while 128 bytes remain: escapes at every offset,
+// across block edges and across the switch to the byte loop, must come out exactly as a
+// byte-by-byte loop writes them.
 std::string escapeByteByByte(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -46,11 +47,11 @@ std::string escapeByteByByte(const std::string& s) {
 }
 
 TEST(Escape, AgreesWithByteLoopAtEveryOffset) {
-  for (std::size_t len = 0; len < 40; ++len) {
-    for (std::size_t at = 0; at < len; ++at) {
+  for (std::size_t len = 0; len < 200; len += (len < 140 ? 1 : 7)) {
+    for (std::size_t at = 0; at + 1 < len; ++at) {
       for (const char* special : {"<", ">", "&", "\"", "\xc3\xa9"}) {
         std::string s(len, 'x');
-        s.replace(at, 1, special);
+        s.replace(at, std::string_view(special).size(), special);
         EXPECT_EQ(stringToHtmlString(s), escapeByteByByte(s)) << len << " " << at;
       }
     }
