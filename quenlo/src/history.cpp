@@ -287,12 +287,31 @@ bool plainWord(const unsigned char* p) {
   return ((w | ((lf - kLowBits) & ~lf)) & kHighBits) == 0;
 }
 
+// ASCII without a line feed: most entries, written as they are.
+bool plainLine(const unsigned char* p, std::size_t n) {
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] >= 0x80 || p[i] == '\n') return false;
+    }
+    return true;
+  }
+  for (std::size_t i = 0; i + 8 < n; i += 8) {
+    if (!plainWord(p + i)) return false;
+  }
+  return plainWord(p + n - 8);  // the last word may overlap the one before
+}
+
 // Appends a history entry and its line feed as valid UTF-8. An entry holding a line
 // feed is left out (gives false): it would come back as two entries.
 bool appendEntry(std::string& out, std::string_view line) {
-  const std::size_t mark = out.size();
   const auto* p = reinterpret_cast<const unsigned char*>(line.data());
   const auto* end = p + line.size();
+  if (plainLine(p, line.size())) {
+    out.append(line);
+    out.push_back('\n');
+    return true;
+  }
+  const std::size_t mark = out.size();
   const auto* run = p;  // first byte not yet appended
   while (p < end) {
     if (end - p >= 8 && plainWord(p)) {

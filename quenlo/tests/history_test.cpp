@@ -157,7 +157,8 @@ TEST_F(HistoryFile, WriteGivesExactBytesAndReadsBack) {
 
 TEST_F(HistoryFile, WriteLeavesOutEntriesHoldingALineFeed) {
   std::string file = path("h");
-  ASSERT_TRUE(writeHistory(file, make({"new", "two\nlines", "old\n", "\n", "a long line of text\nwith more", "kept"})));
+  ASSERT_TRUE(writeHistory(
+      file, make({"new", "two\nlines", "old\n", "\n", "a long line of text\nwith more", "0123456789\n", "kept"})));
   EXPECT_EQ(contents(file), "new\nkept\n");
 }
 
