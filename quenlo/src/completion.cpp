@@ -19,7 +19,6 @@ namespace quenlo {
 namespace {
 
 constexpr char32_t kBackslash = U'\\';
-constexpr char32_t kDoubleQuote = U'"';
 constexpr std::u32string_view kQuoteChars = U"\"'";
 
 constexpr char32_t kFilenameBreakChars[] = {U' ', U'\t', U'\n', U'`', U'@', U'$', U'>',
@@ -120,6 +119,7 @@ bool isUnquoted(std::optional<char32_t> escape, std::u32string_view quotes, std:
   return unquoted;
 }
 
+// Always the double quote, whichever quote opened the word.
 Completion addQuotes(Completion c) {
   std::string quoted = "\"";
   quoted += c.replacement;

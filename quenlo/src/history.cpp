@@ -19,6 +19,12 @@
 
 namespace quenlo {
 
+namespace {
+// Byte masks for looking at 8 bytes at a time.
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
+}  // namespace
+
 // --- the line deque ---------------------------------------------------------
 
 const std::string& History::newest() const {
@@ -196,7 +202,7 @@ std::size_t validPrefix(const unsigned char* begin, const unsigned char* end) {
     if (end - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
-      if ((w & 0x8080808080808080ull) == 0) {
+      if ((w & kHighBits) == 0) {
         p += 8;
         continue;
       }
@@ -275,9 +281,6 @@ bool writeAll(int fd, std::string_view data) {
   }
   return true;
 }
-
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
 
 // True when the 8 bytes are ASCII and none is a line feed.
 bool plainWord(const unsigned char* p) {
