@@ -1,7 +1,9 @@
 // The three renderers. Each walks the tree with an explicit stack (nesting depth is
 // bounded by memory, not by the call stack) and appends to one output buffer.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <ostream>
 
 #include "html_node.hpp"
@@ -34,11 +36,12 @@ class TreeWalk {
  private:
   // A sequence being walked (node, index of its next item), or a tag whose end tag is due.
   struct Frame {
+    static constexpr std::size_t kEndTag = SIZE_MAX;
     const void* item;
-    std::uint32_t next;
-    bool closing;
-    static Frame sequence(const HtmlNode* n) { return {n, 0, false}; }
-    static Frame endOf(const HtmlTag* t) { return {t, 0, true}; }
+    std::size_t next;
+    bool closing() const { return next == kEndTag; }
+    static Frame sequence(const HtmlNode* n) { return {n, 0}; }
+    static Frame endOf(const HtmlTag* t) { return {t, kEndTag}; }
   };
 
   void element(const HtmlElement& e) {
@@ -58,7 +61,7 @@ class TreeWalk {
   void drain() {
     while (!stack_.empty()) {
       Frame& f = stack_.back();
-      if (f.closing) {
+      if (f.closing()) {
         const auto* t = static_cast<const HtmlTag*>(f.item);
         stack_.pop_back();
         --level_;

@@ -4,32 +4,33 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "xhtml/internals.hpp"
 
 namespace xhtml {
 
-// An attribute whose value is text, escaped when the attribute is made.
-class StringAttribute {
+// An attribute combinator: a fixed name, and a value given when the attribute is made.
+// Text values are escaped (strAttr); integers are written in decimal (intAttr).
+template <class Value>
+class Attribute {
  public:
-  constexpr explicit StringAttribute(std::string_view name) : name_(name) {}
-  HtmlAttr operator()(std::string_view value) const { return strAttr(std::string(name_), value); }
+  constexpr explicit Attribute(std::string_view name) : name_(name) {}
+  HtmlAttr operator()(Value value) const {
+    if constexpr (std::is_integral_v<Value>) {
+      return intAttr(std::string(name_), value);
+    } else {
+      return strAttr(std::string(name_), value);
+    }
+  }
   constexpr std::string_view name() const { return name_; }
 
  private:
   std::string_view name_;
 };
 
-// An attribute whose value is an integer, written in decimal.
-class IntAttribute {
- public:
-  constexpr explicit IntAttribute(std::string_view name) : name_(name) {}
-  HtmlAttr operator()(std::int64_t value) const { return intAttr(std::string(name_), value); }
-  constexpr std::string_view name() const { return name_; }
-
- private:
-  std::string_view name_;
-};
+using StringAttribute = Attribute<std::string_view>;
+using IntAttribute = Attribute<std::int64_t>;
 
 }  // namespace xhtml
 
