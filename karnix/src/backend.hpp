@@ -4,6 +4,11 @@
 // given here; the backend writes them and, where said, shrinks them in place. The
 // backend is chosen when building (KARNIX_BACKEND); callers never test preconditions
 // twice, so each operation trusts what its comment says the caller guarantees.
+#include <optional>
+#include <tuple>
+
+#include "karnix/integer.hpp"
+#include "karnix/natural.hpp"
 #include "karnix/word_array.hpp"
 
 namespace karnix::backend {
@@ -61,5 +66,12 @@ Word bignat_powmod_word(const WordArray& b, const WordArray& e, Word m) noexcept
 Word bignat_powmod_words(Word b, Word e, Word m) noexcept;
 // r has nm words, m of two or more words, b and e non-zero; r is shrunk to the result.
 void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, const WordArray& m) noexcept;
+
+// (g, s, t) with g = s*a + t*b, g >= 0; a and b non-zero and of different absolute values.
+std::tuple<Integer, Integer, Integer> integer_gcde(const Integer& a, const Integer& b);
+// The inverse of x modulo m in 1 .. m-1, absent when there is none; x != 0, m >= 2.
+std::optional<Natural> integer_recip_mod(const Integer& x, const Natural& m);
+// b^e mod m in 0 .. m-1, also for a negative b; m >= 2.
+Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m);
 
 }  // namespace karnix::backend

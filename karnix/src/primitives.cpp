@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "platform/arith_error.hpp"
 
@@ -31,6 +32,10 @@ int clampExponent(Int e) { return e > INT_MAX ? INT_MAX : e < INT_MIN ? INT_MIN 
 
 void detail::checkByteRange(std::size_t size, Word off, Word n) {
   if (off > size || n > size - off) throw std::out_of_range("karnix: byte range outside the array");
+}
+
+void detail::rejectNegativeCount(Int n) {
+  throw std::invalid_argument("karnix: negative shift count or bit index " + std::to_string(n));
 }
 
 Word wordLogBaseRaw(Word b, Word w) {

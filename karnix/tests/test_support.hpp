@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "karnix/bignat.hpp"
+#include "karnix/integer.hpp"
+#include "karnix/natural.hpp"
 
 namespace karnix::testing {
 
@@ -74,6 +76,70 @@ class RandomNats {
 
  private:
   std::mt19937_64 gen_;
+};
+
+inline void setMpz(Mpz& z, const BigNatRaw& a, bool negative) {
+  mpz_set_ui(z.get(), 0);
+  if (!a.empty()) mpz_import(z.get(), a.size(), -1, sizeof(Word), 0, 0, a.data());
+  if (negative) mpz_neg(z.get(), z.get());
+}
+
+inline void setMpz(Mpz& z, const Natural& x) {
+  if (x.isNS()) {
+    mpz_set_ui(z.get(), x.word());
+  } else {
+    setMpz(z, x.bigNat(), false);
+  }
+}
+
+inline void setMpz(Mpz& z, const Integer& x) {
+  if (x.isIS()) {
+    mpz_set_si(z.get(), x.small());
+  } else {
+    setMpz(z, x.magnitude(), x.isIN());
+  }
+}
+
+// The decimal text of an mpz, for messages and comparisons.
+inline std::string text(const Mpz& z) {
+  std::string s(mpz_sizeinbase(z.get(), 10) + 2, '\0');
+  mpz_get_str(s.data(), 10, z.get());
+  s.resize(std::char_traits<char>::length(s.data()));
+  return s;
+}
+
+// Values of mixed sizes: around the one-word boundaries, small, and multi-word.
+class RandomNumbers {
+ public:
+  explicit RandomNumbers(std::uint64_t seed) : nats_(seed) {}
+  BigNatRaw magnitude() {
+    auto& g = nats_.engine();
+    switch (g() % 6) {
+      case 0: {
+        static constexpr Word kEdges[] = {0, 1, 2, (Word{1} << 63) - 1, Word{1} << 63, (Word{1} << 63) + 1,
+                                          ~Word{0} - 1, ~Word{0}};
+        return bigNatFromWordRaw(kEdges[g() % 8]);
+      }
+      case 1:
+        return bigNatFromWordRaw(g() % 1000);
+      case 2:
+        return bigNatFromWordRaw(g());
+      case 3: {
+        Word words[] = {g() % 3, nats_.word()};
+        return bigNatFromWordList(words);
+      }
+      case 4:
+        return nats_.next(8);
+      default:
+        return nats_.next(60);
+    }
+  }
+  Integer integer() { return integerFromBigNatSignRaw(nats_.engine()() % 2 == 0, magnitude()); }
+  Natural natural() { return naturalFromBigNatRaw(magnitude()); }
+  Word below(Word n) { return nats_.engine()() % n; }
+
+ private:
+  RandomNats nats_;
 };
 
 }  // namespace karnix::testing

@@ -162,6 +162,13 @@ inline void wordWriteAddrBERaw(Word w, void* addr) noexcept {
 namespace detail {
 // Throws std::out_of_range unless the n bytes from off lie inside size bytes.
 void checkByteRange(std::size_t size, Word off, Word n);
+// A shift count or bit index given as a signed number; std::invalid_argument when
+// negative, where it would otherwise be taken as a count near 2^64.
+[[noreturn]] void rejectNegativeCount(Int n);
+inline Word checkedCount(Int n) {
+  if (n < 0) rejectNegativeCount(n);
+  return static_cast<Word>(n);
+}
 }  // namespace detail
 
 // The byte-array forms read and write at a byte offset of a span and check that the

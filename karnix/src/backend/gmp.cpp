@@ -137,5 +137,45 @@ void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, 
       vostra_powm(r.data(), b.data(), sizeOf(b), e.data(), sizeOf(e), m.data(), sizeOf(m))));
 }
 
+std::tuple<Integer, Integer, Integer> integer_gcde(const Integer& a, const Integer& b) {
+  auto [negA, ma] = integerToBigNatSignRaw(a);
+  auto [negB, mb] = integerToBigNatSignRaw(b);
+  mp_size_t na = sizeOf(ma);
+  mp_size_t nb = sizeOf(mb);
+  MutableWordArray g(std::min(ma.size(), mb.size()));
+  MutableWordArray s(mb.size());
+  MutableWordArray t(ma.size());
+  std::int32_t gn = 0;
+  std::int32_t sn = 0;
+  std::int32_t tn = 0;
+  vostra_gcdext(s.data(), &sn, t.data(), &tn, g.data(), &gn, ma.data(), negA ? -na : na, mb.data(), negB ? -nb : nb);
+  s.setSize(static_cast<std::size_t>(sn < 0 ? -sn : sn));
+  t.setSize(static_cast<std::size_t>(tn < 0 ? -tn : tn));
+  g.setSize(static_cast<std::size_t>(gn));
+  return {integerFromBigNatRaw(std::move(g).freeze()), integerFromBigNatSignRaw(sn < 0, std::move(s).freeze()),
+          integerFromBigNatSignRaw(tn < 0, std::move(t).freeze())};
+}
+
+std::optional<Natural> integer_recip_mod(const Integer& x, const Natural& m) {
+  auto [neg, mx] = integerToBigNatSignRaw(x);
+  BigNatRaw mm = naturalToBigNatRaw(m);
+  MutableWordArray r(mm.size());
+  mp_size_t rn = vostra_invert(r.data(), mx.data(), neg ? -sizeOf(mx) : sizeOf(mx), mm.data(), sizeOf(mm));
+  if (rn == 0) return std::nullopt;
+  r.setSize(static_cast<std::size_t>(rn));
+  return naturalFromBigNatRaw(std::move(r).freeze());
+}
+
+Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m) {
+  auto [neg, mb] = integerToBigNatSignRaw(b);
+  BigNatRaw me = naturalToBigNatRaw(e);
+  BigNatRaw mm = naturalToBigNatRaw(m);
+  MutableWordArray r(mm.size());
+  mp_size_t rn = vostra_powm(r.data(), mb.data(), neg ? -sizeOf(mb) : sizeOf(mb), me.data(), sizeOf(me), mm.data(),
+                             sizeOf(mm));
+  r.setSize(static_cast<std::size_t>(rn));
+  return naturalFromBigNatRaw(std::move(r).freeze());
+}
+
 }  // namespace backend
 }  // namespace karnix

@@ -1,0 +1,268 @@
+// Integer and Natural operations against GMP's mpz over random values of mixed sizes
+// and signs (seeded). Every result must also be in normal form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "karnix/integer.hpp"
+#include "karnix/natural.hpp"
+#include "platform/arith_error.hpp"
+#include "test_support.hpp"
+
+namespace karnix {
+namespace {
+
+using testing::Mpz;
+using testing::RandomNumbers;
+using testing::setMpz;
+using testing::text;
+
+constexpr int kRounds = 400;
+
+std::string textOf(const Integer& x) {
+  Mpz z;
+  setMpz(z, x);
+  return text(z);
+}
+
+void expectSame(const Integer& got, const Mpz& want, const char* what) {
+  EXPECT_TRUE(integerCheckRaw(got)) << what << ": not in normal form";
+  EXPECT_EQ(textOf(got), text(want)) << what;
+}
+
+void expectSame(const Natural& got, const Mpz& want, const char* what) {
+  EXPECT_TRUE(naturalCheckRaw(got)) << what << ": not in normal form";
+  Mpz z;
+  setMpz(z, got);
+  EXPECT_EQ(text(z), text(want)) << what;
+}
+
+class IntegerDiff : public ::testing::Test {
+ protected:
+  RandomNumbers rnd{77};
+};
+
+TEST_F(IntegerDiff, Arithmetic) {
+  for (int i = 0; i < kRounds; ++i) {
+    Integer x = rnd.integer();
+    Integer y = rnd.integer();
+    Mpz zx, zy, want, want2;
+    setMpz(zx, x);
+    setMpz(zy, y);
+    SCOPED_TRACE(text(zx) + " , " + text(zy));
+
+    mpz_add(want.get(), zx.get(), zy.get());
+    expectSame(x + y, want, "add");
+    mpz_sub(want.get(), zx.get(), zy.get());
+    expectSame(x - y, want, "sub");
+    mpz_mul(want.get(), zx.get(), zy.get());
+    expectSame(x * y, want, "mul");
+    mpz_neg(want.get(), zx.get());
+    expectSame(-x, want, "negate");
+    mpz_abs(want.get(), zx.get());
+    expectSame(integerAbs(x), want, "abs");
+    EXPECT_EQ(x <=> y, mpz_cmp(zx.get(), zy.get()) <=> 0);
+    EXPECT_EQ(x == y, mpz_cmp(zx.get(), zy.get()) == 0);
+    EXPECT_EQ(show(x), text(zx));
+
+    if (mpz_sgn(zy.get()) == 0) {
+      EXPECT_THROW(x / y, platform::DivideByZero);
+      EXPECT_THROW(integerDivModRaw(x, y), platform::DivideByZero);
+      EXPECT_THROW(integerMod(x, y), platform::DivideByZero);
+      continue;
+    }
+    mpz_tdiv_qr(want.get(), want2.get(), zx.get(), zy.get());
+    auto [q, r] = integerQuotRemRaw(x, y);
+    expectSame(q, want, "quotRem q");
+    expectSame(r, want2, "quotRem r");
+    expectSame(x / y, want, "quot");
+    expectSame(x % y, want2, "rem");
+    mpz_fdiv_qr(want.get(), want2.get(), zx.get(), zy.get());
+    auto [fq, fr] = divMod(x, y);
+    expectSame(fq, want, "divMod q");
+    expectSame(fr, want2, "divMod r");
+    expectSame(div(x, y), want, "div");
+    expectSame(mod(x, y), want2, "mod");
+  }
+}
+
+TEST_F(IntegerDiff, GcdAndModular) {
+  for (int i = 0; i < kRounds; ++i) {
+    Integer a = rnd.integer();
+    Integer b = rnd.integer();
+    Mpz za, zb, want;
+    setMpz(za, a);
+    setMpz(zb, b);
+    SCOPED_TRACE(text(za) + " , " + text(zb));
+    mpz_gcd(want.get(), za.get(), zb.get());
+    expectSame(integerGcd(a, b), want, "gcd");
+    auto [g, s, t] = integerGcdeRaw(a, b);
+    expectSame(g, want, "gcde g");
+    EXPECT_TRUE(integerCheckRaw(s) && integerCheckRaw(t));
+    EXPECT_EQ(s * a + t * b, g) << "gcde cofactors";
+    mpz_lcm(want.get(), za.get(), zb.get());
+    expectSame(integerLcm(a, b), want, "lcm");
+
+    Natural m = rnd.natural();
+    Integer e = rnd.integer();
+    if (integerLog2Raw(integerAbs(e)) > 200) e = integerShiftRRaw(e, integerLog2Raw(integerAbs(e)) - 200);
+    Mpz zm, ze;
+    setMpz(zm, m);
+    setMpz(ze, e);
+    auto inverse = integerRecipModRaw(a, m);
+    bool invertible = mpz_cmp_ui(zm.get(), 1) > 0 && mpz_invert(want.get(), za.get(), zm.get()) != 0;
+    ASSERT_EQ(inverse.has_value(), invertible);
+    if (invertible) expectSame(*inverse, want, "recipMod");
+
+    auto power = integerPowModRaw(a, e, m);
+    if (mpz_sgn(zm.get()) == 0 || (mpz_sgn(ze.get()) < 0 && mpz_cmp_ui(zm.get(), 1) > 0 && !invertible)) {
+      EXPECT_FALSE(power) << "powMod";
+    } else {
+      ASSERT_TRUE(power);
+      mpz_powm(want.get(), za.get(), ze.get(), zm.get());
+      expectSame(*power, want, "powMod");
+    }
+  }
+}
+
+TEST_F(IntegerDiff, BitsInTwosComplement) {
+  for (int i = 0; i < kRounds; ++i) {
+    Integer x = rnd.integer();
+    Integer y = rnd.integer();
+    Mpz zx, zy, want;
+    setMpz(zx, x);
+    setMpz(zy, y);
+    SCOPED_TRACE(text(zx) + " , " + text(zy));
+    mpz_and(want.get(), zx.get(), zy.get());
+    expectSame(x & y, want, "and");
+    mpz_ior(want.get(), zx.get(), zy.get());
+    expectSame(x | y, want, "or");
+    mpz_xor(want.get(), zx.get(), zy.get());
+    expectSame(x ^ y, want, "xor");
+    mpz_com(want.get(), zx.get());
+    expectSame(~x, want, "complement");
+
+    Word n = rnd.below(200);
+    mpz_mul_2exp(want.get(), zx.get(), n);
+    expectSame(x << static_cast<Int>(n), want, "shift left");
+    mpz_fdiv_q_2exp(want.get(), zx.get(), n);
+    expectSame(x >> static_cast<Int>(n), want, "shift right");
+
+    Word bits = 64 * (x.magnitude().size() + 2);
+    for (Word k = 0; k < bits; ++k) {
+      ASSERT_EQ(integerTestBitRaw(x, k), mpz_tstbit(zx.get(), k) == 1) << "bit " << k;
+    }
+    Mpz magnitude;
+    mpz_abs(magnitude.get(), zx.get());
+    Int count = static_cast<Int>(mpz_popcount(magnitude.get()));
+    EXPECT_EQ(integerPopCountRaw(x), mpz_sgn(zx.get()) < 0 ? -count : count);
+  }
+}
+
+TEST_F(IntegerDiff, LogarithmsBytesAndDoubles) {
+  for (int i = 0; i < kRounds; ++i) {
+    Integer x = rnd.integer();
+    Mpz zx, magnitude;
+    setMpz(zx, x);
+    mpz_abs(magnitude.get(), zx.get());
+    SCOPED_TRACE(text(zx));
+    bool positive = mpz_sgn(zx.get()) > 0;
+    EXPECT_EQ(integerLog2Raw(x), positive ? mpz_sizeinbase(zx.get(), 2) - 1 : 0);
+    Word digits = mpz_sgn(zx.get()) == 0 ? 0 : text(magnitude).size();
+    EXPECT_EQ(integerSizeInBaseRaw(10, x), digits);
+    EXPECT_EQ(integerLogBaseWordRaw(10, x), positive ? digits - 1 : 0);
+
+    for (bool bigEndian : {false, true}) {
+      std::vector<std::uint8_t> want(8 * (x.magnitude().size() + 1));
+      std::size_t count = 0;
+      mpz_export(want.data(), &count, bigEndian ? 1 : -1, 1, 0, 0, magnitude.get());
+      want.resize(count);
+      std::vector<std::uint8_t> got(count);
+      ASSERT_EQ(integerToAddrRaw(x, got, bigEndian), count);
+      EXPECT_EQ(got, want);
+      expectSame(integerFromByteArrayRaw(count, got, 0, bigEndian), magnitude, "byte import");
+    }
+
+    double d = mpz_get_d(zx.get());
+    if (x.isIS()) d = static_cast<double>(x.small());  // one word rounds to nearest
+    EXPECT_EQ(static_cast<double>(x), d);
+    if (std::isfinite(d)) {
+      Mpz truncated;
+      mpz_set_d(truncated.get(), d);
+      expectSame(integerFromDouble(d), truncated, "from double");
+    } else {
+      EXPECT_THROW(integerFromDouble(d), std::domain_error);
+    }
+  }
+}
+
+TEST_F(IntegerDiff, NaturalArithmeticAndBits) {
+  for (int i = 0; i < kRounds; ++i) {
+    Natural x = rnd.natural();
+    Natural y = rnd.natural();
+    Mpz zx, zy, want, want2;
+    setMpz(zx, x);
+    setMpz(zy, y);
+    SCOPED_TRACE(text(zx) + " , " + text(zy));
+    mpz_add(want.get(), zx.get(), zy.get());
+    expectSame(x + y, want, "add");
+    mpz_mul(want.get(), zx.get(), zy.get());
+    expectSame(x * y, want, "mul");
+    mpz_sub(want.get(), zx.get(), zy.get());
+    if (mpz_sgn(want.get()) >= 0) {
+      expectSame(*naturalSub(x, y), want, "sub");
+      expectSame(x - y, want, "sub throw");
+      expectSame(naturalSubUnsafe(x, y), want, "sub unsafe");
+    } else {
+      EXPECT_FALSE(naturalSub(x, y));
+      EXPECT_THROW(x - y, platform::Underflow);
+    }
+    if (mpz_sgn(zy.get()) != 0) {
+      mpz_tdiv_qr(want.get(), want2.get(), zx.get(), zy.get());
+      auto [q, r] = naturalQuotRemRaw(x, y);
+      expectSame(q, want, "quotRem q");
+      expectSame(r, want2, "quotRem r");
+      expectSame(x / y, want, "quot");
+      expectSame(x % y, want2, "rem");
+      Natural e = rnd.natural();
+      if (e.isNB()) e = NS(e.word());
+      Mpz ze;
+      setMpz(ze, e);
+      mpz_powm(want.get(), zx.get(), ze.get(), zy.get());
+      expectSame(naturalPowMod(x, e, y), want, "powMod");
+    }
+    mpz_gcd(want.get(), zx.get(), zy.get());
+    expectSame(naturalGcd(x, y), want, "gcd");
+    mpz_lcm(want.get(), zx.get(), zy.get());
+    expectSame(naturalLcm(x, y), want, "lcm");
+    mpz_and(want.get(), zx.get(), zy.get());
+    expectSame(x & y, want, "and");
+    mpz_ior(want.get(), zx.get(), zy.get());
+    expectSame(x | y, want, "or");
+    mpz_xor(want.get(), zx.get(), zy.get());
+    expectSame(x ^ y, want, "xor");
+    mpz_com(want2.get(), zy.get());
+    mpz_and(want.get(), zx.get(), want2.get());
+    expectSame(naturalAndNot(x, y), want, "and not");
+
+    Word n = rnd.below(200);
+    mpz_mul_2exp(want.get(), zx.get(), n);
+    expectSame(x << static_cast<Int>(n), want, "shift left");
+    mpz_fdiv_q_2exp(want.get(), zx.get(), n);
+    expectSame(x >> static_cast<Int>(n), want, "shift right");
+    mpz_set(want.get(), zx.get());
+    mpz_combit(want.get(), n);
+    expectSame(naturalComplementBitRaw(x, n), want, "complement bit");
+    mpz_clrbit(want.get(), n);
+    expectSame(naturalClearBitRaw(x, n), want, "clear bit");
+    mpz_setbit(want.get(), n);
+    expectSame(naturalSetBitRaw(x, n), want, "set bit");
+    EXPECT_EQ(naturalTestBitRaw(x, n), mpz_tstbit(zx.get(), n) == 1);
+    EXPECT_EQ(naturalPopCountRaw(x), mpz_popcount(zx.get()));
+    EXPECT_EQ(show(x), text(zx));
+    EXPECT_EQ(naturalSizeInBaseRaw(10, x), mpz_sgn(zx.get()) == 0 ? 0 : text(zx).size());
+  }
+}
+
+}  // namespace
+}  // namespace karnix
