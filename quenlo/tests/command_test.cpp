@@ -1,0 +1,251 @@
+#include "command.hpp"
+
+#include <gtest/gtest.h>
+
+#include "edit_primitives.hpp"
+#include "layers.hpp"
+#include "line_fixtures.hpp"
+
+namespace quenlo {
+namespace {
+
+using testing::im;
+using testing::str;
+
+// The context of these tests: a count of actions run, over the base.
+using Ctx = StateLayer<int, BaseContext>;
+using Cmd = Command<Ctx, InsertMode, InsertMode>;
+using LineResult = std::optional<std::u32string>;
+
+// What a walk showed: effects as short texts, bells, the keys left over, the result.
+struct Walked {
+  std::vector<std::string> shown;
+  int bells = 0;
+  std::deque<Key> left;
+  std::optional<std::string> result;
+};
+
+std::string describe(const Effect& e) {
+  if (const auto* lc = std::get_if<LineChange>(&e)) {
+    const auto [before, after] = lc->lineChars(Graphemes{});
+    return "line " + testing::text(before) + "|" + testing::text(after);
+  }
+  if (const auto* p = std::get_if<PrintLines>(&e)) {
+    std::string out = "print";
+    for (const auto& l : p->lines) out += " " + l;
+    return out;
+  }
+  return std::holds_alternative<ClearScreen>(e) ? "clear" : "bell";
+}
+
+template <class M, class A, class Show>
+Walked walk(const CmdM<M, A>& program, std::vector<Key> keys, Show showResult, int* actions = nullptr) {
+  BaseContext base;
+  Ctx ctx(0, base);
+  Walked run;
+  run.left.assign(keys.begin(), keys.end());
+  auto result = runWithKeys(
+      ctx, program, run.left, [&](const Effect& e) { run.shown.push_back(describe(e)); },
+      [&](const Key&) { ++run.bells; });
+  if (result) run.result = showResult(*result);
+  if (actions) *actions = get<int>(ctx);
+  return run;
+}
+
+template <class M>
+Walked walkLine(const CmdM<M, InsertMode>& program, std::vector<Key> keys) {
+  return walk(program, std::move(keys), [](const InsertMode& s) { return str(s); });
+}
+
+std::vector<Key> typed(std::u32string_view text) {
+  std::vector<Key> keys;
+  for (char32_t c : text) keys.push_back(simpleChar(c));
+  return keys;
+}
+
+Cmd moveLeft = change([](const InsertMode& s) { return goLeft(s); });
+Cmd unchanged = [](const InsertMode& s) { return CmdM<Ctx, InsertMode>(pureCmd(s)); };
+
+TEST(Command, UnconsumedKeyReachesTheNextKeyWait) {
+  // 'a' is not used by the first wait; the second wait binds it to moving left.
+  const Cmd first = keyCommand(KeyCommand<Ctx, InsertMode, InsertMode>(withoutConsuming(unchanged)));
+  const Cmd second = keyCommand(useKey(simpleChar(U'a'), moveLeft));
+  const Walked run = walkLine(andThen(first, second)(im(U"ab|")), typed(U"ab"));
+  EXPECT_EQ(run.result, "a|b");
+  EXPECT_EQ(run.shown, std::vector<std::string>{"line a|b"});
+  EXPECT_EQ(run.left, std::deque<Key>{simpleChar(U'b')});
+}
+
+TEST(Command, TryOffersAnUnboundKeyAgainWithoutEffect) {
+  const Cmd tried = try_(useKey(simpleChar(U'x'), moveLeft));
+  const Cmd after = keyCommand(useKey(simpleChar(U'y'), moveLeft));
+  const Walked unbound = walkLine(andThen(tried, after)(im(U"ab|")), typed(U"y"));
+  EXPECT_EQ(unbound.result, "a|b");
+  EXPECT_EQ(unbound.shown.size(), 1u);  // only the LineChange of the second command
+  const Walked bound = walkLine(andThen(tried, after)(im(U"ab|")), typed(U"xy"));
+  EXPECT_EQ(bound.result, "|ab");
+}
+
+TEST(Command, EmptyChoiceRingsTheBellForEveryKey) {
+  EXPECT_FALSE(choiceCmd(std::vector<KeyMap<int>>{}).lookupKM(simpleChar(U'a')).has_value());
+  const Cmd nothing = keyChoiceCmd(std::vector<KeyCommand<Ctx, InsertMode, InsertMode>>{});
+  const Walked run = walkLine(nothing(emptyIM), typed(U"abc"));
+  EXPECT_EQ(run.bells, 3);
+  EXPECT_FALSE(run.result.has_value());
+}
+
+TEST(Command, ChoiceTakesTheFirstBindingAndKeepsConsumption) {
+  const KeyMap<int> first = useKey(simpleChar(U'k'), 1);
+  const KeyMap<int> second = choiceCmd<int>({withoutConsuming(2)});
+  const auto both = choiceCmd<int>({first, second});
+  EXPECT_EQ(both.lookupKM(simpleChar(U'k'))->value, 1);
+  EXPECT_TRUE(both.lookupKM(simpleChar(U'k'))->consumed());
+  EXPECT_EQ(both.lookupKM(simpleChar(U'z'))->value, 2);
+  EXPECT_FALSE(both.lookupKM(simpleChar(U'z'))->consumed());
+}
+
+TEST(Command, WhichKeysMatch) {
+  const auto chars = useChar([](char32_t c) { return c; });
+  const Key withFlags[] = {Key{Modifier{true, false, false}, KeyChar{U'a'}}, metaChar(U'a'),
+                           Key{Modifier{false, false, true}, KeyChar{U'a'}}};
+  for (char32_t c : {U'a', U'A', U' ', char32_t{0x0301}}) EXPECT_TRUE(chars.lookupKM(simpleChar(c))) << static_cast<std::uint32_t>(c);
+  for (char32_t c : {char32_t{0x09}, char32_t{0x1B}, char32_t{0xE000}, char32_t{0x10FFFF}}) {
+    EXPECT_FALSE(chars.lookupKM(simpleChar(c))) << static_cast<std::uint32_t>(c);
+  }
+  for (const Key& k : withFlags) EXPECT_FALSE(chars.lookupKM(k)) << show(k);
+  EXPECT_FALSE(chars.lookupKM(simpleKey(LeftKey{})));
+
+  const Key ctrlA = ctrlKey(simpleChar(U'a'));
+  const auto bound = useKey(ctrlA, 1);
+  EXPECT_TRUE(bound.lookupKM(ctrlA));
+  EXPECT_FALSE(bound.lookupKM(metaKey(ctrlA)));
+  EXPECT_FALSE(bound.lookupKM(simpleChar(U'a')));
+  EXPECT_FALSE(bound.lookupKM(ctrlChar(U'a')));  // keys are not normalised before matching
+}
+
+TEST(Command, FollowedByPassesAnUnconsumedKeyOn) {
+  // The chosen command waits for no key, so the key goes to the command after it.
+  const KeyCommand<Ctx, InsertMode, InsertMode> notUsed = withoutConsuming(unchanged);
+  const Cmd then = keyCommand(useKey(simpleChar(U'q'), moveLeft));
+  const Cmd both = keyCommand(followedBy(notUsed, then));
+  EXPECT_EQ(walkLine(both(im(U"ab|")), typed(U"q")).result, "a|b");
+
+  const KeyCommand<Ctx, InsertMode, InsertMode> before = doBefore(moveLeft, KeyCommand<Ctx, InsertMode, InsertMode>(useKey(simpleChar(U'q'), moveLeft)));
+  const Walked run = walkLine(keyCommand(before)(im(U"ab|")), typed(U"q"));
+  EXPECT_EQ(run.result, "|ab");
+  EXPECT_EQ(run.shown.size(), 2u);
+}
+
+TEST(Command, EffectsKeepTheirOrder) {
+  const auto e = [](const char* text) { return effect(PrintLines{{text}}); };
+  const auto right = then(e("1"), then(e("2"), e("3")));
+  const auto left = then(then(e("1"), e("2")), e("3"));
+  const auto showUnit = [](std::monostate) { return std::string("done"); };
+  const std::vector<std::string> expected = {"print 1", "print 2", "print 3"};
+  EXPECT_EQ(walk(right, {}, showUnit).shown, expected);
+  EXPECT_EQ(walk(left, {}, showUnit).shown, expected);
+  EXPECT_EQ(walk(clearScreenCmd(emptyIM), {}, [](const InsertMode&) { return ""; }).shown,
+            std::vector<std::string>{"clear"});
+}
+
+TEST(Command, StatesAndResults) {
+  // setState of the state already shown still emits one LineChange.
+  const Walked same = walkLine(CmdM<Ctx, InsertMode>(setState(im(U"a|b"))), {});
+  EXPECT_EQ(same.shown, std::vector<std::string>{"line a|b"});
+  EXPECT_EQ(same.result, "a|b");
+
+  const auto line = [](const LineResult& r) { return r ? "just " + platform::toUtf8(*r) : std::string("none"); };
+  EXPECT_EQ(walk(finish(im(U"ab|c")), {}, line).result, "just abc");
+  EXPECT_EQ(walk(failCmd(im(U"ab|c")), {}, line).result, "none");
+  EXPECT_EQ(walk(mapCmd([](int n) { return n + 1; }, pureCmd(1)), {}, [](int n) { return std::to_string(n); }).result,
+            "2");
+}
+
+TEST(Command, SimpleCommandShowsAnEffectOrANewState) {
+  using Outcome = std::variant<Effect, InsertMode>;
+  int actions = 0;
+  const auto bell = simpleCommand<Ctx>([](Ctx&, const InsertMode&) { return Outcome(RingBell{}); }, im(U"a|"));
+  const Walked rang = walk(bell, {}, [](const InsertMode& s) { return str(s); }, &actions);
+  EXPECT_EQ(rang.shown, std::vector<std::string>{"bell"});
+  EXPECT_EQ(rang.result, "a|");
+
+  const auto counted = simpleCommand<Ctx>(
+      [](Ctx& m, const InsertMode& s) {
+        put<int>(m, get<int>(m) + 1);
+        return Outcome(insertChar(U'x', s));
+      },
+      im(U"a|"));
+  const Walked moved = walk(counted, {}, [](const InsertMode& s) { return str(s); }, &actions);
+  EXPECT_EQ(moved.shown, std::vector<std::string>{"line ax|"});
+  EXPECT_EQ(actions, 1);
+
+  const auto typedChar = charCommand<Ctx, InsertMode>(
+      [](Ctx&, char32_t c, const InsertMode& s) { return Outcome(insertChar(c, s)); });
+  EXPECT_EQ(walkLine(keyCommand(typedChar)(emptyIM), typed(U"z")).result, "z|");
+  const auto fromChar =
+      changeFromChar<InsertMode>([](char32_t c, const InsertMode& s) { return insertChar(c, s); });
+  EXPECT_EQ(walkLine(keyCommand(KeyCommand<Ctx, InsertMode, InsertMode>(fromChar))(emptyIM), typed(U"y")).result,
+            "y|");
+}
+
+TEST(Command, BuildingRunsNothing) {
+  int ran = 0;
+  int looked = 0;
+  const auto action = lift<Ctx>([&](Ctx&) { return ++ran; });
+  const auto waits = CmdM<Ctx, int>::GetKey(KeyMap<CmdM<Ctx, int>>([&](const Key&) {
+    ++looked;
+    return std::optional<KeyConsumed<CmdM<Ctx, int>>>();
+  }));
+  const auto program = bindCmd(then(action, waits), [](int n) { return CmdM<Ctx, int>::Result(n); });
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(looked, 0);
+  CommandWalk<Ctx, int> walker(program);
+  BaseContext base;
+  Ctx ctx(0, base);
+  walker.advance(ctx, [](const Effect&) {});
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(looked, 0);
+  EXPECT_EQ(walker.feedKey(simpleChar(U'a')), KeyOutcome::Unbound);
+  EXPECT_EQ(looked, 1);
+}
+
+// The loop of a mode: every printable key is typed and the same map waits again.
+const Command<Ctx, InsertMode, LineResult>& typingLoop() {
+  using LoopMap = KeyCommand<Ctx, InsertMode, LineResult>;
+  static const Command<Ctx, InsertMode, LineResult> loop = [] {
+    const Command<Ctx, InsertMode, LineResult> accept = [](const InsertMode& s) { return finish(s); };
+    const Command<Ctx, InsertMode, LineResult> again = [](const InsertMode& s) { return typingLoop()(s); };
+    const auto typeChar =
+        changeFromChar<InsertMode>([](char32_t c, const InsertMode& s) { return insertChar(c, s); });
+    return keyChoiceCmd<Ctx, InsertMode, LineResult>({
+        LoopMap(useKey(simpleChar(U'\n'), accept)),
+        followedBy(KeyCommand<Ctx, InsertMode, InsertMode>(typeChar), again),
+    });
+  }();
+  return loop;
+}
+
+TEST(Command, SelfReferringKeyMapRunsAMillionKeysInConstantStack) {
+  std::deque<Key> keys(1000000, simpleChar(U'x'));
+  keys.push_back(simpleChar(U'\n'));
+  BaseContext base;
+  Ctx ctx(0, base);
+  std::size_t changes = 0;
+  const auto result = runWithKeys(
+      ctx, typingLoop()(emptyIM), keys, [&](const Effect&) { ++changes; }, [](const Key&) {});
+  ASSERT_TRUE(result.has_value());
+  ASSERT_TRUE(result->has_value());
+  EXPECT_EQ((*result)->size(), 1000000u);
+  EXPECT_EQ(changes, 1000000u);
+}
+
+TEST(Command, LongBindChainsWalkAndFreeIteratively) {
+  CmdM<void, int> program = pureCmd(0);
+  for (int i = 0; i < 1000000; ++i) program = bindCmd(program, [](int n) { return pureCmd(n + 1); });
+  EXPECT_EQ(walk(program, {}, [](int n) { return std::to_string(n); }).result, "1000000");
+  CmdM<void, std::monostate> effects = pureCmd(std::monostate{});
+  for (int i = 0; i < 1000000; ++i) effects = CmdM<void, std::monostate>::DoEffect(RingBell{}, effects);
+}
+
+}  // namespace
+}  // namespace quenlo

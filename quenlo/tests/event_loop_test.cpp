@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <latch>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+#include "term.hpp"
+
+namespace quenlo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pipe whose read end the test's block reader turns into key events, one key per byte.
+struct KeyPipe {
+  int fds[2] = {-1, -1};
+  std::atomic<int> reads{0};
+  KeyPipe() { EXPECT_EQ(::pipe(fds), 0); }
+  ~KeyPipe() {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  void type(const std::string& text) { EXPECT_EQ(::write(fds[1], text.data(), text.size()), ssize_t(text.size())); }
+
+  BlockReader reader() {
+    return [this](int stopFd) -> std::vector<Event> {
+      pollfd waits[2] = {{fds[0], POLLIN, 0}, {stopFd, POLLIN, 0}};
+      while (::poll(waits, 2, -1) == -1) {
+      }
+      if (!(waits[0].revents & POLLIN)) return {};  // stopped before any input
+      char buf[64];
+      const ssize_t n = ::read(fds[0], buf, sizeof buf);
+      ++reads;
+      std::vector<Key> keys;
+      for (ssize_t i = 0; i < n; ++i) keys.push_back(simpleChar(static_cast<unsigned char>(buf[i])));
+      return {KeyInput{keys}};
+    };
+  }
+};
+
+std::string showAll(EventQueue& queue) {
+  std::string out;
+  while (auto e = queue.tryTake()) out += show(*e) + ";";
+  return out;
+}
+
+TEST(EventLoop, QueuedEventsAreReturnedWithoutAReader) {
+  EventQueue queue;
+  queue.post(WindowResize{});
+  int calls = 0;
+  const BlockReader counting = [&](int) {
+    ++calls;
+    return std::vector<Event>{};
+  };
+  EXPECT_EQ(show(keyEventLoop(counting, queue)), "WindowResize");
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(EventLoop, EmptyBlocksAreReadAgainAndABlockIsQueuedWhole) {
+  EventQueue queue;
+  int calls = 0;
+  const BlockReader reader = [&](int) -> std::vector<Event> {
+    if (++calls < 4) return {};
+    return {KeyInput{{simpleChar(U'a')}}, WindowResize{}, KeyInput{{simpleChar(U'b')}}};
+  };
+  EXPECT_EQ(show(keyEventLoop(reader, queue)), "KeyInput [a]");
+  EXPECT_EQ(show(keyEventLoop(reader, queue)), "WindowResize");
+  EXPECT_EQ(show(keyEventLoop(reader, queue)), "KeyInput [b]");
+  EXPECT_EQ(calls, 4);
+}
+
+TEST(EventLoop, APrintEndsABlockedWaitAndLaterKeysAreReadOnce) {
+  EventQueue queue;
+  KeyPipe pipe;
+  std::thread printer([&] {
+    std::this_thread::sleep_for(50ms);
+    queue.post(ExternalPrint{"hello"});
+  });
+  EXPECT_EQ(show(keyEventLoop(pipe.reader(), queue)), "ExternalPrint \"hello\"");
+  printer.join();
+  EXPECT_EQ(pipe.reads, 0);
+  pipe.type("ab");
+  EXPECT_EQ(show(keyEventLoop(pipe.reader(), queue)), "KeyInput [a,b]");
+  EXPECT_EQ(pipe.reads, 1);
+  EXPECT_TRUE(queue.empty());
+}
+
+TEST(EventLoop, KeysReadWhileTheWaitEndsAreQueuedNotLost) {
+  EventQueue queue;
+  std::latch printed(1);
+  std::latch keysRead(1);
+  // The reader has taken keys from its input when another event ends the wait.
+  const BlockReader slowReader = [&](int) -> std::vector<Event> {
+    keysRead.count_down();
+    printed.wait();
+    return {KeyInput{{simpleChar(U'k')}}};
+  };
+  std::thread printer([&] {
+    keysRead.wait();
+    queue.post(ExternalPrint{"p"});
+    printed.count_down();
+  });
+  EXPECT_EQ(show(keyEventLoop(slowReader, queue)), "ExternalPrint \"p\"");
+  printer.join();
+  EXPECT_EQ(showAll(queue), "KeyInput [k];");
+}
+
+TEST(EventLoop, AFailingReadGivesOneErrorEvent) {
+  EventQueue queue;
+  const BlockReader failing = [](int) -> std::vector<Event> { throw std::runtime_error("read failed"); };
+  EXPECT_EQ(show(keyEventLoop(failing, queue)), "ErrorEvent read failed");
+  EXPECT_TRUE(queue.empty());
+}
+
+double cpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+TEST(EventLoop, AnIdleWaitUsesNoProcessor) {
+  EventQueue queue;
+  KeyPipe pipe;
+  std::thread printer([&] {
+    std::this_thread::sleep_for(400ms);
+    queue.post(ExternalPrint{"late"});
+  });
+  const double before = cpuSeconds();
+  keyEventLoop(pipe.reader(), queue);
+  const double used = cpuSeconds() - before;
+  printer.join();
+  EXPECT_LT(used, 0.1) << "a wait of 0.4 s used " << used << " s of processor time";
+}
+
+TEST(EventLoop, ConcurrentPrintsAreAllDeliveredInOrderPerThread) {
+  constexpr int kThreads = 8;
+  constexpr int kPrints = 10000;
+  auto queue = std::make_shared<EventQueue>();
+  const auto print = externalPrinter(queue);
+  KeyPipe pipe;
+  std::vector<std::thread> printers;
+  for (int t = 0; t < kThreads; ++t) {
+    printers.emplace_back([t, &print] {
+      for (int i = 0; i < kPrints; ++i) print(std::to_string(t) + ":" + std::to_string(i));
+    });
+  }
+  std::map<int, int> next;
+  for (int n = 0; n < kThreads * kPrints; ++n) {
+    const Event e = keyEventLoop(pipe.reader(), *queue);
+    const std::string& text = std::get<ExternalPrint>(e).text;
+    const auto colon = text.find(':');
+    const int thread = std::stoi(text.substr(0, colon));
+    ASSERT_EQ(std::stoi(text.substr(colon + 1)), next[thread]++) << text;
+  }
+  for (auto& p : printers) p.join();
+  EXPECT_TRUE(queue->empty());
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kPrints);
+}
+
+TEST(EventLoop, SavedKeysGoBehindQueuedEvents) {
+  EventQueue queue;
+  queue.post(WindowResize{});
+  saveKeys(queue, {});
+  saveKeys(queue, {simpleChar(U'x'), simpleChar(U'y')});
+  EXPECT_EQ(showAll(queue), "WindowResize;KeyInput [];KeyInput [x,y];");
+}
+
+TEST(EventLoop, FlushPrintsExternalOutputAndDropsTheRest) {
+  EventQueue queue;
+  std::string printed;
+  const auto print = [&](const std::string& s) { printed += s; };
+  flushEventQueue(print, queue);
+  EXPECT_EQ(printed, "");
+  queue.post(KeyInput{{simpleChar(U'q')}});
+  queue.post(ExternalPrint{"a"});
+  queue.post(WindowResize{});
+  queue.post(ExternalPrint{"b"});
+  flushEventQueue(print, queue);
+  EXPECT_EQ(printed, "a\nb\n");
+  EXPECT_TRUE(queue.empty());
+}
+
+TEST(EventLoop, PrintingAfterTheQueueIsGoneIsHarmless) {
+  auto queue = std::make_shared<EventQueue>();
+  const auto print = externalPrinter(queue);
+  print("kept");
+  EXPECT_EQ(showAll(*queue), "ExternalPrint \"kept\";");
+  queue.reset();
+  print("after close");
+}
+
+}  // namespace
+}  // namespace quenlo

@@ -1,0 +1,133 @@
+#include "term.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "layers.hpp"
+#include "line_fixtures.hpp"
+
+namespace quenlo {
+namespace {
+
+using testing::graphemes;
+using testing::text;
+
+// A command context with fixed answers.
+struct FixedContext : CommandMonad {
+  Layout current{80, 24};
+  Prefs prefs() const override { return defaultPrefs; }
+  Layout layout() const override { return current; }
+  CompletionResult runCompletion(const std::pair<std::string, std::string>& around) override {
+    return {around.first, {}};
+  }
+};
+
+// Records the line changes it is asked to draw, and the layout it sees.
+struct RecordingTerm : Term {
+  std::vector<std::string> calls;
+  void reposition(CommandMonad& c, const Layout& previous, const LineChars&) override {
+    calls.push_back("reposition " + show(previous) + " -> " + show(ask<Layout>(c)));
+  }
+  void moveToNextLine(CommandMonad&, const LineChars&) override { calls.push_back("next"); }
+  void printLines(CommandMonad&, const std::vector<std::string>&) override { calls.push_back("print"); }
+  void drawLineDiff(CommandMonad&, const LineChars& shown, const LineChars& next) override {
+    calls.push_back("[" + text(shown.first) + "|" + text(shown.second) + "] -> [" + text(next.first) + "|" +
+                    text(next.second) + "]");
+  }
+  void clearLayout(CommandMonad&) override { calls.push_back("clear"); }
+  void ringBell(CommandMonad&, bool audible) override { calls.push_back(audible ? "bell" : "flash"); }
+};
+
+TEST(Term, LayoutPrintedFormAndEquality) {
+  EXPECT_EQ(show(Layout{80, 24}), "Layout {width = 80, height = 24}");
+  EXPECT_EQ(showsPrec(11, Layout{-1, 2}), "(Layout {width = -1, height = 2})");
+  EXPECT_NE((Layout{80, 24}), (Layout{80, 25}));
+}
+
+TEST(Term, EventPrintedForms) {
+  EXPECT_EQ(show(Event{WindowResize{}}), "WindowResize");
+  EXPECT_EQ(show(Event{KeyInput{}}), "KeyInput []");
+  EXPECT_EQ(showsPrec(11, Event{KeyInput{{simpleChar(U'a'), metaChar(U'\n')}}}), "(KeyInput [a,meta-Return])");
+  EXPECT_EQ(show(Event{ExternalPrint{"say \"hi\"\n"}}), "ExternalPrint \"say \\\"hi\\\"\\n\"");
+  EXPECT_EQ(show(Event{ErrorEvent{std::make_exception_ptr(Interrupt{})}}), "ErrorEvent Interrupt");
+}
+
+TEST(Term, InterruptIsCaughtByItsTypeOnly) {
+  EXPECT_EQ(Interrupt{}, Interrupt{});
+  EXPECT_STREQ(Interrupt{}.what(), "Interrupt");
+  const auto caughtAsInterrupt = [](auto thrower) {
+    try {
+      thrower();
+    } catch (const Interrupt&) {
+      return true;
+    } catch (...) {
+      return false;
+    }
+    return false;
+  };
+  EXPECT_TRUE(caughtAsInterrupt([] { throw Interrupt{}; }));
+  EXPECT_FALSE(caughtAsInterrupt([] { throw std::runtime_error("read failed"); }));
+}
+
+TEST(Term, MatchInit) {
+  const auto eq = [](char32_t a, char32_t b) { return a == b; };
+  const auto list = [](std::u32string_view s) { return platform::PList<char32_t>::fromRange(s.begin(), s.end()); };
+  const auto rest = [&](std::u32string_view xs, std::u32string_view ys) {
+    auto [a, b] = matchInit(eq, list(xs), list(ys));
+    return std::pair{std::u32string(a.begin(), a.end()), std::u32string(b.begin(), b.end())};
+  };
+  using P = std::pair<std::u32string, std::u32string>;
+  EXPECT_EQ(rest(U"abc", U"abc"), (P{U"", U""}));
+  EXPECT_EQ(rest(U"", U"xy"), (P{U"", U"xy"}));
+  EXPECT_EQ(rest(U"xy", U""), (P{U"xy", U""}));
+  EXPECT_EQ(rest(U"abc", U"abde"), (P{U"c", U"de"}));
+  EXPECT_EQ(rest(U"xbc", U"abc"), (P{U"xbc", U"abc"}));
+}
+
+TEST(Term, DrawAndClearLineDiffAgainstTheEmptyLine) {
+  FixedContext context;
+  RecordingTerm term;
+  const LineChars line{graphemes(U"> ab"), graphemes(U"c")};
+  drawLine(term, context, line);
+  clearLine(term, context, line);
+  EXPECT_EQ(term.calls, (std::vector<std::string>{"[|] -> [> ab|c]", "[> ab|c] -> [|]"}));
+}
+
+TEST(Term, TerminalStyleFollowsTheOperations) {
+  RunTerm file{.termOps = FileOps{}};
+  RunTerm terminal{.termOps = TermOps{}};
+  EXPECT_FALSE(isTerminalStyle(file));
+  EXPECT_TRUE(isTerminalStyle(terminal));
+}
+
+TEST(Term, EvalTermRunsRendererWorkAndMapsContexts) {
+  FixedContext loop;
+  auto term = std::make_shared<RecordingTerm>();
+  const EvalTerm lifted = liftedEvalTerm(term);
+  const ContextMap same = [](CommandMonad& c, const LoopAction& action) { action(c); };
+  const EvalTerm mapped = mapEvalTerm(same, same, lifted);
+  for (const EvalTerm* et : {&lifted, &mapped}) {
+    loop.current = Layout{100, 30};
+    et->eval(loop, [&](CommandMonad& renderer) {
+      // The renderer's context reads the loop's layout, and lifted actions reach the loop.
+      et->term->reposition(renderer, Layout{80, 24}, emptyLineChars);
+      et->liftE(renderer, [&](CommandMonad& below) { EXPECT_EQ(&below, &loop); });
+    });
+  }
+  EXPECT_EQ(term->calls, std::vector<std::string>(2, "reposition Layout {width = 80, height = 24} -> Layout "
+                                                     "{width = 100, height = 30}"));
+
+  // A context map is applied around eval: here it counts its uses.
+  int mappedRuns = 0;
+  const ContextMap counting = [&](CommandMonad& c, const LoopAction& action) {
+    ++mappedRuns;
+    action(c);
+  };
+  const EvalTerm countingTerm = mapEvalTerm(counting, counting, lifted);
+  countingTerm.eval(loop, [&](CommandMonad& renderer) { countingTerm.liftE(renderer, [](CommandMonad&) {}); });
+  EXPECT_EQ(mappedRuns, 2);
+}
+
+}  // namespace
+}  // namespace quenlo
