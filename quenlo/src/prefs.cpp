@@ -521,26 +521,21 @@ std::string show(HistoryDuplicates v) { return enumName(v); }
 std::string show(CompletionType v) { return enumName(v); }
 
 std::string showsPrec(int prec, const Prefs& p) {
-  std::string out = "Prefs {bellStyle = ";
-  out += show(p.bellStyle);
-  out += ", editMode = ";
-  out += show(p.editMode);
-  out += ", maxHistorySize = ";
-  out += showMaybeInteger(p.maxHistorySize);
-  out += ", historyDuplicates = ";
-  out += show(p.historyDuplicates);
-  out += ", completionType = ";
-  out += show(p.completionType);
-  out += ", completionPaging = ";
-  out += showBool(p.completionPaging);
-  out += ", completionPromptLimit = ";
-  out += showMaybeInteger(p.completionPromptLimit);
-  out += ", listCompletionsImmediately = ";
-  out += showBool(p.listCompletionsImmediately);
-  out += ", customBindings = fromList ";
-  out += platform::showList(p.customBindings, showBinding);
-  out += ", customKeySequences = ";
-  out += platform::showList(p.customKeySequences, showKeySequence);
+  std::string out = "Prefs {";
+  auto field = [&out](const char* label, const std::string& text) {
+    out += label;
+    out += text;
+  };
+  field("bellStyle = ", show(p.bellStyle));
+  field(", editMode = ", show(p.editMode));
+  field(", maxHistorySize = ", showMaybeInteger(p.maxHistorySize));
+  field(", historyDuplicates = ", show(p.historyDuplicates));
+  field(", completionType = ", show(p.completionType));
+  field(", completionPaging = ", showBool(p.completionPaging));
+  field(", completionPromptLimit = ", showMaybeInteger(p.completionPromptLimit));
+  field(", listCompletionsImmediately = ", showBool(p.listCompletionsImmediately));
+  field(", customBindings = fromList ", platform::showList(p.customBindings, showBinding));
+  field(", customKeySequences = ", platform::showList(p.customKeySequences, showKeySequence));
   out += '}';
   return platform::showParen(prec >= 11, std::move(out));
 }
