@@ -57,10 +57,29 @@ auto mapKeyConsumed(F&& f, const KeyConsumed<T>& kc) {
   return KeyConsumed<U>{kc.consumption, f(kc.value)};
 }
 
+// A shared immutable function object: copies share one closure, so key maps that are
+// copied into every step of a command stay cheap.
+template <class Sig>
+class SharedFunction;
+template <class R, class... Args>
+class SharedFunction<R(Args...)> {
+ public:
+  SharedFunction() = default;
+  template <class F>
+    requires(!std::same_as<std::decay_t<F>, SharedFunction> && std::is_invocable_r_v<R, F&, Args...>)
+  SharedFunction(F&& f)  // NOLINT: implicit on purpose, like std::function
+      : f_(std::make_shared<const std::function<R(Args...)>>(std::forward<F>(f))) {}
+  R operator()(Args... args) const { return (*f_)(std::forward<Args>(args)...); }
+  explicit operator bool() const { return f_ && *f_; }
+
+ private:
+  std::shared_ptr<const std::function<R(Args...)>> f_;
+};
+
 // A function from a key to what it selects; absent when the key has no binding here.
 template <class T>
 struct KeyMap {
-  using Lookup = std::function<std::optional<KeyConsumed<T>>(const Key&)>;
+  using Lookup = SharedFunction<std::optional<KeyConsumed<T>>(const Key&)>;
   Lookup lookupKM;
 
   // The map that binds no key.
@@ -111,18 +130,18 @@ namespace detail {
 
 struct ProgNode;
 using Prog = std::shared_ptr<const ProgNode>;
-using Continuation = std::function<Prog(const std::any&)>;
+using Continuation = SharedFunction<Prog(const std::any&)>;
 
 struct ProgNode {
   struct GetKey {
-    std::function<std::optional<KeyConsumed<Prog>>(const Key&)> lookup;
+    SharedFunction<std::optional<KeyConsumed<Prog>>(const Key&)> lookup;
   };
   struct DoEffect {
     Effect effect;
     mutable Prog next;  // emptied only by the destructor
   };
   struct Action {
-    std::function<Prog(void* context)> run;
+    SharedFunction<Prog(void* context)> run;
   };
   struct Result {
     std::any value;
@@ -258,7 +277,7 @@ auto lift(F act) {
 // ---- commands ----
 
 template <class M, class S, class T>
-using Command = std::function<CmdM<M, T>(const S&)>;
+using Command = SharedFunction<CmdM<M, T>(const S&)>;
 template <class M, class S, class T>
 using KeyCommand = KeyMap<Command<M, S, T>>;
 

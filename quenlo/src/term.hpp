@@ -22,6 +22,7 @@
 #include "completion.hpp"
 #include "platform/event_queue.hpp"
 #include "keys.hpp"
+#include "layers.hpp"
 #include "line_state.hpp"
 #include "prefs.hpp"
 
@@ -121,6 +122,51 @@ class LiftedCommandMonad : public CommandMonad {
 
  private:
   CommandMonad* below_;
+};
+
+// runCompletion in a layered context: answered by the first layer, going down, that
+// is a CommandMonad.
+template <class M>
+CompletionResult runCompletion(M& m, const std::pair<std::string, std::string>& around) {
+  if constexpr (std::derived_from<M, CommandMonad>) {
+    return static_cast<CommandMonad&>(m).runCompletion(around);
+  } else {
+    return runCompletion(m.below(), around);
+  }
+}
+
+namespace detail {
+template <class M>
+constexpr bool reachesCommandMonad() {
+  if constexpr (std::derived_from<M, CommandMonad>) {
+    return true;
+  } else if constexpr (Lifting<M>) {
+    return reachesCommandMonad<BelowOf<M>>();
+  } else {
+    return false;
+  }
+}
+}  // namespace detail
+
+// A layered context that a command may run in: it answers ask for the preferences and
+// the layout, and some layer of it is a CommandMonad.
+template <class M>
+concept CommandContext = MonadReader<M, Prefs> && MonadReader<M, Layout> && detail::reachesCommandMonad<M>();
+
+// A layered context seen as a CommandMonad: its outermost layers answer, as ask does.
+template <CommandContext M>
+class CommandMonadOf : public CommandMonad {
+ public:
+  explicit CommandMonadOf(M& context) : context_(&context) {}
+  Prefs prefs() const override { return ask<Prefs>(*context_); }
+  Layout layout() const override { return ask<Layout>(*context_); }
+  CompletionResult runCompletion(const std::pair<std::string, std::string>& around) override {
+    return quenlo::runCompletion(*context_, around);
+  }
+  M& context() const { return *context_; }
+
+ private:
+  M* context_;
 };
 
 // ---- rendering ----

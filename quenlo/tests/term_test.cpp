@@ -129,5 +129,19 @@ TEST(Term, EvalTermRunsRendererWorkAndMapsContexts) {
   EXPECT_EQ(mappedRuns, 2);
 }
 
+TEST(Term, LayeredContextsAnswerAsCommandContexts) {
+  FixedContext base;
+  StateLayer<Layout, FixedContext> resized(Layout{132, 50}, base);
+  static_assert(CommandContext<decltype(resized)>);
+  static_assert(!CommandContext<StateLayer<Layout, BaseContext>>);
+  // The outer state layer answers the layout; the preferences and completion come from below.
+  CommandMonadOf view(resized);
+  EXPECT_EQ(view.layout(), (Layout{132, 50}));
+  EXPECT_EQ(ask<Layout>(static_cast<CommandMonad&>(view)), (Layout{132, 50}));
+  EXPECT_EQ(view.prefs(), defaultPrefs);
+  EXPECT_EQ(view.runCompletion({"dcba", ""}).first, "dcba");
+  EXPECT_EQ(ask<Layout>(base), (Layout{80, 24}));
+}
+
 }  // namespace
 }  // namespace quenlo

@@ -1,0 +1,172 @@
+// The command language and the event loop:
+// - 10^6 keys through a self-referring key map, against the same edits applied in a
+//   plain loop (the cost of the command language per key); peak memory is reported
+//   so that constant memory shows;
+// - the wake-up latency of a waiting key-event loop after an external print, against
+//   a thread woken from poll by a byte written to a pipe (the plain system calls).
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <semaphore>
+#include <thread>
+
+#include "command.hpp"
+#include "edit_primitives.hpp"
+#include "layers.hpp"
+#include "term.hpp"
+
+namespace {
+
+using namespace quenlo;
+using Ctx = StateLayer<int, BaseContext>;
+using LineResult = std::optional<std::u32string>;
+
+// Typing a character and deleting it again: the line stays short, so memory must too.
+const Command<Ctx, InsertMode, LineResult>& editLoop() {
+  using LoopMap = KeyCommand<Ctx, InsertMode, LineResult>;
+  using EditMap = KeyCommand<Ctx, InsertMode, InsertMode>;
+  static const Command<Ctx, InsertMode, LineResult> loop = [] {
+    const Command<Ctx, InsertMode, LineResult> accept = [](const InsertMode& s) { return finish(s); };
+    const Command<Ctx, InsertMode, LineResult> again = [](const InsertMode& s) { return editLoop()(s); };
+    const EditMap typing = changeFromChar<InsertMode>([](char32_t c, const InsertMode& s) { return insertChar(c, s); });
+    const EditMap erasing = useKey(simpleKey(Backspace{}), change([](const InsertMode& s) { return deletePrev(s); }));
+    return keyChoiceCmd<Ctx, InsertMode, LineResult>({
+        LoopMap(useKey(simpleChar(U'\n'), accept)),
+        followedBy(choiceCmd<Command<Ctx, InsertMode, InsertMode>>({typing, erasing}), again),
+    });
+  }();
+  return loop;
+}
+
+std::deque<Key> editKeys(std::size_t n) {
+  std::deque<Key> keys;
+  for (std::size_t i = 0; i < n; ++i) keys.push_back(i % 2 == 0 ? simpleChar(U'x') : simpleKey(Backspace{}));
+  keys.push_back(simpleChar(U'\n'));
+  return keys;
+}
+
+long peakKilobytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void BM_KeysThroughSelfReferringMap(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  BaseContext base;
+  Ctx ctx(0, base);
+  const long peakBefore = peakKilobytes();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::deque<Key> keys = editKeys(n);
+    state.ResumeTiming();
+    std::size_t effects = 0;
+    auto result = runWithKeys(
+        ctx, editLoop()(emptyIM), keys, [&](const Effect&) { ++effects; }, [](const Key&) {});
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+  state.counters["peak_growth_kB"] = static_cast<double>(peakKilobytes() - peakBefore);
+}
+
+// The reference: the same edits applied directly, without the command language.
+void BM_KeysPlainLoop(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::deque<Key> keys = editKeys(n);
+    state.ResumeTiming();
+    InsertMode s = emptyIM;
+    for (const Key& k : keys) {
+      if (k == simpleChar(U'\n')) break;
+      s = k == simpleKey(Backspace{}) ? deletePrev(s) : insertChar(*k.baseKey.character(), s);
+    }
+    benchmark::DoNotOptimize(s);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+BENCHMARK(BM_KeysThroughSelfReferringMap)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysPlainLoop)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kSettle = std::chrono::microseconds(300);  // lets the waiter block first
+
+double secondsSince(std::int64_t stampNs) {
+  return static_cast<double>(Clock::now().time_since_epoch().count() - stampNs) / 1e9;
+}
+
+// A block reader that waits on a pipe nobody writes to, until it is stopped.
+std::vector<Event> idleReader(int stopFd) {
+  static int silent[2] = {-1, -1};
+  if (silent[0] == -1 && ::pipe(silent) != 0) return {};
+  pollfd fds[2] = {{silent[0], POLLIN, 0}, {stopFd, POLLIN, 0}};
+  ::poll(fds, 2, -1);
+  return {};
+}
+
+void BM_WakeAfterExternalPrint(benchmark::State& state) {
+  EventQueue queue;
+  std::binary_semaphore go(0);
+  std::atomic<bool> done{false};
+  std::thread printer([&] {
+    while (true) {
+      go.acquire();
+      if (done) return;
+      std::this_thread::sleep_for(kSettle);
+      queue.post(ExternalPrint{std::to_string(Clock::now().time_since_epoch().count())});
+    }
+  });
+  for (auto _ : state) {
+    go.release();
+    const Event e = keyEventLoop(idleReader, queue);
+    state.SetIterationTime(secondsSince(std::stoll(std::get<ExternalPrint>(e).text)));
+  }
+  done = true;
+  go.release();
+  printer.join();
+}
+
+// The reference: a thread blocked in poll on a pipe, woken by one byte.
+void BM_WakeFromPollReference(benchmark::State& state) {
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  std::binary_semaphore go(0);
+  std::atomic<bool> done{false};
+  std::atomic<std::int64_t> stamp{0};
+  std::thread writer([&] {
+    while (true) {
+      go.acquire();
+      if (done) return;
+      std::this_thread::sleep_for(kSettle);
+      stamp = Clock::now().time_since_epoch().count();
+      const char byte = 1;
+      if (::write(fds[1], &byte, 1) != 1) return;
+    }
+  });
+  for (auto _ : state) {
+    go.release();
+    pollfd p{fds[0], POLLIN, 0};
+    ::poll(&p, 1, -1);
+    const double waited = secondsSince(stamp);
+    char byte;
+    if (::read(fds[0], &byte, 1) != 1) break;
+    state.SetIterationTime(waited);
+  }
+  done = true;
+  go.release();
+  writer.join();
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+BENCHMARK(BM_WakeAfterExternalPrint)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_WakeFromPollReference)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
