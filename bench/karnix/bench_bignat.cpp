@@ -33,57 +33,44 @@ struct MpzCopy {
 
 std::size_t words(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
 
-// ---- add ----
-void BM_Add_Karnix(benchmark::State& state) {
+using MpzBinary = void (*)(mpz_ptr, mpz_srcptr, mpz_srcptr);
+using NatBinary = BigNatRaw (*)(const BigNatRaw&, const BigNatRaw&);
+
+template <NatBinary op>
+void binaryKarnix(benchmark::State& state) {
   BigNatRaw a = randomNat(words(state), 1), b = randomNat(words(state), 2);
-  for (auto _ : state) benchmark::DoNotOptimize(bigNatAdd(a, b));
+  for (auto _ : state) benchmark::DoNotOptimize(op(a, b));
 }
-void BM_Add_MpzFresh(benchmark::State& state) {
+template <MpzBinary op>
+void binaryMpzFresh(benchmark::State& state) {
   MpzCopy a(randomNat(words(state), 1)), b(randomNat(words(state), 2));
   for (auto _ : state) {
     mpz_t r;
     mpz_init(r);
-    mpz_add(r, a.z, b.z);
+    op(r, a.z, b.z);
     benchmark::DoNotOptimize(r->_mp_d);
     mpz_clear(r);
   }
 }
-void BM_Add_MpzReused(benchmark::State& state) {
+template <MpzBinary op>
+void binaryMpzReused(benchmark::State& state) {
   MpzCopy a(randomNat(words(state), 1)), b(randomNat(words(state), 2));
   mpz_t r;
   mpz_init(r);
   for (auto _ : state) {
-    mpz_add(r, a.z, b.z);
+    op(r, a.z, b.z);
     benchmark::DoNotOptimize(r->_mp_d);
   }
   mpz_clear(r);
 }
 
-// ---- multiply ----
-void BM_Mul_Karnix(benchmark::State& state) {
-  BigNatRaw a = randomNat(words(state), 3), b = randomNat(words(state), 4);
-  for (auto _ : state) benchmark::DoNotOptimize(bigNatMul(a, b));
-}
-void BM_Mul_MpzFresh(benchmark::State& state) {
-  MpzCopy a(randomNat(words(state), 3)), b(randomNat(words(state), 4));
-  for (auto _ : state) {
-    mpz_t r;
-    mpz_init(r);
-    mpz_mul(r, a.z, b.z);
-    benchmark::DoNotOptimize(r->_mp_d);
-    mpz_clear(r);
-  }
-}
-void BM_Mul_MpzReused(benchmark::State& state) {
-  MpzCopy a(randomNat(words(state), 3)), b(randomNat(words(state), 4));
-  mpz_t r;
-  mpz_init(r);
-  for (auto _ : state) {
-    mpz_mul(r, a.z, b.z);
-    benchmark::DoNotOptimize(r->_mp_d);
-  }
-  mpz_clear(r);
-}
+// ---- add and multiply ----
+void BM_Add_Karnix(benchmark::State& state) { binaryKarnix<bigNatAdd>(state); }
+void BM_Add_MpzFresh(benchmark::State& state) { binaryMpzFresh<mpz_add>(state); }
+void BM_Add_MpzReused(benchmark::State& state) { binaryMpzReused<mpz_add>(state); }
+void BM_Mul_Karnix(benchmark::State& state) { binaryKarnix<bigNatMul>(state); }
+void BM_Mul_MpzFresh(benchmark::State& state) { binaryMpzFresh<mpz_mul>(state); }
+void BM_Mul_MpzReused(benchmark::State& state) { binaryMpzReused<mpz_mul>(state); }
 
 // ---- 2n by n quotient and remainder ----
 void BM_QuotRem_Karnix(benchmark::State& state) {

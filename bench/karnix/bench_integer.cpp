@@ -55,6 +55,12 @@ struct SmallOperands {
   }
 };
 
+std::vector<mpz_class> mpzClasses(const std::vector<Int>& values) {
+  std::vector<mpz_class> out;
+  for (Int v : values) out.emplace_back(static_cast<long>(v));
+  return out;
+}
+
 [[gnu::noinline]] Int overflowed() { throw std::overflow_error("int64 overflow"); }
 
 template <class Op>
@@ -92,11 +98,7 @@ void runSmall(benchmark::State& state, std::size_t count, Op op) {
   }                                                                                             \
   void BM_Small##name##_Mpz(benchmark::State& state) {                                          \
     SmallOperands o(range);                                                                     \
-    std::vector<mpz_class> a, b;                                                                \
-    for (std::size_t i = 0; i < kPairs; ++i) {                                                  \
-      a.emplace_back(static_cast<long>(o.a[i]));                                                \
-      b.emplace_back(static_cast<long>(o.b[i]));                                                \
-    }                                                                                           \
+    std::vector<mpz_class> a = mpzClasses(o.a), b = mpzClasses(o.b);                            \
     mpz_class r, r2;                                                                            \
     runSmall(state, kPairs, [&](std::size_t i) {                                                \
       mpz_srcptr x = a[i].get_mpz_t(), y = b[i].get_mpz_t();                                    \
@@ -106,11 +108,7 @@ void runSmall(benchmark::State& state, std::size_t count, Op op) {
   }                                                                                             \
   void BM_Small##name##_MpzClass(benchmark::State& state) {                                     \
     SmallOperands o(range);                                                                     \
-    std::vector<mpz_class> a, b;                                                                \
-    for (std::size_t i = 0; i < kPairs; ++i) {                                                  \
-      a.emplace_back(static_cast<long>(o.a[i]));                                                \
-      b.emplace_back(static_cast<long>(o.b[i]));                                                \
-    }                                                                                           \
+    std::vector<mpz_class> a = mpzClasses(o.a), b = mpzClasses(o.b);                            \
     mpz_class r, r2;                                                                            \
     runSmall(state, kPairs, [&](std::size_t i) {                                                \
       const mpz_class &x = a[i], &y = b[i];                                                     \

@@ -37,6 +37,28 @@ void expectSame(const Natural& got, const Mpz& want, const char* what) {
   EXPECT_EQ(text(z), text(want)) << what;
 }
 
+// Two operands beside their mpz copies.
+template <class T>
+struct Operands {
+  Operands(T a, T b) : x(std::move(a)), y(std::move(b)) {
+    setMpz(zx, x);
+    setMpz(zy, y);
+  }
+  std::string trace() const { return text(zx) + " , " + text(zy); }
+  T x, y;
+  Mpz zx, zy;
+};
+
+using MpzBinary = void (*)(mpz_ptr, mpz_srcptr, mpz_srcptr);
+
+// got must equal op applied to the mpz copies of the operands.
+template <class T, class R>
+void expectOp(const R& got, MpzBinary op, const Operands<T>& o, const char* what) {
+  Mpz want;
+  op(want.get(), o.zx.get(), o.zy.get());
+  expectSame(got, want, what);
+}
+
 class IntegerDiff : public ::testing::Test {
  protected:
   RandomNumbers rnd{77};
@@ -44,19 +66,15 @@ class IntegerDiff : public ::testing::Test {
 
 TEST_F(IntegerDiff, Arithmetic) {
   for (int i = 0; i < kRounds; ++i) {
-    Integer x = rnd.integer();
-    Integer y = rnd.integer();
-    Mpz zx, zy, want, want2;
-    setMpz(zx, x);
-    setMpz(zy, y);
-    SCOPED_TRACE(text(zx) + " , " + text(zy));
+    Operands<Integer> o(rnd.integer(), rnd.integer());
+    const Integer &x = o.x, &y = o.y;
+    const Mpz &zx = o.zx, &zy = o.zy;
+    Mpz want, want2;
+    SCOPED_TRACE(o.trace());
 
-    mpz_add(want.get(), zx.get(), zy.get());
-    expectSame(x + y, want, "add");
-    mpz_sub(want.get(), zx.get(), zy.get());
-    expectSame(x - y, want, "sub");
-    mpz_mul(want.get(), zx.get(), zy.get());
-    expectSame(x * y, want, "mul");
+    expectOp(x + y, mpz_add, o, "add");
+    expectOp(x - y, mpz_sub, o, "sub");
+    expectOp(x * y, mpz_mul, o, "mul");
     mpz_neg(want.get(), zx.get());
     expectSame(-x, want, "negate");
     mpz_abs(want.get(), zx.get());
@@ -88,20 +106,17 @@ TEST_F(IntegerDiff, Arithmetic) {
 
 TEST_F(IntegerDiff, GcdAndModular) {
   for (int i = 0; i < kRounds; ++i) {
-    Integer a = rnd.integer();
-    Integer b = rnd.integer();
-    Mpz za, zb, want;
-    setMpz(za, a);
-    setMpz(zb, b);
-    SCOPED_TRACE(text(za) + " , " + text(zb));
-    mpz_gcd(want.get(), za.get(), zb.get());
-    expectSame(integerGcd(a, b), want, "gcd");
+    Operands<Integer> o(rnd.integer(), rnd.integer());
+    const Integer &a = o.x, &b = o.y;
+    const Mpz& za = o.zx;
+    Mpz want;
+    SCOPED_TRACE(o.trace());
+    expectOp(integerGcd(a, b), mpz_gcd, o, "gcd");
     auto [g, s, t] = integerGcdeRaw(a, b);
-    expectSame(g, want, "gcde g");
+    expectOp(g, mpz_gcd, o, "gcde g");
     EXPECT_TRUE(integerCheckRaw(s) && integerCheckRaw(t));
     EXPECT_EQ(s * a + t * b, g) << "gcde cofactors";
-    mpz_lcm(want.get(), za.get(), zb.get());
-    expectSame(integerLcm(a, b), want, "lcm");
+    expectOp(integerLcm(a, b), mpz_lcm, o, "lcm");
 
     Natural m = rnd.natural();
     Integer e = rnd.integer();
@@ -127,18 +142,14 @@ TEST_F(IntegerDiff, GcdAndModular) {
 
 TEST_F(IntegerDiff, BitsInTwosComplement) {
   for (int i = 0; i < kRounds; ++i) {
-    Integer x = rnd.integer();
-    Integer y = rnd.integer();
-    Mpz zx, zy, want;
-    setMpz(zx, x);
-    setMpz(zy, y);
-    SCOPED_TRACE(text(zx) + " , " + text(zy));
-    mpz_and(want.get(), zx.get(), zy.get());
-    expectSame(x & y, want, "and");
-    mpz_ior(want.get(), zx.get(), zy.get());
-    expectSame(x | y, want, "or");
-    mpz_xor(want.get(), zx.get(), zy.get());
-    expectSame(x ^ y, want, "xor");
+    Operands<Integer> o(rnd.integer(), rnd.integer());
+    const Integer& x = o.x;
+    const Mpz& zx = o.zx;
+    Mpz want;
+    SCOPED_TRACE(o.trace());
+    expectOp(x & o.y, mpz_and, o, "and");
+    expectOp(x | o.y, mpz_ior, o, "or");
+    expectOp(x ^ o.y, mpz_xor, o, "xor");
     mpz_com(want.get(), zx.get());
     expectSame(~x, want, "complement");
 
@@ -198,16 +209,13 @@ TEST_F(IntegerDiff, LogarithmsBytesAndDoubles) {
 
 TEST_F(IntegerDiff, NaturalArithmeticAndBits) {
   for (int i = 0; i < kRounds; ++i) {
-    Natural x = rnd.natural();
-    Natural y = rnd.natural();
-    Mpz zx, zy, want, want2;
-    setMpz(zx, x);
-    setMpz(zy, y);
-    SCOPED_TRACE(text(zx) + " , " + text(zy));
-    mpz_add(want.get(), zx.get(), zy.get());
-    expectSame(x + y, want, "add");
-    mpz_mul(want.get(), zx.get(), zy.get());
-    expectSame(x * y, want, "mul");
+    Operands<Natural> o(rnd.natural(), rnd.natural());
+    const Natural &x = o.x, &y = o.y;
+    const Mpz &zx = o.zx, &zy = o.zy;
+    Mpz want, want2;
+    SCOPED_TRACE(o.trace());
+    expectOp(x + y, mpz_add, o, "add");
+    expectOp(x * y, mpz_mul, o, "mul");
     mpz_sub(want.get(), zx.get(), zy.get());
     if (mpz_sgn(want.get()) >= 0) {
       expectSame(*naturalSub(x, y), want, "sub");
@@ -231,16 +239,11 @@ TEST_F(IntegerDiff, NaturalArithmeticAndBits) {
       mpz_powm(want.get(), zx.get(), ze.get(), zy.get());
       expectSame(naturalPowMod(x, e, y), want, "powMod");
     }
-    mpz_gcd(want.get(), zx.get(), zy.get());
-    expectSame(naturalGcd(x, y), want, "gcd");
-    mpz_lcm(want.get(), zx.get(), zy.get());
-    expectSame(naturalLcm(x, y), want, "lcm");
-    mpz_and(want.get(), zx.get(), zy.get());
-    expectSame(x & y, want, "and");
-    mpz_ior(want.get(), zx.get(), zy.get());
-    expectSame(x | y, want, "or");
-    mpz_xor(want.get(), zx.get(), zy.get());
-    expectSame(x ^ y, want, "xor");
+    expectOp(naturalGcd(x, y), mpz_gcd, o, "gcd");
+    expectOp(naturalLcm(x, y), mpz_lcm, o, "lcm");
+    expectOp(x & y, mpz_and, o, "and");
+    expectOp(x | y, mpz_ior, o, "or");
+    expectOp(x ^ y, mpz_xor, o, "xor");
     mpz_com(want2.get(), zy.get());
     mpz_and(want.get(), zx.get(), want2.get());
     expectSame(naturalAndNot(x, y), want, "and not");
