@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "handle_input.hpp"
 #include "platform/handle.hpp"
 #include "platform/text_encoding.hpp"
 
@@ -34,6 +35,7 @@ ExternalHandle openInCodingMode(const std::string& path, platform::IOMode mode);
 namespace detail {
 // Runs body, then restore on every exit. When body fails and restore fails too,
 // restore's error is the one that propagates, as with the release of a bracket.
+// (bracketSet is the same for a setting that is read first.)
 template <class Body, class Restore>
 auto withRestore(Body&& body, Restore&& restore) -> std::invoke_result_t<Body&> {
   using R = std::invoke_result_t<Body&>;
@@ -66,13 +68,9 @@ template <class F>
 auto withCodingMode(const ExternalHandle& h, F&& action) -> std::invoke_result_t<F&> {
   if (h.externalMode == ExternalMode::CodingMode) return action();
   platform::Handle handle = h.eH;
-  std::optional<platform::TextEncoding> saved = handle.encoding();
-  return detail::withRestore(
-      [&]() -> std::invoke_result_t<F&> {
-        handle.setEncoding(quenloEncoding());
-        return action();
-      },
-      [&] { handle.setEncoding(saved); });
+  return bracketSet([&] { return handle.encoding(); },
+                    [&](const std::optional<platform::TextEncoding>& coding) { handle.setEncoding(coding); },
+                    std::optional(quenloEncoding()), action);
 }
 
 }  // namespace quenlo

@@ -35,21 +35,6 @@ int unsafeHandleToFD(const platform::Handle& h);
 template <class F>
 auto wrapTerminalOps(const Handles& hs, F&& action) -> std::invoke_result_t<F&>;
 
-namespace detail {
-// Sets a value for the time of action and puts the one read before back on every exit,
-// also when setting the new value fails.
-template <class Get, class Set, class V, class F>
-auto withSetting(Get&& get, Set&& set, const V& value, F&& action) -> std::invoke_result_t<F&> {
-  auto old = get();
-  return withRestore(
-      [&]() -> std::invoke_result_t<F&> {
-        set(value);
-        return action();
-      },
-      [&] { set(old); });
-}
-}  // namespace detail
-
 template <class F>
 auto wrapTerminalOps(const Handles& hs, F&& action) -> std::invoke_result_t<F&> {
   platform::Handle in = ehIn(hs);
@@ -60,9 +45,9 @@ auto wrapTerminalOps(const Handles& hs, F&& action) -> std::invoke_result_t<F&> 
   auto setOutBuffering = [&](platform::BufferMode m) { out.setBuffering(m); };
   auto echo = [&] { return in.echo(); };
   auto setEcho = [&](bool on) { in.setEcho(on); };
-  return detail::withSetting(inBuffering, setInBuffering, platform::BufferMode::NoBuffering, [&] {
-    return detail::withSetting(outBuffering, setOutBuffering, platform::BufferMode::LineBuffering, [&] {
-      return detail::withSetting(echo, setEcho, false, [&] {
+  return bracketSet(inBuffering, setInBuffering, platform::BufferMode::NoBuffering, [&] {
+    return bracketSet(outBuffering, setOutBuffering, platform::BufferMode::LineBuffering, [&] {
+      return bracketSet(echo, setEcho, false, [&] {
         return withCodingMode(hs.hIn, [&] { return withCodingMode(hs.hOut, action); });
       });
     });

@@ -37,6 +37,7 @@ const std::vector<KeySequence>& ansiKeys() {
 
 std::vector<Key> lexKeys(const KeyTrie& trie, std::u32string_view input) {
   std::vector<Key> keys;
+  keys.reserve(input.size());  // at most one key per character
   bool meta = false;  // an ESC prefix is waiting for the key it modifies
   auto emit = [&](Key k) {
     keys.push_back(meta ? metaKey(std::move(k)) : std::move(k));

@@ -1,0 +1,59 @@
+#include "backend/posix/events.hpp"
+
+#include <unistd.h>
+
+namespace quenlo {
+
+std::vector<Event> readKeyBlock(platform::Handle& in, const KeyTrie& trie, int stopFd) {
+  if (in.waitForInputOrWake(stopFd) == platform::InputWait::Woken) return {};
+  std::vector<Event> events;
+  events.emplace_back(KeyInput{lexKeys(trie, getBlockOfChars(in))});
+  return events;
+}
+
+Event getEvent(platform::Handle& in, const KeyTrie& trie, EventQueue& queue) {
+  return keyEventLoop([&](int stopFd) { return readKeyBlock(in, trie, stopFd); }, queue);
+}
+
+void throwIfInterrupted() {
+  InterruptScope* scope = InterruptScope::current();
+  if (scope && scope->take()) throw Interrupt();
+}
+
+int interruptFd() {
+  InterruptScope* scope = InterruptScope::current();
+  return scope ? scope->fd() : -1;
+}
+
+namespace detail {
+
+std::optional<RestoreTerminalOnInterrupt> guardTerminal(const Handles& hs) {
+  int fd = unsafeHandleToFD(ehIn(hs));
+  termios t{};
+  if (::tcgetattr(fd, &t) == -1) return std::nullopt;
+  return std::optional<RestoreTerminalOnInterrupt>(std::in_place, fd, t);
+}
+
+ReadSession::ReadSession(EventQueue& queue, const Handles& hs, const std::vector<KeySequence>& rendererKeys,
+                         const Prefs& prefs)
+    : queue_(queue),
+      in_(ehIn(hs)),
+      trie_(getKeySequences(in_, rendererKeys, prefs)),
+      window_([&queue] { queue.post(WindowResize{}); }) {
+  // An interrupt reaches the waiting command loop as an error event, which it raises
+  // after moving below the line.
+  if (InterruptScope* scope = InterruptScope::current()) {
+    interrupts_.emplace(std::vector<std::pair<int, std::function<void()>>>{
+        {scope->fd(), [scope, &queue] {
+           if (scope->take()) queue.post(ErrorEvent{std::make_exception_ptr(Interrupt())});
+         }}});
+  }
+}
+
+NextEvent ReadSession::nextEvent() {
+  return [this] { return getEvent(in_, trie_, queue_); };
+}
+
+}  // namespace detail
+
+}  // namespace quenlo
