@@ -23,11 +23,11 @@ struct Modifier {
 inline constexpr Modifier noModifier{};
 
 struct KeyChar {
-  char32_t ch;
+  char32_t ch = 0;
   friend auto operator<=>(const KeyChar&, const KeyChar&) = default;
 };
 struct FunKey {
-  std::int64_t number;
+  std::int64_t number = 0;
   friend auto operator<=>(const FunKey&, const FunKey&) = default;
 };
 

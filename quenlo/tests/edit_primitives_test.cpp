@@ -10,14 +10,13 @@ namespace quenlo {
 namespace {
 
 using testing::cm;
+using testing::g;
 using testing::graphemes;
 using testing::im;
 using testing::str;
 
 constexpr char32_t kAcute = 0x0301;
 constexpr char32_t kCircumflex = 0x0302;
-
-Grapheme g(char32_t base, std::u32string marks = {}) { return Grapheme{base, std::move(marks)}; }
 
 bool isSpaceChar(char32_t c) { return c == U' '; }
 

@@ -9,6 +9,9 @@
 
 namespace quenlo::testing {
 
+// A grapheme with the given marks.
+inline Grapheme g(char32_t base, std::u32string marks = {}) { return Grapheme{base, std::move(marks)}; }
+
 inline Graphemes graphemes(std::u32string_view text) {
   std::vector<Grapheme> out;
   for (char32_t c : text) out.push_back(baseGrapheme(c));

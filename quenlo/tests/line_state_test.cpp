@@ -8,12 +8,11 @@ namespace quenlo {
 namespace {
 
 using testing::cm;
+using testing::g;
 using testing::graphemes;
 using testing::im;
 using testing::str;
 using testing::text;
-
-Grapheme g(char32_t base, std::u32string marks = {}) { return Grapheme{base, std::move(marks)}; }
 
 TEST(Graphemes, StringToGraphemes) {
   const std::pair<std::u32string, std::vector<Grapheme>> cases[] = {
