@@ -49,15 +49,18 @@ int32_t quenlo_wcwidth(int32_t ucs) {
               (ucs >= 0x30000 && ucs <= 0x3fffd));
 }
 
-int32_t quenlo_wcswidth(const int32_t* pwcs, size_t n) {
+/* At most n leading elements, stopping at a 0 element; -1 at the first control. */
+static int32_t sum_widths(const int32_t* pwcs, size_t n, int32_t (*width_of)(int32_t)) {
   int32_t width = 0;
   for (; n > 0 && *pwcs != 0; pwcs++, n--) {
-    int32_t w = quenlo_wcwidth(*pwcs);
+    int32_t w = width_of(*pwcs);
     if (w < 0) return -1;
     width += w;
   }
   return width;
 }
+
+int32_t quenlo_wcswidth(const int32_t* pwcs, size_t n) { return sum_widths(pwcs, n, quenlo_wcwidth); }
 
 int32_t quenlo_wcwidth_cjk(int32_t ucs) {
   /* East Asian Width "A", less the characters that take no cell at all. */
@@ -69,12 +72,4 @@ int32_t quenlo_wcwidth_cjk(int32_t ucs) {
   return quenlo_wcwidth(ucs);
 }
 
-int32_t quenlo_wcswidth_cjk(const int32_t* pwcs, size_t n) {
-  int32_t width = 0;
-  for (; n > 0 && *pwcs != 0; pwcs++, n--) {
-    int32_t w = quenlo_wcwidth_cjk(*pwcs);
-    if (w < 0) return -1;
-    width += w;
-  }
-  return width;
-}
+int32_t quenlo_wcswidth_cjk(const int32_t* pwcs, size_t n) { return sum_widths(pwcs, n, quenlo_wcwidth_cjk); }

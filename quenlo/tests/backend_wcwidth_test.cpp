@@ -41,14 +41,19 @@ void expectSortedDisjointMaximal(const std::vector<Interval>& t) {
   }
 }
 
+// Row count, code-point count, first and last rows, and the shape of a table.
+void expectTable(const std::vector<Interval>& t, std::size_t rows, std::int64_t points, Interval first, Interval last) {
+  ASSERT_EQ(t.size(), rows);
+  EXPECT_EQ(codePoints(t), points);
+  expectSortedDisjointMaximal(t);
+  EXPECT_EQ(t.front().first, first.first);
+  EXPECT_EQ(t.front().last, first.last);
+  EXPECT_EQ(t.back().first, last.first);
+  EXPECT_EQ(t.back().last, last.last);
+}
+
 TEST(WidthTables, HoldTheUnicode50SetsWithTheirCounts) {
-  ASSERT_EQ(kCombining.size(), 142u);
-  EXPECT_EQ(codePoints(kCombining), 1187);
-  expectSortedDisjointMaximal(kCombining);
-  EXPECT_EQ(kCombining.front().first, 0x300);
-  EXPECT_EQ(kCombining.front().last, 0x36F);
-  EXPECT_EQ(kCombining.back().first, 0xE0100);
-  EXPECT_EQ(kCombining.back().last, 0xE01EF);
+  expectTable(kCombining, 142, 1187, {0x300, 0x36F}, {0xE0100, 0xE01EF});
   for (std::int32_t c : {0x06DE, 0x302E, 0x302F, 0x1160, 0x11FF, 0x200B}) {
     EXPECT_TRUE(inTable(kCombining, c)) << std::hex << c;
   }
@@ -56,13 +61,7 @@ TEST(WidthTables, HoldTheUnicode50SetsWithTheirCounts) {
     EXPECT_FALSE(inTable(kCombining, c)) << std::hex << c;
   }
 
-  ASSERT_EQ(kAmbiguous.size(), 156u);
-  EXPECT_EQ(codePoints(kAmbiguous), 138162);
-  expectSortedDisjointMaximal(kAmbiguous);
-  EXPECT_EQ(kAmbiguous.front().first, 0xA1);
-  EXPECT_EQ(kAmbiguous.front().last, 0xA1);
-  EXPECT_EQ(kAmbiguous.back().first, 0x100000);
-  EXPECT_EQ(kAmbiguous.back().last, 0x10FFFD);
+  expectTable(kAmbiguous, 156, 138162, {0xA1, 0xA1}, {0x100000, 0x10FFFD});
   for (std::int32_t c : {0xE000, 0xF8FF, 0x2614, 0x2615}) EXPECT_TRUE(inTable(kAmbiguous, c)) << std::hex << c;
   for (std::int32_t c : {0x00AD, 0x0300, 0x036F}) EXPECT_FALSE(inTable(kAmbiguous, c)) << std::hex << c;
 }
