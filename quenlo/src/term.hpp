@@ -21,6 +21,7 @@
 
 #include "completion.hpp"
 #include "platform/event_queue.hpp"
+#include "quenlo/interrupt.hpp"
 #include "keys.hpp"
 #include "layers.hpp"
 #include "line_state.hpp"
@@ -84,12 +85,6 @@ void flushEventQueue(const std::function<void(const std::string&)>& print, Event
 // is gone (its input context has closed) a call does nothing.
 std::function<void(std::string)> externalPrinter(const std::shared_ptr<EventQueue>& queue);
 
-// The user's interrupt key.
-class Interrupt : public std::exception {
- public:
-  const char* what() const noexcept override { return "Interrupt"; }
-  friend bool operator==(const Interrupt&, const Interrupt&) { return true; }
-};
 std::string show(const Interrupt&);
 
 // ---- what a running command may ask ----

@@ -1,0 +1,13 @@
+#pragma once
+// The exception that stands for the user's interrupt key.
+#include <exception>
+
+namespace quenlo {
+
+class Interrupt : public std::exception {
+ public:
+  const char* what() const noexcept override { return "Interrupt"; }
+  friend bool operator==(const Interrupt&, const Interrupt&) { return true; }
+};
+
+}  // namespace quenlo
