@@ -53,20 +53,20 @@ const Integer& integerOne() noexcept {
   return one;
 }
 
-Integer integerFromBigNatRaw(const BigNatRaw& m) {
+Integer integerFromBigNatRaw(BigNatRaw m) {
   if (m.empty()) return integerZero();
-  if (m.size() > 1 || m[0] >= kTopBit) return IP(m);
+  if (m.size() > 1 || m[0] >= kTopBit) return IP(std::move(m));
   return IS(static_cast<Int>(m[0]));
 }
 
-Integer integerFromBigNatNegRaw(const BigNatRaw& m) {
+Integer integerFromBigNatNegRaw(BigNatRaw m) {
   if (m.empty()) return integerZero();
   if (m.size() == 1 && m[0] <= kTopBit) return IS(static_cast<Int>(Word{0} - m[0]));
-  return IN(m);
+  return IN(std::move(m));
 }
 
-Integer integerFromBigNatSignRaw(bool negative, const BigNatRaw& m) {
-  return negative ? integerFromBigNatNegRaw(m) : integerFromBigNatRaw(m);
+Integer integerFromBigNatSignRaw(bool negative, BigNatRaw m) {
+  return negative ? integerFromBigNatNegRaw(std::move(m)) : integerFromBigNatRaw(std::move(m));
 }
 
 Integer integerFromWordRaw(Word w) {

@@ -16,7 +16,7 @@ bool isMinusOne(const Integer& x) noexcept { return x.isIS() && x.small() == -1;
 bool isUnit(const Integer& x) noexcept { return x.isIS() && (x.small() == 1 || x.small() == -1); }
 
 // A magnitude made an Integer with the given sign.
-Integer signedOf(bool negative, const BigNatRaw& m) { return integerFromBigNatSignRaw(negative, m); }
+Integer signedOf(bool negative, BigNatRaw m) { return integerFromBigNatSignRaw(negative, std::move(m)); }
 
 // A big magnitude times a word, which stays big: no normalising needed.
 Integer bigWithSign(bool negative, BigNatRaw m) { return negative ? IN(std::move(m)) : IP(std::move(m)); }
@@ -61,10 +61,10 @@ std::pair<Integer, Integer> integerQuotRemRaw(const Integer& n, const Integer& d
   bool negN = n.isIN();
   if (d.isIS()) {
     auto [q, r] = bigNatQuotRemWordRaw(n.magnitude(), wordFromAbsIntRaw(d.small()));
-    return {signedOf(negN != (d.small() < 0), q), integerFromWordSignRaw(negN, r)};
+    return {signedOf(negN != (d.small() < 0), std::move(q)), integerFromWordSignRaw(negN, r)};
   }
   auto [q, r] = bigNatQuotRemRaw(n.magnitude(), d.magnitude());
-  return {signedOf(negN != d.isIN(), q), signedOf(negN, r)};
+  return {signedOf(negN != d.isIN(), std::move(q)), signedOf(negN, std::move(r))};
 }
 
 Integer integerQuot(const Integer& n, const Integer& d) {
@@ -250,10 +250,10 @@ Integer integerXor(const Integer& x, const Integer& y) {
     Word w = a > 0 ? static_cast<Word>(a) : ~static_cast<Word>(a);
     if (y.isIP()) {
       BigNatRaw r = bigNatXorWordRaw(y.magnitude(), w);
-      return a > 0 ? integerFromBigNatRaw(r) : negIncremented(r);
+      return a > 0 ? integerFromBigNatRaw(std::move(r)) : negIncremented(r);
     }
     BigNatRaw r = bigNatXorWordRaw(dec(y.magnitude()), w);
-    return a > 0 ? negIncremented(r) : integerFromBigNatRaw(r);
+    return a > 0 ? negIncremented(r) : integerFromBigNatRaw(std::move(r));
   }
   if (y.isIS()) return integerXor(y, x);
   if (x.isIP() && y.isIP()) return integerFromBigNatRaw(bigNatXor(x.magnitude(), y.magnitude()));
@@ -272,7 +272,7 @@ Integer integerShiftRRaw(const Integer& x, Word n) {
   if (x.isIP()) return integerFromBigNatRaw(bigNatShiftRRaw(x.magnitude(), n));
   BigNatRaw r = bigNatShiftRNegRaw(x.magnitude(), n);
   if (r.empty()) return integerMinusOne();
-  return integerFromBigNatNegRaw(r);
+  return integerFromBigNatNegRaw(std::move(r));
 }
 
 Integer integerShiftLRaw(const Integer& x, Word n) {
@@ -281,7 +281,7 @@ Integer integerShiftLRaw(const Integer& x, Word n) {
   if (x.isIS()) {
     Int v = x.small();
     BigNatRaw m = bigNatShiftLRaw(wordArrayFromWordRaw(wordFromAbsIntRaw(v)), n);
-    return v > 0 ? integerFromBigNatRaw(m) : integerFromBigNatNegRaw(m);
+    return v > 0 ? integerFromBigNatRaw(std::move(m)) : integerFromBigNatNegRaw(std::move(m));
   }
   return bigWithSign(x.isIN(), bigNatShiftLRaw(x.magnitude(), n));
 }

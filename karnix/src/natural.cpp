@@ -16,7 +16,7 @@ namespace karnix {
 namespace {
 
 // Normalises a magnitude result.
-Natural norm(const BigNatRaw& a) { return naturalFromBigNatRaw(a); }
+Natural norm(BigNatRaw a) { return naturalFromBigNatRaw(std::move(a)); }
 
 // The magnitude of a one-word value, without the shared-zero case (w != 0).
 BigNatRaw oneWord(Word w) { return wordArrayFromWordRaw(w); }
@@ -43,14 +43,14 @@ const Natural& naturalOne() noexcept {
   return one;
 }
 
-Natural naturalFromBigNatRaw(const BigNatRaw& a) {
+Natural naturalFromBigNatRaw(BigNatRaw a) {
   switch (a.size()) {
     case 0:
       return naturalZero();
     case 1:
       return NS(a[0]);
     default:
-      return NB(a);
+      return NB(std::move(a));
   }
 }
 
@@ -142,7 +142,7 @@ std::optional<Natural> subtract(const Natural& x, const Natural& y, SubPolicy po
   if (y.isNS()) return norm(bigNatSubWordUnsafeRaw(x.bigNat(), y.word()));
   auto r = bigNatSub(x.bigNat(), y.bigNat());
   if (!r) return policy == SubPolicy::Unchecked ? std::optional(naturalZero()) : std::nullopt;
-  return norm(*r);
+  return norm(std::move(*r));
 }
 
 }  // namespace
@@ -191,10 +191,10 @@ std::pair<Natural, Natural> naturalQuotRemRaw(const Natural& x, const Natural& d
   if (x.isNS()) return {naturalZero(), x};
   if (d.isNS()) {
     auto [q, r] = bigNatQuotRemWordRaw(x.bigNat(), d.word());
-    return {norm(q), NS(r)};
+    return {norm(std::move(q)), NS(r)};
   }
   auto [q, r] = bigNatQuotRemRaw(x.bigNat(), d.bigNat());
-  return {norm(q), norm(r)};
+  return {norm(std::move(q)), norm(std::move(r))};
 }
 
 Natural naturalQuot(const Natural& x, const Natural& d) {

@@ -8,7 +8,63 @@ namespace karnix {
 
 namespace detail {
 
+namespace {
+
+// Small blocks freed on a thread are kept there for the next result of the same
+// capacity: immutable results make allocation the main cost of small operations.
+// Not under AddressSanitizer, which must see every block freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+constexpr std::size_t kCachedWords = 32;
+constexpr unsigned kBlocksPerCapacity = 8;
+
+struct BlockCache {
+  WordBlock* head[kCachedWords + 1];
+  unsigned count[kCachedWords + 1];
+  bool alive;
+};
+
+// Zero-initialised, so reaching it needs no guard; initial-exec keeps the access cheap.
+__attribute__((tls_model("initial-exec"))) thread_local BlockCache tCache;
+
+void freeMemory(WordBlock* block) noexcept {
+  block->~WordBlock();
+  std::free(block);
+}
+
+// Releases the kept blocks when the thread ends; afterwards blocks go straight back.
+struct BlockCacheOwner {
+  BlockCacheOwner() noexcept { tCache.alive = true; }
+  ~BlockCacheOwner() {
+    tCache.alive = false;
+    for (std::size_t c = 0; c <= kCachedWords; ++c) {
+      while (WordBlock* block = tCache.head[c]) {
+        tCache.head[c] = block->nextFree;
+        freeMemory(block);
+      }
+    }
+  }
+};
+
+void startCache() noexcept {
+  static thread_local BlockCacheOwner owner;
+  (void)owner;
+}
+
+}  // namespace
+
 WordBlock* allocateWordBlock(std::size_t words) {
+  if (kKeepBlocks && words <= kCachedWords && tCache.head[words] != nullptr) {
+    WordBlock* block = tCache.head[words];
+    tCache.head[words] = block->nextFree;
+    --tCache.count[words];
+    block->refs.store(1, std::memory_order_relaxed);
+    block->size = words;
+    return block;
+  }
   constexpr std::size_t kMaxWords = (SIZE_MAX - sizeof(WordBlock)) / sizeof(Word);
   if (words > kMaxWords) throw std::bad_alloc();
   void* memory = std::malloc(sizeof(WordBlock) + words * sizeof(Word));
@@ -16,12 +72,23 @@ WordBlock* allocateWordBlock(std::size_t words) {
   auto* block = new (memory) WordBlock;
   block->refs.store(1, std::memory_order_relaxed);
   block->size = words;
+  block->capacity = words;
+  block->nextFree = nullptr;
   return block;
 }
 
 void freeWordBlock(WordBlock* block) noexcept {
-  block->~WordBlock();
-  std::free(block);
+  std::size_t c = block->capacity;
+  if (kKeepBlocks && c <= kCachedWords && tCache.count[c] < kBlocksPerCapacity) {
+    if (!tCache.alive) startCache();
+    if (tCache.alive) {
+      block->nextFree = tCache.head[c];
+      tCache.head[c] = block;
+      ++tCache.count[c];
+      return;
+    }
+  }
+  freeMemory(block);
 }
 
 }  // namespace detail

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "platform/arith_error.hpp"
 #include "test_support.hpp"
@@ -281,6 +283,25 @@ TEST(Integer, LogarithmsDigitsBytesAndFloats) {
   auto [mantissa, exponent] = integerDecodeDoubleRaw(-0.75);
   EXPECT_EQ(integerEncodeDoubleRaw(mantissa, exponent), -0.75);
   EXPECT_EQ(integerFromDouble(-1e19), integerNegate(integerFromWordRaw(10000000000000000000u)));
+}
+
+TEST(Integer, ValuesAreSharedAcrossThreads) {
+  // Operations that return an argument share its magnitude, so the threads below keep
+  // taking and dropping references to the same arrays.
+  const Integer x = big(true, {1, 2, 3});
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        Integer same = (x * IS(1)) + IS(0);
+        Integer y = x * IS(3) - x - x;
+        if (!(y == same) || !same.magnitude().sameArray(x.magnitude())) ++mismatches[static_cast<std::size_t>(t)];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 }  // namespace

@@ -67,10 +67,11 @@ inline bool integerCheck(const Integer& x) noexcept { return integerCheckRaw(x);
 const Integer& integerZero() noexcept;
 const Integer& integerOne() noexcept;
 
-// The normalisers: the only road from a computed magnitude to an Integer.
-Integer integerFromBigNatRaw(const BigNatRaw& m);
-Integer integerFromBigNatNegRaw(const BigNatRaw& m);
-Integer integerFromBigNatSignRaw(bool negative, const BigNatRaw& m);
+// The normalisers: the only road from a computed magnitude to an Integer. They keep
+// the array they are given (pass a temporary to move it in).
+Integer integerFromBigNatRaw(BigNatRaw m);
+Integer integerFromBigNatNegRaw(BigNatRaw m);
+Integer integerFromBigNatSignRaw(bool negative, BigNatRaw m);
 inline Integer integerFromIntRaw(Int v) noexcept { return IS(v); }
 inline Integer integerFromInt(Int v) noexcept { return IS(v); }
 inline Integer integerFromInt64Raw(std::int64_t v) noexcept { return IS(v); }

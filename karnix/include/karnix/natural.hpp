@@ -52,7 +52,7 @@ inline bool naturalCheck(const Natural& x) noexcept { return naturalCheckRaw(x);
 const Natural& naturalZero() noexcept;
 const Natural& naturalOne() noexcept;
 // The single road from a normalised magnitude to a Natural; shares the array.
-Natural naturalFromBigNatRaw(const BigNatRaw& a);
+Natural naturalFromBigNatRaw(BigNatRaw a);
 BigNatRaw naturalToBigNatRaw(const Natural& x);
 inline Natural naturalFromWordRaw(Word w) noexcept { return NS(w); }
 inline Natural naturalFromWord(Word w) noexcept { return NS(w); }

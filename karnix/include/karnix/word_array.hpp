@@ -14,10 +14,13 @@
 namespace karnix {
 
 namespace detail {
-// One allocation: this header, then the words. The size only ever shrinks.
+// One allocation: this header, then the words. The size only ever shrinks below the
+// capacity allocated.
 struct WordBlock {
   std::atomic<std::size_t> refs;
   std::size_t size;
+  std::size_t capacity;
+  WordBlock* nextFree;  // links blocks kept for reuse
   Word* words() noexcept { return reinterpret_cast<Word*>(this + 1); }
 };
 static_assert(sizeof(WordBlock) % alignof(Word) == 0);
