@@ -43,7 +43,10 @@ namespace detail {
 
 struct LazyCellBase {
   std::atomic<std::uint32_t> refs{1};
-  LazyCellBase* nextDead = nullptr;  // link in the per-thread release queue
+  std::atomic<std::uint32_t> status{0};  // a LazyStatus
+  // The evaluator computing the cell; once the cell is dead, the next dead cell
+  // in the per-thread release queue.
+  std::atomic<std::uint64_t> owner{0};
   LazyCellBase() = default;
   LazyCellBase(const LazyCellBase&) = delete;
   LazyCellBase& operator=(const LazyCellBase&) = delete;
@@ -67,22 +70,25 @@ enum LazyStatus : std::uint32_t { kPending, kRunning, kDone, kFailed, kForwarded
 
 template <class T>
 struct LazyCell : LazyCellBase {
-  std::atomic<std::uint32_t> status{kPending};
-  std::atomic<std::uint64_t> owner{0};
   union {
-    T value;  // alive in kDone
+    T value;                   // in kDone
+    LazyCell* forward;         // in kForwarded: counted, always a kDone cell
+    std::exception_ptr error;  // in kFailed
   };
-  LazyCell* forward = nullptr;  // counted; set in kForwarded, always a kDone cell
-  std::exception_ptr error;     // set in kFailed
 
   LazyCell() {}
   template <class... Args>
-  explicit LazyCell(std::in_place_t, Args&&... args) : status(kDone) {
+  explicit LazyCell(std::in_place_t, Args&&... args) {
     ::new (static_cast<void*>(&value)) T(std::forward<Args>(args)...);
+    status.store(kDone, std::memory_order_relaxed);
   }
   ~LazyCell() override {
-    if (status.load(std::memory_order_relaxed) == kDone) value.~T();
-    if (forward) lazyRelease(forward);
+    switch (status.load(std::memory_order_relaxed)) {
+      case kDone: value.~T(); break;
+      case kForwarded: lazyRelease(forward); break;
+      case kFailed: error.~exception_ptr(); break;
+      default: break;
+    }
   }
   virtual LazyStep<T> run() { throw std::logic_error("Lazy: no thunk"); }
   virtual void dropThunk() noexcept {}
@@ -189,8 +195,10 @@ class Lazy {
       return *out;
     }
     const std::uint64_t me = detail::currentEvaluator();
-    std::vector<Cell*> chain;  // cells we claimed that wait for the final value
-    std::vector<Lazy> keep;    // holds every cell of the chain alive
+    // Cells we claimed whose thunks handed on another Lazy: they wait for the final
+    // value. `keep` holds every cell of the chain alive while we follow it.
+    std::vector<Cell*> chain;
+    std::vector<Lazy> keep;
     Cell* cur = start;
     Cell* result = nullptr;
     std::exception_ptr failure;
@@ -220,40 +228,43 @@ class Lazy {
       if (!cur->status.compare_exchange_strong(expected, detail::kRunning, std::memory_order_acq_rel))
         continue;
       cur->owner.store(me, std::memory_order_release);
-      chain.push_back(cur);
       try {
         LazyStep<T> step = cur->run();
         cur->dropThunk();
         if (step.index() == 0) {
-          chain.pop_back();
           ::new (static_cast<void*>(&cur->value)) T(std::move(std::get<0>(step)));
           cur->status.store(detail::kDone, std::memory_order_release);
           cur->status.notify_all();
           result = cur;
           break;
         }
+        chain.push_back(cur);
         Lazy next = std::move(std::get<1>(step));
         cur = next.cell_;
         keep.push_back(std::move(next));
       } catch (...) {
         cur->dropThunk();
         failure = std::current_exception();
+        settle(cur, nullptr, failure);
         break;
       }
     }
-    for (Cell* c : chain) {
-      if (result) {
-        result->refs.fetch_add(1, std::memory_order_relaxed);
-        c->forward = result;
-        c->status.store(detail::kForwarded, std::memory_order_release);
-      } else {
-        c->error = failure;
-        c->status.store(detail::kFailed, std::memory_order_release);
-      }
-      c->status.notify_all();
-    }
+    for (Cell* c : chain) settle(c, result, failure);
     if (!result) std::rethrow_exception(failure);
     return result->value;
+  }
+
+  // Publishes the outcome of a cell we claimed: the final value's cell, or the failure.
+  static void settle(Cell* c, Cell* result, const std::exception_ptr& failure) {
+    if (result) {
+      result->refs.fetch_add(1, std::memory_order_relaxed);
+      c->forward = result;
+      c->status.store(detail::kForwarded, std::memory_order_release);
+    } else {
+      ::new (static_cast<void*>(&c->error)) std::exception_ptr(failure);
+      c->status.store(detail::kFailed, std::memory_order_release);
+    }
+    c->status.notify_all();
   }
 
   Cell* cell_;
@@ -311,7 +322,7 @@ inline void* segmentMain(void* arg) {
 inline void lazyRelease(LazyCellBase* cell) noexcept {
   if (cell->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   if (draining) {
-    cell->nextDead = deadHead;
+    cell->owner.store(reinterpret_cast<std::uintptr_t>(deadHead), std::memory_order_relaxed);
     deadHead = cell;
     return;
   }
@@ -319,7 +330,7 @@ inline void lazyRelease(LazyCellBase* cell) noexcept {
   delete cell;
   while (deadHead) {
     LazyCellBase* next = deadHead;
-    deadHead = next->nextDead;
+    deadHead = reinterpret_cast<LazyCellBase*>(next->owner.load(std::memory_order_relaxed));
     delete next;
   }
   draining = false;

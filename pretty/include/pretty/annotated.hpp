@@ -1,0 +1,3 @@
+#pragma once
+// The annotated pretty-printer, as a host imports it.
+#include "pretty/annotated/tambrel.hpp"

@@ -1,0 +1,711 @@
+#pragma once
+// Building documents and bringing them into reduced form.
+//
+// Composition only records Beside/Above; reduction turns them into reduced form, in
+// which every choice of layout is a Union of a flatter and a less flat alternative.
+// Whatever only one layout needs (union alternatives, the rest of a line after a
+// piece) is a deferred, memoised Doc, so the layout search builds only what it looks
+// at. Loops replace the recursion that follows the length of a document; recursion
+// that follows its nesting goes through platform::deepCall.
+#include <climits>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/lazy.hpp"
+#include "pretty/annotated/doc.hpp"
+
+namespace pretty::annotated {
+
+// The rest of a list of documents: a position in a shared, immutable vector, so that
+// taking the tail copies nothing.
+template <class A>
+class DocList {
+ public:
+  DocList() = default;
+  explicit DocList(std::vector<Doc<A>> items)
+      : items_(std::make_shared<const std::vector<Doc<A>>>(std::move(items))) {}
+  bool empty() const { return !items_ || pos_ >= items_->size(); }
+  const Doc<A>& front() const { return (*items_)[pos_]; }
+  DocList tail() const { return DocList(items_, pos_ + 1); }
+
+ private:
+  DocList(std::shared_ptr<const std::vector<Doc<A>>> items, std::size_t pos) : items_(std::move(items)), pos_(pos) {}
+  std::shared_ptr<const std::vector<Doc<A>>> items_;
+  std::size_t pos_ = 0;
+};
+
+namespace detail {
+
+using Int = std::int64_t;
+
+// Column arithmetic saturates: widths and nest amounts are arbitrary machine integers.
+inline Int addSat(Int a, Int b) {
+  Int r;
+  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
+  return r;
+}
+inline Int subSat(Int a, Int b) {
+  Int r;
+  if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? INT64_MAX : INT64_MIN;
+  return r;
+}
+
+// `indent`: n spaces, none when n is 0 or less.
+std::string indent(Int n);
+
+[[noreturn]] void invariant(const char* message);
+
+// A reduction step: a new node, or an existing document.
+template <class A>
+using Step = platform::LazyStep<DocNode<A>>;
+
+template <class A>
+Doc<A> docOf(Step<A> s) {
+  if (s.index() == 0) return Doc<A>(std::move(std::get<0>(s)));
+  return Doc<A>(std::move(std::get<1>(s)));
+}
+
+// A step that hands on an existing document (never wrapped into a new node).
+template <class A>
+Step<A> same(Doc<A> d) {
+  return Step<A>(std::in_place_index<1>, std::move(d));
+}
+
+template <class A>
+bool isEmptyNode(const Doc<A>& d) {
+  return std::holds_alternative<Empty>(d.node());
+}
+
+template <class A>
+AnnotDetails<A> spaceText() {
+  return NoAnnot{Chr{U' '}, 1};
+}
+
+template <class A>
+Doc<A> reduceDoc(const Doc<A>& d);
+template <class A>
+Step<A> reduceStep(const Doc<A>& d);
+template <class A>
+Step<A> beside(Doc<A> p, bool g, Doc<A> q);
+template <class A>
+Step<A> above(Doc<A> p, bool g, Doc<A> q);
+template <class A>
+Step<A> aboveNest(const Doc<A>& p, bool g, Int k, const Doc<A>& q);
+
+// reduceDoc deferred; a document already in reduced form is passed on as it is.
+template <class A>
+Doc<A> reduceLater(const Doc<A>& d) {
+  if (d.isEvaluated()) {
+    auto i = d.node().index();
+    if (i != 6 && i != 7) return d;
+  }
+  return Doc<A>::delay([d] { return reduceStep(d); });
+}
+
+template <class A>
+Step<A> mkNest(Int k, Doc<A> p) {
+  for (;;) {
+    const DocNode<A>& n = p.node();
+    if (std::holds_alternative<Empty>(n) || std::holds_alternative<NoDoc>(n)) return same(p);
+    if (const auto* nest = std::get_if<Nest<A>>(&n)) {
+      k = addSat(k, nest->amount);
+      p = nest->doc;
+      continue;
+    }
+    if (k == 0) return same(p);
+    return Nest<A>{k, p};
+  }
+}
+
+template <class A>
+Step<A> mkUnion(const Doc<A>& p, const Doc<A>& q) {
+  if (isEmptyNode(p)) return same(p);
+  return Union<A>{p, q};
+}
+
+template <class A>
+Step<A> nilBeside(bool g, Doc<A> q) {
+  for (;;) {
+    const DocNode<A>& n = q.node();
+    if (std::holds_alternative<Empty>(n)) return same(q);
+    if (const auto* nest = std::get_if<Nest<A>>(&n)) {
+      q = nest->doc;  // nesting of the right operand of a horizontal composition is dropped
+      continue;
+    }
+    if (g) return TextBeside<A>{spaceText<A>(), q};
+    return same(q);
+  }
+}
+
+template <class A>
+Step<A> nilAboveNest(bool g, Int k, Doc<A> q) {
+  for (;;) {
+    const DocNode<A>& n = q.node();
+    if (std::holds_alternative<Empty>(n)) return same(q);
+    if (const auto* nest = std::get_if<Nest<A>>(&n)) {
+      k = addSat(k, nest->amount);
+      q = nest->doc;
+      continue;
+    }
+    if (!g && k > 0) return TextBeside<A>{NoAnnot{Str{indent(k)}, k}, q};  // the overlap of `$$`
+    return NilAbove<A>{docOf(mkNest(k, q))};
+  }
+}
+
+template <class A>
+Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
+  for (;;) {
+    const DocNode<A>& n = p.node();
+    switch (n.index()) {
+      case 0:  // Empty
+        return same(q);
+      case 1:  // NilAbove
+        return NilAbove<A>{docOf(beside(std::get<1>(n).doc, g, q))};
+      case 2: {  // TextBeside
+        const auto& t = std::get<2>(n);
+        return TextBeside<A>{t.details, Doc<A>::delay([p1 = t.doc, g, q]() -> Step<A> {
+                               if (isEmptyNode(p1)) return nilBeside(g, q);
+                               return beside(p1, g, q);
+                             })};
+      }
+      case 3: {  // Nest
+        const auto& k = std::get<3>(n);
+        return Nest<A>{k.amount, docOf(beside(k.doc, g, q))};
+      }
+      case 4: {  // Union
+        const auto& u = std::get<4>(n);
+        return Union<A>{Doc<A>::delay([p1 = u.first, g, q] { return beside(p1, g, q); }),
+                        Doc<A>::delay([p2 = u.second, g, q] { return beside(p2, g, q); })};
+      }
+      case 5:  // NoDoc
+        return NoDoc{};
+      case 6: {  // Beside: a left-nested chain with one Boolean is re-associated to the right
+        const auto& b = std::get<6>(n);
+        if (b.space == g) {
+          q = docOf(beside(b.right, g, q));
+          p = b.left;
+        } else {
+          p = reduceDoc(p);
+        }
+        continue;
+      }
+      default:  // Above
+        p = reduceDoc(p);
+        continue;
+    }
+  }
+}
+
+// Whether d is already known to be empty. A composition whose right operand is the
+// empty tail of a list is its left operand alone; seeing that at once keeps nested
+// lists from wrapping every node of the inner ones in one more layer per level.
+template <class A>
+bool knownEmpty(const Doc<A>& d) {
+  return d.isEvaluated() && std::holds_alternative<Empty>(d.node());
+}
+
+template <class A>
+Step<A> beside(Doc<A> p, bool g, Doc<A> q) {
+  if (knownEmpty(q)) return same(reduceDoc(p));
+  return platform::deepCall([&] { return besideImpl(std::move(p), g, std::move(q)); });
+}
+
+template <class A>
+Step<A> above(Doc<A> p, bool g, Doc<A> q) {
+  if (knownEmpty(q)) return same(reduceDoc(p));
+  for (;;) {
+    const DocNode<A>& n = p.node();
+    if (const auto* a = std::get_if<Above<A>>(&n)) {
+      // Re-associated to the right; each junction keeps its own Boolean.
+      q = Doc<A>::delay([q1 = a->lower, g, q] { return above(q1, g, q); });
+      g = a->noOverlap;
+      p = a->upper;
+      continue;
+    }
+    if (std::holds_alternative<Beside<A>>(n)) return aboveNest(reduceDoc(p), g, 0, q);
+    return aboveNest(p, g, 0, q);
+  }
+}
+
+template <class A>
+Step<A> aboveNest(const Doc<A>& p, bool g, Int k, const Doc<A>& q) {
+  if (knownEmpty(q) && p.isEvaluated() && p.node().index() < 6) return same(p);
+  const DocNode<A>& n = p.node();
+  switch (n.index()) {
+    case 0:  // Empty
+      return mkNest(k, q);
+    case 1:  // NilAbove
+      return NilAbove<A>{Doc<A>::delay([p1 = std::get<1>(n).doc, g, k, q] { return aboveNest(p1, g, k, q); })};
+    case 2: {  // TextBeside
+      const auto& t = std::get<2>(n);
+      Int k1 = subSat(k, annotSize(t.details));
+      return TextBeside<A>{t.details, Doc<A>::delay([p1 = t.doc, g, k1, q]() -> Step<A> {
+                             if (isEmptyNode(p1)) return nilAboveNest(g, k1, q);
+                             return aboveNest(p1, g, k1, q);
+                           })};
+    }
+    case 3: {  // Nest
+      const auto& nest = std::get<3>(n);
+      Int k1 = subSat(k, nest.amount);
+      return Nest<A>{nest.amount, Doc<A>::delay([p1 = nest.doc, g, k1, q] { return aboveNest(p1, g, k1, q); })};
+    }
+    case 4: {  // Union
+      const auto& u = std::get<4>(n);
+      return Union<A>{Doc<A>::delay([p1 = u.first, g, k, q] { return aboveNest(p1, g, k, q); }),
+                      Doc<A>::delay([p2 = u.second, g, k, q] { return aboveNest(p2, g, k, q); })};
+    }
+    case 5:
+      return NoDoc{};
+    case 6:
+      invariant("aboveNest Beside");
+    default:
+      invariant("aboveNest Above");
+  }
+}
+
+template <class A>
+Step<A> reduceStep(const Doc<A>& d) {
+  const DocNode<A>& n = d.node();
+  if (const auto* b = std::get_if<Beside<A>>(&n)) return beside(b->left, b->space, reduceLater(b->right));
+  if (const auto* a = std::get_if<Above<A>>(&n)) return above(a->upper, a->noOverlap, reduceLater(a->lower));
+  return same(d);
+}
+
+template <class A>
+Doc<A> reduceDoc(const Doc<A>& d) {
+  return docOf(reduceStep(d));
+}
+
+template <class A>
+Step<A> oneLiner(Doc<A> p) {
+  for (;;) {
+    const DocNode<A>& n = p.node();
+    switch (n.index()) {
+      case 0:
+      case 5:
+        return same(p);
+      case 1:
+        return NoDoc{};
+      case 2: {
+        const auto& t = std::get<2>(n);
+        return TextBeside<A>{t.details, Doc<A>::delay([p1 = t.doc] { return oneLiner(p1); })};
+      }
+      case 3: {
+        const auto& k = std::get<3>(n);
+        return Nest<A>{k.amount, Doc<A>::delay([p1 = k.doc] { return oneLiner(p1); })};
+      }
+      case 4:
+        p = std::get<4>(n).first;
+        continue;
+      case 6:
+        invariant("oneLiner Beside");
+      default:
+        invariant("oneLiner Above");
+    }
+  }
+}
+
+// hcat, hsep and vcat of a list: the chain of compositions with the empty elements
+// left out, built as it is walked.
+template <class A>
+Step<A> composeStep(bool vertical, bool g, DocList<A> ys) {
+  while (!ys.empty() && isEmptyNode(ys.front())) ys = ys.tail();
+  if (ys.empty()) return Empty{};
+  DocList<A> rest = ys.tail();
+  Doc<A> more = rest.empty() ? Doc<A>() : Doc<A>::delay([vertical, g, rest] { return composeStep(vertical, g, rest); });
+  if (vertical) return Above<A>{ys.front(), g, std::move(more)};
+  return Beside<A>{ys.front(), g, std::move(more)};
+}
+
+template <class A>
+Doc<A> composeList(bool vertical, bool g, const DocList<A>& ys) {
+  return docOf(composeStep(vertical, g, ys));
+}
+
+// Wraps a step in `mkNest k`, for the nesting that sep1 and fill1 carry past empty heads.
+template <class A>
+Step<A> nestStep(Int k, Step<A> s) {
+  if (k == 0) return s;
+  return mkNest(k, docOf(std::move(s)));
+}
+
+template <class A>
+Step<A> sepNB(bool g, Doc<A> p, Int k, const DocList<A>& ys);
+template <class A>
+Doc<A> belowRest(bool fill, bool g, const DocList<A>& ys);
+template <class A>
+Step<A> fillList(bool g, const DocList<A>& ys);
+template <class A>
+Step<A> fillNB(bool g, Doc<A> p, Int k, DocList<A> ys);
+
+// sep1 and fill1 share their walk; `fill` selects the differences.
+template <class A>
+Step<A> sepOrFill1(bool fill, bool g, Doc<A> p, Int k, DocList<A> ys) {
+  Int outer = 0;  // nesting of the empty heads already passed
+  for (;;) {
+    const DocNode<A>& n = p.node();
+    switch (n.index()) {
+      case 0:  // Empty: the rest, nested by k
+        outer = addSat(outer, k);
+        k = 0;
+        if (ys.empty()) return same(p);
+        p = reduceDoc(ys.front());
+        ys = ys.tail();
+        continue;
+      case 1: {  // NilAbove: once the head spans lines, the rest goes below it
+        Doc<A> rest = std::get<1>(n).doc;
+        return nestStep<A>(outer, NilAbove<A>{Doc<A>::delay([fill, g, rest, k, ys] {
+                             return aboveNest(rest, false, k, belowRest(fill, g, ys));
+                           })});
+      }
+      case 2: {
+        const auto& t = std::get<2>(n);
+        Int k1 = subSat(k, annotSize(t.details));
+        return nestStep<A>(outer, TextBeside<A>{t.details, Doc<A>::delay([fill, g, p1 = t.doc, k1, ys] {
+                                                   return fill ? fillNB(g, p1, k1, ys) : sepNB(g, p1, k1, ys);
+                                                 })});
+      }
+      case 3: {
+        const auto& nest = std::get<3>(n);
+        Int k1 = subSat(k, nest.amount);
+        return nestStep<A>(outer, Nest<A>{nest.amount, Doc<A>::delay([fill, g, p1 = nest.doc, k1, ys] {
+                                            return sepOrFill1(fill, g, p1, k1, ys);
+                                          })});
+      }
+      case 4: {
+        const auto& u = std::get<4>(n);
+        return nestStep<A>(
+            outer, Union<A>{Doc<A>::delay([fill, g, p1 = u.first, k, ys] { return sepOrFill1(fill, g, p1, k, ys); }),
+                            Doc<A>::delay([fill, g, p2 = u.second, k, ys] {
+                              return aboveNest(p2, false, k, belowRest(fill, g, ys));
+                            })});
+      }
+      case 5:
+        return NoDoc{};
+      case 6:
+        invariant(fill ? "fill1 Beside" : "sep1 Beside");
+      default:
+        invariant(fill ? "fill1 Above" : "sep1 Above");
+    }
+  }
+}
+
+// What goes below a head that does not stay on one line: the vcat of the rest for
+// sep and cat, the filling of the rest for fsep and fcat.
+template <class A>
+Doc<A> belowRest(bool fill, bool g, const DocList<A>& ys) {
+  if (fill) return Doc<A>::delay([g, ys] { return fillList(g, ys); });
+  return reduceLater(composeList(true, false, ys));
+}
+
+template <class A>
+Step<A> sepList(bool g, const DocList<A>& ys) {
+  if (ys.empty()) return Empty{};
+  return sepOrFill1(false, g, reduceDoc(ys.front()), 0, ys.tail());
+}
+
+template <class A>
+Step<A> fillList(bool g, const DocList<A>& ys) {
+  if (ys.empty()) return Empty{};
+  return sepOrFill1(true, g, reduceDoc(ys.front()), 0, ys.tail());
+}
+
+template <class A>
+Step<A> sepNB(bool g, Doc<A> p, Int k, const DocList<A>& ys) {
+  for (;;) {
+    const DocNode<A>& n = p.node();
+    if (const auto* nest = std::get_if<Nest<A>>(&n)) {
+      p = nest->doc;
+      continue;
+    }
+    if (!std::holds_alternative<Empty>(n)) return sepOrFill1(false, g, p, k, ys);
+    // The whole rest on this line, or the rest below at offset k.
+    Doc<A> oneLine = docOf(oneLiner(docOf(nilBeside(g, reduceDoc(composeList(false, g, ys))))));
+    return mkUnion(oneLine, Doc<A>::delay([k, ys] {
+                     return nilAboveNest(false, k, reduceLater(composeList(true, false, ys)));
+                   }));
+  }
+}
+
+template <class A>
+Step<A> fillNB(bool g, Doc<A> p, Int k, DocList<A> ys) {
+  for (;;) {
+    const DocNode<A>& n = p.node();
+    if (const auto* nest = std::get_if<Nest<A>>(&n)) {
+      p = nest->doc;
+      continue;
+    }
+    if (!std::holds_alternative<Empty>(n)) return sepOrFill1(true, g, p, k, ys);
+    break;
+  }
+  while (!ys.empty() && isEmptyNode(ys.front())) ys = ys.tail();
+  if (ys.empty()) return Empty{};
+  // The next element joins this line (as a one-liner) and filling goes on after it...
+  Doc<A> y = docOf(oneLiner(reduceDoc(ys.front())));
+  if (const auto* nest = std::get_if<Nest<A>>(&y.node())) y = nest->doc;
+  Int k1 = g ? subSat(k, 1) : k;
+  Doc<A> joined = docOf(nilBeside(g, docOf(sepOrFill1(true, g, y, k1, ys.tail()))));
+  // ...or it starts a new line at offset k with the rest.
+  return mkUnion(joined, Doc<A>::delay([g, k, ys] {
+                   return nilAboveNest(false, k, Doc<A>::delay([g, ys] { return fillList(g, ys); }));
+                 }));
+}
+
+template <class A>
+Doc<A> compose(const Doc<A>& p, bool vertical, bool flag, const Doc<A>& q) {
+  if (isEmptyNode(q)) return p;
+  if (isEmptyNode(p)) return q;
+  if (vertical) return Doc<A>(Above<A>{p, flag, q});
+  return Doc<A>(Beside<A>{p, flag, q});
+}
+
+template <class A>
+Doc<A> oneChar(char32_t c) {
+  return Doc<A>(TextBeside<A>{NoAnnot{Chr{c}, 1}, Doc<A>()});
+}
+
+// The punctuation constants and empty-argument wrappers are shared constants.
+template <class A, char32_t C>
+const Doc<A>& constantChar() {
+  static const Doc<A>* const d = new Doc<A>(oneChar<A>(C));
+  return *d;
+}
+
+template <class A, char32_t Open, char32_t Close>
+Doc<A> wrap(const Doc<A>& d) {
+  if (isEmptyNode(d)) {
+    static const Doc<A>* const both = new Doc<A>(constantChar<A, Open>() + constantChar<A, Close>());
+    return *both;
+  }
+  return (constantChar<A, Open>() + d) + constantChar<A, Close>();
+}
+
+std::string showDecimal(long long v);
+
+}  // namespace detail
+
+// ---- Text and constants ---------------------------------------------------------------
+
+template <class A = std::monostate>
+Doc<A> text(std::string s) {
+  std::int64_t w = codePointCount(s);
+  return Doc<A>(TextBeside<A>{NoAnnot{Str{std::move(s)}, w}, Doc<A>()});
+}
+template <class A = std::monostate>
+Doc<A> ptext(std::string s) {
+  std::int64_t w = codePointCount(s);
+  return Doc<A>(TextBeside<A>{NoAnnot{PStr{std::move(s)}, w}, Doc<A>()});
+}
+// Text that counts for n columns whatever its length.
+template <class A = std::monostate>
+Doc<A> sizedText(std::int64_t n, std::string s) {
+  return Doc<A>(TextBeside<A>{NoAnnot{Str{std::move(s)}, n}, Doc<A>()});
+}
+template <class A = std::monostate>
+Doc<A> zeroWidthText(std::string s) {
+  return sizedText<A>(0, std::move(s));
+}
+template <class A = std::monostate>
+Doc<A> char_(char32_t c) {
+  return detail::oneChar<A>(c);
+}
+template <class A = std::monostate>
+Doc<A> int_(long long n) {
+  return text<A>(detail::showDecimal(n));
+}
+template <class A = std::monostate>
+Doc<A> float_(float x) {
+  return text<A>(detail::showFloating(0, x, true));
+}
+template <class A = std::monostate>
+Doc<A> double_(double x) {
+  return text<A>(detail::showFloating(0, x, false));
+}
+
+template <class A = std::monostate>
+Doc<A> semi() { return detail::constantChar<A, U';'>(); }
+template <class A = std::monostate>
+Doc<A> comma() { return detail::constantChar<A, U','>(); }
+template <class A = std::monostate>
+Doc<A> colon() { return detail::constantChar<A, U':'>(); }
+template <class A = std::monostate>
+Doc<A> space() { return detail::constantChar<A, U' '>(); }
+template <class A = std::monostate>
+Doc<A> equals() { return detail::constantChar<A, U'='>(); }
+template <class A = std::monostate>
+Doc<A> lparen() { return detail::constantChar<A, U'('>(); }
+template <class A = std::monostate>
+Doc<A> rparen() { return detail::constantChar<A, U')'>(); }
+template <class A = std::monostate>
+Doc<A> lbrack() { return detail::constantChar<A, U'['>(); }
+template <class A = std::monostate>
+Doc<A> rbrack() { return detail::constantChar<A, U']'>(); }
+template <class A = std::monostate>
+Doc<A> lbrace() { return detail::constantChar<A, U'{'>(); }
+template <class A = std::monostate>
+Doc<A> rbrace() { return detail::constantChar<A, U'}'>(); }
+
+template <class A = std::monostate>
+Doc<A> empty() {
+  return Doc<A>();
+}
+
+// True exactly for the empty document; evaluates only its outermost alternative.
+template <class A>
+bool isEmpty(const Doc<A>& d) {
+  return detail::isEmptyNode(d);
+}
+
+template <class A>
+Doc<A>::Doc(const char* literal) : Doc(text<A>(literal)) {}
+
+// ---- Wrappers ----------------------------------------------------------------------------
+
+template <class A>
+Doc<A> parens(const Doc<A>& d) { return detail::wrap<A, U'(', U')'>(d); }
+template <class A>
+Doc<A> brackets(const Doc<A>& d) { return detail::wrap<A, U'[', U']'>(d); }
+template <class A>
+Doc<A> braces(const Doc<A>& d) { return detail::wrap<A, U'{', U'}'>(d); }
+template <class A>
+Doc<A> quotes(const Doc<A>& d) { return detail::wrap<A, U'\'', U'\''>(d); }
+template <class A>
+Doc<A> doubleQuotes(const Doc<A>& d) { return detail::wrap<A, U'"', U'"'>(d); }
+
+template <class A>
+Doc<A> maybeParens(bool b, const Doc<A>& d) { return b ? parens(d) : d; }
+template <class A>
+Doc<A> maybeBrackets(bool b, const Doc<A>& d) { return b ? brackets(d) : d; }
+template <class A>
+Doc<A> maybeBraces(bool b, const Doc<A>& d) { return b ? braces(d) : d; }
+template <class A>
+Doc<A> maybeQuotes(bool b, const Doc<A>& d) { return b ? quotes(d) : d; }
+template <class A>
+Doc<A> maybeDoubleQuotes(bool b, const Doc<A>& d) { return b ? doubleQuotes(d) : d; }
+
+// ---- Lists ---------------------------------------------------------------------------------
+
+template <class A>
+Doc<A> hcat(const std::vector<Doc<A>>& ds) {
+  return detail::composeList(false, false, DocList<A>(ds));
+}
+template <class A>
+Doc<A> hsep(const std::vector<Doc<A>>& ds) {
+  return detail::composeList(false, true, DocList<A>(ds));
+}
+template <class A>
+Doc<A> vcat(const std::vector<Doc<A>>& ds) {
+  return detail::composeList(true, false, DocList<A>(ds));
+}
+// All on one line with single spaces if that fits, else one below the other.
+template <class A>
+Doc<A> sep(const std::vector<Doc<A>>& ds) {
+  return detail::docOf(detail::sepList(true, DocList<A>(ds)));
+}
+template <class A>
+Doc<A> cat(const std::vector<Doc<A>>& ds) {
+  return detail::docOf(detail::sepList(false, DocList<A>(ds)));
+}
+// Paragraph fill: as many as fit on each line.
+template <class A>
+Doc<A> fsep(const std::vector<Doc<A>>& ds) {
+  return detail::docOf(detail::fillList(true, DocList<A>(ds)));
+}
+template <class A>
+Doc<A> fcat(const std::vector<Doc<A>>& ds) {
+  return detail::docOf(detail::fillList(false, DocList<A>(ds)));
+}
+
+template <class A>
+Doc<A> hcat(std::initializer_list<Doc<A>> ds) { return hcat(std::vector<Doc<A>>(ds)); }
+template <class A>
+Doc<A> hsep(std::initializer_list<Doc<A>> ds) { return hsep(std::vector<Doc<A>>(ds)); }
+template <class A>
+Doc<A> vcat(std::initializer_list<Doc<A>> ds) { return vcat(std::vector<Doc<A>>(ds)); }
+template <class A>
+Doc<A> sep(std::initializer_list<Doc<A>> ds) { return sep(std::vector<Doc<A>>(ds)); }
+template <class A>
+Doc<A> cat(std::initializer_list<Doc<A>> ds) { return cat(std::vector<Doc<A>>(ds)); }
+template <class A>
+Doc<A> fsep(std::initializer_list<Doc<A>> ds) { return fsep(std::vector<Doc<A>>(ds)); }
+template <class A>
+Doc<A> fcat(std::initializer_list<Doc<A>> ds) { return fcat(std::vector<Doc<A>>(ds)); }
+
+// ---- Nesting, annotation, punctuation ---------------------------------------------------------
+
+template <class A>
+Doc<A> nest(std::int64_t k, const Doc<A>& d) {
+  return detail::docOf(detail::mkNest(k, detail::reduceDoc(d)));
+}
+
+// d2 beside d1 when it fits, else below it indented by n.
+template <class A>
+Doc<A> hang(const Doc<A>& d1, std::int64_t n, const Doc<A>& d2) {
+  return sep({d1, nest(n, d2)});
+}
+
+template <class A>
+std::vector<Doc<A>> punctuate(const Doc<A>& p, const std::vector<Doc<A>>& ds) {
+  std::vector<Doc<A>> out;
+  out.reserve(ds.size());
+  for (std::size_t i = 0; i < ds.size(); ++i) out.push_back(i + 1 < ds.size() ? ds[i] + p : ds[i]);
+  return out;
+}
+
+// d between an AnnotStart and an AnnotEnd carrying a; both take no columns.
+template <class A>
+Doc<A> annotate(A a, const Doc<A>& d) {
+  return Doc<A>(TextBeside<A>{AnnotStart{}, Doc<A>::delay([a = std::move(a), d] {
+                                return detail::beside(detail::reduceDoc(d), false,
+                                                      Doc<A>(TextBeside<A>{AnnotEnd<A>{a}, Doc<A>()}));
+                              })});
+}
+
+// The reduced form, in which layout walks a document.
+using detail::reduceDoc;
+
+// ---- Semigroup and monoid ---------------------------------------------------------------------
+
+template <class A>
+Doc<A> mempty() {
+  return Doc<A>();
+}
+// Right-nested: the first `<>` the combination of the rest.
+template <class A>
+Doc<A> sconcat(const Doc<A>& head, const std::vector<Doc<A>>& rest) {
+  if (rest.empty()) return head;
+  Doc<A> acc = rest.back();
+  for (std::size_t i = rest.size() - 1; i-- > 0;) acc = rest[i] + acc;
+  return head + acc;
+}
+template <class A>
+Doc<A> mconcat(const std::vector<Doc<A>>& ds) {
+  Doc<A> acc;
+  for (std::size_t i = ds.size(); i-- > 0;) acc = ds[i] + acc;
+  return acc;
+}
+
+[[noreturn]] void throwNonPositiveMultiplier();
+
+// n copies of d joined by `<>`, by repeated doubling.
+template <class A>
+Doc<A> stimes(long long n, const Doc<A>& d) {
+  if (n <= 0) throwNonPositiveMultiplier();
+  Doc<A> x = d;
+  std::optional<Doc<A>> acc;  // the copies collected so far, joined on the right
+  while (n > 1) {
+    if (n % 2 == 1) acc = acc ? x + *acc : x;
+    x = x + x;
+    n /= 2;
+  }
+  return acc ? x + *acc : x;
+}
+
+}  // namespace pretty::annotated

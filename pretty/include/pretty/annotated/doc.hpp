@@ -1,0 +1,361 @@
+#pragma once
+// The annotated document and the values its lines are made of.
+//
+// A document is a shared, memoised, possibly deferred node: Doc<A> is a Lazy of one
+// of eight alternatives. Composition records Beside/Above; reduction (combinators.hpp)
+// turns them into the reduced form (alternatives Empty to NoDoc) that layout walks.
+#include <concepts>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "fulvane/fulvane.hpp"
+#include "platform/lazy.hpp"
+
+namespace pretty::annotated {
+
+// ---- Text pieces -------------------------------------------------------------------
+
+struct Chr {
+  char32_t c;
+  bool operator==(const Chr&) const = default;
+};
+struct Str {
+  std::string s;  // UTF-8
+  bool operator==(const Str&) const = default;
+};
+struct PStr {
+  std::string s;  // UTF-8
+  bool operator==(const PStr&) const = default;
+};
+using TextDetails = std::variant<Chr, Str, PStr>;
+
+std::string showsPrec(int prec, const TextDetails& t);
+inline std::string show(const TextDetails& t) { return showsPrec(0, t); }
+std::ostream& operator<<(std::ostream& os, const TextDetails& t);
+
+// Appends the text of a piece as it is printed.
+void appendText(std::string& out, const TextDetails& t);
+
+// Number of code points of UTF-8 text (an undecodable byte counts as one).
+std::int64_t codePointCount(std::string_view utf8);
+
+// ---- Line elements -----------------------------------------------------------------
+
+struct AnnotStart {
+  bool operator==(const AnnotStart&) const = default;
+};
+struct NoAnnot {
+  TextDetails text;
+  std::int64_t width;
+  bool operator==(const NoAnnot&) const = default;
+};
+template <class A>
+struct AnnotEnd {
+  A annotation;
+  bool operator==(const AnnotEnd&) const = default;
+};
+template <class A>
+using AnnotDetails = std::variant<AnnotStart, NoAnnot, AnnotEnd<A>>;
+
+// The columns a piece counts for: the stored width of NoAnnot, 0 for the markers.
+template <class A>
+std::int64_t annotSize(const AnnotDetails<A>& d) {
+  const NoAnnot* t = std::get_if<NoAnnot>(&d);
+  return t ? t->width : 0;
+}
+
+namespace detail {
+std::string showIntegral(int prec, long long v);
+std::string showUnsigned(unsigned long long v);
+std::string showFloating(int prec, double v, bool single);
+std::string showString(std::string_view utf8);
+std::string showChar(char32_t c);
+std::string paren(bool parenthesise, std::string inner);
+}  // namespace detail
+
+// Display of an annotation: numbers, characters and strings in literal syntax, any
+// other type through a showsPrec(int, const A&) found by argument-dependent lookup.
+template <class A>
+std::string showAnnotation(int prec, const A& a) {
+  if constexpr (std::is_same_v<A, bool>)
+    return a ? "True" : "False";
+  else if constexpr (std::is_same_v<A, char32_t> || std::is_same_v<A, char>)
+    return detail::showChar(static_cast<char32_t>(a));
+  else if constexpr (std::is_integral_v<A> && std::is_signed_v<A>)
+    return detail::showIntegral(prec, a);
+  else if constexpr (std::is_integral_v<A>)
+    return detail::showUnsigned(a);
+  else if constexpr (std::is_floating_point_v<A>)
+    return detail::showFloating(prec, static_cast<double>(a), std::is_same_v<A, float>);
+  else if constexpr (std::is_convertible_v<const A&, std::string_view>)
+    return detail::showString(a);
+  else if constexpr (std::is_same_v<A, std::monostate>)
+    return "()";
+  else
+    return showsPrec(prec, a);
+}
+
+template <class A>
+std::string showsPrec(int prec, const AnnotDetails<A>& d) {
+  if (std::holds_alternative<AnnotStart>(d)) return "AnnotStart";
+  if (const NoAnnot* t = std::get_if<NoAnnot>(&d))
+    return detail::paren(prec >= 11, "NoAnnot " + showsPrec(11, t->text) + " " + detail::showIntegral(11, t->width));
+  return detail::paren(prec >= 11, "AnnotEnd " + showAnnotation(11, std::get<AnnotEnd<A>>(d).annotation));
+}
+template <class A>
+std::string show(const AnnotDetails<A>& d) {
+  return showsPrec(0, d);
+}
+
+template <class F, class A>
+auto fmap(F&& f, const AnnotDetails<A>& d) -> AnnotDetails<std::invoke_result_t<F&, const A&>> {
+  using B = std::invoke_result_t<F&, const A&>;
+  if (const AnnotEnd<A>* e = std::get_if<AnnotEnd<A>>(&d)) return AnnotEnd<B>{f(e->annotation)};
+  if (const NoAnnot* t = std::get_if<NoAnnot>(&d)) return *t;
+  return AnnotStart{};
+}
+
+// ---- Documents -----------------------------------------------------------------------
+
+template <class A>
+class Doc;
+
+struct Empty {};
+template <class A>
+struct NilAbove {
+  Doc<A> doc;
+};
+template <class A>
+struct TextBeside {
+  AnnotDetails<A> details;
+  Doc<A> doc;
+};
+template <class A>
+struct Nest {
+  std::int64_t amount;
+  Doc<A> doc;
+};
+template <class A>
+struct Union {
+  Doc<A> first;   // puts more on the current line
+  Doc<A> second;  // breaks lines sooner
+};
+struct NoDoc {};
+template <class A>
+struct Beside {
+  Doc<A> left;
+  bool space;
+  Doc<A> right;
+};
+template <class A>
+struct Above {
+  Doc<A> upper;
+  bool noOverlap;
+  Doc<A> lower;
+};
+
+// The alternatives in their fixed order.
+template <class A>
+using DocNode = std::variant<Empty, NilAbove<A>, TextBeside<A>, Nest<A>, Union<A>, NoDoc, Beside<A>, Above<A>>;
+
+namespace detail {
+// The four composition operators; defined with the combinators.
+template <class A>
+Doc<A> compose(const Doc<A>& p, bool vertical, bool flag, const Doc<A>& q);
+}  // namespace detail
+
+template <class A>
+class Doc : public platform::Lazy<DocNode<A>> {
+  using Base = platform::Lazy<DocNode<A>>;
+
+ public:
+  using Annotation = A;
+
+  // The empty document.
+  Doc() : Base(emptyCell()) {}
+  // A string literal makes the text document.
+  Doc(const char* literal);  // NOLINT: implicit on purpose, defined in combinators.hpp
+  Doc(DocNode<A> node) : Base(std::move(node)) {}  // NOLINT
+  Doc(Base cell) : Base(std::move(cell)) {}        // NOLINT
+
+  // A node computed on first demand; f returns a DocNode<A> or a Doc<A>.
+  template <class F>
+  static Doc delay(F f) {
+    return Doc(Base::delay(std::move(f)));
+  }
+
+  // The outermost alternative, evaluated now.
+  const DocNode<A>& node() const { return this->force(); }
+
+  // `<>`: side by side.
+  friend Doc operator+(const Doc& p, const Doc& q) { return detail::compose(p, false, false, q); }
+  // `<+>`: side by side with one space between.
+  friend Doc operator&(const Doc& p, const Doc& q) { return detail::compose(p, false, true, q); }
+  // `$$`: q below p, its first line joining p's last line when that ends left of it.
+  friend Doc operator|(const Doc& p, const Doc& q) { return detail::compose(p, true, false, q); }
+  // `$+$`: q below p, never overlapping.
+  friend Doc operator^(const Doc& p, const Doc& q) { return detail::compose(p, true, true, q); }
+
+ private:
+  static const Base& emptyCell() {
+    static const Base* const cell = new Base(DocNode<A>(Empty{}));  // shared for the whole run
+    return *cell;
+  }
+};
+
+// ---- Layout settings and spans -----------------------------------------------------
+
+enum class Mode { PageMode, ZigZagMode, LeftMode, OneLineMode };
+
+struct Style {
+  Mode mode = Mode::PageMode;
+  std::int64_t lineLength = 100;
+  float ribbonsPerLine = 1.5f;
+  bool operator==(const Style&) const = default;
+};
+// The default style.
+inline constexpr Style style{};
+
+std::string showsPrec(int prec, Mode m);
+inline std::string show(Mode m) { return showsPrec(0, m); }
+std::ostream& operator<<(std::ostream& os, Mode m);
+std::string showsPrec(int prec, const Style& s);
+inline std::string show(const Style& s) { return showsPrec(0, s); }
+std::ostream& operator<<(std::ostream& os, const Style& s);
+
+template <class A>
+struct Span {
+  std::int64_t spanStart;
+  std::int64_t spanLength;
+  A spanAnnotation;
+  bool operator==(const Span&) const = default;
+};
+
+template <class A>
+std::string showsPrec(int prec, const Span<A>& s) {
+  return detail::paren(prec >= 11, "Span {spanStart = " + detail::showIntegral(0, s.spanStart) +
+                                       ", spanLength = " + detail::showIntegral(0, s.spanLength) +
+                                       ", spanAnnotation = " + showAnnotation(0, s.spanAnnotation) + "}");
+}
+template <class A>
+std::string show(const Span<A>& s) {
+  return showsPrec(0, s);
+}
+template <class A>
+std::ostream& operator<<(std::ostream& os, const Span<A>& s) {
+  return os << show(s);
+}
+template <class A>
+std::ostream& operator<<(std::ostream& os, const AnnotDetails<A>& d) {
+  return os << show(d);
+}
+
+template <class F, class A>
+auto fmap(F&& f, const Span<A>& s) -> Span<std::invoke_result_t<F&, const A&>> {
+  return {s.spanStart, s.spanLength, f(s.spanAnnotation)};
+}
+
+// ---- Mapping over the annotations of a document --------------------------------------
+
+namespace detail {
+
+template <class B, class A, class F>
+Doc<B> mapDoc(const std::shared_ptr<F>& f, const Doc<A>& d) {
+  return Doc<B>::delay([f, d]() -> DocNode<B> {
+    const DocNode<A>& n = d.node();
+    switch (n.index()) {
+      case 0: return Empty{};
+      case 1: return NilAbove<B>{mapDoc<B>(f, std::get<1>(n).doc)};
+      case 2: {
+        const auto& t = std::get<2>(n);
+        return TextBeside<B>{fmap(*f, t.details), mapDoc<B>(f, t.doc)};
+      }
+      case 3: return Nest<B>{std::get<3>(n).amount, mapDoc<B>(f, std::get<3>(n).doc)};
+      case 4: return Union<B>{mapDoc<B>(f, std::get<4>(n).first), mapDoc<B>(f, std::get<4>(n).second)};
+      case 5: return NoDoc{};
+      case 6: {
+        const auto& b = std::get<6>(n);
+        return Beside<B>{mapDoc<B>(f, b.left), b.space, mapDoc<B>(f, b.right)};
+      }
+      default: {
+        const auto& a = std::get<7>(n);
+        return Above<B>{mapDoc<B>(f, a.upper), a.noOverlap, mapDoc<B>(f, a.lower)};
+      }
+    }
+  });
+}
+
+}  // namespace detail
+
+// Every AnnotEnd carrying x carries f(x); the rest keeps its shape. Done on demand.
+template <class F, class A>
+auto fmap(F f, const Doc<A>& d) -> Doc<std::invoke_result_t<F&, const A&>> {
+  using B = std::invoke_result_t<F&, const A&>;
+  return detail::mapDoc<B>(std::make_shared<F>(std::move(f)), d);
+}
+
+// Every annotation replaced by one value.
+template <class B, class T>
+auto fmapConst(const B& b, const T& x) {
+  return fmap([b](const auto&) { return b; }, x);
+}
+
+}  // namespace pretty::annotated
+
+// ---- Complete evaluation -------------------------------------------------------------
+
+template <>
+struct fulvane::NFData<pretty::annotated::TextDetails> {
+  static void rnf(const pretty::annotated::TextDetails&) {}
+};
+
+template <class A>
+  requires fulvane::HasNFData<A>
+struct fulvane::NFData<pretty::annotated::AnnotDetails<A>> {
+  static void rnf(const pretty::annotated::AnnotDetails<A>& d) {
+    if (const auto* e = std::get_if<pretty::annotated::AnnotEnd<A>>(&d)) fulvane::rnf(e->annotation);
+  }
+};
+
+// Forces every node a document reaches, both alternatives of every union included;
+// each shared node is visited once, with an explicit stack.
+template <class A>
+  requires fulvane::HasNFData<A>
+struct fulvane::NFData<pretty::annotated::Doc<A>> {
+  static void rnf(const pretty::annotated::Doc<A>& root) {
+    using namespace pretty::annotated;
+    std::vector<Doc<A>> todo{root};
+    std::unordered_set<const void*> seen;
+    while (!todo.empty()) {
+      Doc<A> d = std::move(todo.back());
+      todo.pop_back();
+      if (!seen.insert(d.identity()).second) continue;
+      const DocNode<A>& n = d.node();
+      // Pushed in reverse so that fields are forced left to right.
+      if (const auto* p = std::get_if<NilAbove<A>>(&n)) {
+        todo.push_back(p->doc);
+      } else if (const auto* t = std::get_if<TextBeside<A>>(&n)) {
+        fulvane::rnf(t->details);
+        todo.push_back(t->doc);
+      } else if (const auto* k = std::get_if<Nest<A>>(&n)) {
+        todo.push_back(k->doc);
+      } else if (const auto* u = std::get_if<Union<A>>(&n)) {
+        todo.push_back(u->second);
+        todo.push_back(u->first);
+      } else if (const auto* b = std::get_if<Beside<A>>(&n)) {
+        todo.push_back(b->right);
+        todo.push_back(b->left);
+      } else if (const auto* a = std::get_if<Above<A>>(&n)) {
+        todo.push_back(a->lower);
+        todo.push_back(a->upper);
+      }
+    }
+  }
+};

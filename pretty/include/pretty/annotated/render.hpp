@@ -1,0 +1,379 @@
+#pragma once
+// Layout search and rendering.
+//
+// `best` resolves every Union greedily, line by line: the first alternative is kept
+// when its first line fits, and the layout it measured (a memoised Doc) is the very
+// one that is displayed. The chosen layout is then walked front to back in a loop.
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pretty/annotated/combinators.hpp"
+#include "pretty/annotated/doc.hpp"
+
+namespace pretty::annotated {
+
+namespace detail {
+
+// The most text one line may carry beside its indentation: L / R in single precision,
+// rounded half to even; a quotient outside the 64-bit range is clamped (NaN gives 0).
+Int ribbonWidth(Int lineLength, float ribbonsPerLine);
+
+template <class A>
+bool fits(Int n, Doc<A> p) {
+  for (;;) {
+    if (n < 0) return false;
+    const DocNode<A>& node = p.node();
+    switch (node.index()) {
+      case 0:
+      case 1:
+        return true;
+      case 2: {
+        const auto& t = std::get<2>(node);
+        n = subSat(n, annotSize(t.details));
+        p = t.doc;
+        continue;
+      }
+      case 5:
+        return false;
+      case 3:
+        invariant("fits Nest");
+      case 4:
+        invariant("fits Union");
+      case 6:
+        invariant("fits Beside");
+      default:
+        invariant("fits Above");
+    }
+  }
+}
+
+// The layout search of one rendering: the search width and the ribbon stay fixed.
+template <class A>
+struct Best {
+  Int ribbon;
+
+  // At the start of a line with w columns available.
+  Step<A> get(Int w, Doc<A> p) const {
+    for (;;) {
+      const DocNode<A>& n = p.node();
+      switch (n.index()) {
+        case 0:
+        case 5:
+          return same(p);
+        case 1:
+          return NilAbove<A>{later(w, std::get<1>(n).doc)};
+        case 2: {
+          const auto& t = std::get<2>(n);
+          return TextBeside<A>{t.details, laterOnLine(w, annotSize(t.details), t.doc)};
+        }
+        case 3: {
+          const auto& k = std::get<3>(n);
+          return Nest<A>{k.amount, later(subSat(w, k.amount), k.doc)};
+        }
+        case 4: {
+          const auto& u = std::get<4>(n);
+          Doc<A> first = later(w, u.first);
+          if (fits(std::min(w, ribbon), first)) return same(first);
+          p = u.second;
+          continue;
+        }
+        case 6:
+          invariant("best get Beside");
+        default:
+          invariant("best get Above");
+      }
+    }
+  }
+
+  // Further along a line with sl columns of text already on it.
+  Step<A> get1(Int w, Int sl, Doc<A> p) const {
+    for (;;) {
+      const DocNode<A>& n = p.node();
+      switch (n.index()) {
+        case 0:
+        case 5:
+          return same(p);
+        case 1:
+          return NilAbove<A>{later(subSat(w, sl), std::get<1>(n).doc)};
+        case 2: {
+          const auto& t = std::get<2>(n);
+          return TextBeside<A>{t.details, laterOnLine(w, addSat(sl, annotSize(t.details)), t.doc)};
+        }
+        case 3:
+          p = std::get<3>(n).doc;  // nesting inside a line is dropped
+          continue;
+        case 4: {
+          const auto& u = std::get<4>(n);
+          Doc<A> first = laterOnLine(w, sl, u.first);
+          if (fits(subSat(std::min(w, ribbon), sl), first)) return same(first);
+          p = u.second;
+          continue;
+        }
+        case 6:
+          invariant("best get1 Beside");
+        default:
+          invariant("best get1 Above");
+      }
+    }
+  }
+
+  Doc<A> later(Int w, Doc<A> p) const {
+    return Doc<A>::delay([self = *this, w, p] { return self.get(w, p); });
+  }
+  Doc<A> laterOnLine(Int w, Int sl, Doc<A> p) const {
+    return Doc<A>::delay([self = *this, w, sl, p] { return self.get1(w, sl, p); });
+  }
+};
+
+template <class A>
+AnnotDetails<A> newlinePiece() {
+  return NoAnnot{Chr{U'\n'}, 1};
+}
+
+template <class A>
+AnnotDetails<A> runPiece(char c, Int n) {
+  return NoAnnot{Str{n > 0 ? std::string(static_cast<std::size_t>(n), c) : std::string()}, n};
+}
+
+// Emits a chosen layout in page or zig-zag mode, starting at column 0.
+template <class A, class Emit>
+void display(Mode mode, Int gap, Int shift, Doc<A> d, Emit& emit) {
+  const bool zigzag = mode == Mode::ZigZagMode;
+  Int k = 0;
+  bool atLineStart = true;
+  for (;;) {
+    const DocNode<A>& n = d.node();
+    if (atLineStart) {
+      switch (n.index()) {
+        case 0:
+          return;
+        case 1:
+          emit(newlinePiece<A>());
+          d = std::get<1>(n).doc;
+          continue;
+        case 2: {
+          const auto& t = std::get<2>(n);
+          if (zigzag && k >= gap) {
+            emit(newlinePiece<A>());
+            emit(runPiece<A>('/', shift));
+            emit(newlinePiece<A>());
+            k = subSat(k, shift);
+          } else if (zigzag && k < 0) {
+            emit(newlinePiece<A>());
+            emit(runPiece<A>('\\', shift));
+            emit(newlinePiece<A>());
+            k = addSat(k, shift);
+          }
+          AnnotDetails<A> indentation = NoAnnot{Str{indent(k)}, k};
+          emit(indentation);
+          emit(t.details);
+          k = addSat(k, annotSize(t.details));
+          d = t.doc;
+          atLineStart = false;
+          continue;
+        }
+        case 3:
+          k = addSat(k, std::get<3>(n).amount);
+          d = std::get<3>(n).doc;
+          continue;
+        case 4:
+          invariant("display lay Union");
+        case 5:
+          invariant("display lay NoDoc");
+        case 6:
+          invariant("display lay Beside");
+        default:
+          invariant("display lay Above");
+      }
+    }
+    switch (n.index()) {
+      case 0:
+        return;
+      case 1:
+        emit(newlinePiece<A>());
+        d = std::get<1>(n).doc;
+        atLineStart = true;  // the next line starts at the current column
+        continue;
+      case 2: {
+        const auto& t = std::get<2>(n);
+        emit(t.details);
+        k = addSat(k, annotSize(t.details));
+        d = t.doc;
+        continue;
+      }
+      case 3:
+        d = std::get<3>(n).doc;  // nesting inside a line is ignored
+        continue;
+      case 4:
+        invariant("display lay2 Union");
+      case 5:
+        invariant("display lay2 NoDoc");
+      case 6:
+        invariant("display lay2 Beside");
+      default:
+        invariant("display lay2 Above");
+    }
+  }
+}
+
+template <class A>
+bool nonEmptySet(Doc<A> p) {
+  for (;;) {
+    const DocNode<A>& n = p.node();
+    switch (n.index()) {
+      case 5:
+        return false;
+      case 0:
+      case 1:
+      case 4:
+        return true;
+      case 2:
+        p = std::get<2>(n).doc;
+        continue;
+      case 3:
+        p = std::get<3>(n).doc;
+        continue;
+      case 6:
+        invariant("nonEmptySet Beside");
+      default:
+        invariant("nonEmptySet Above");
+    }
+  }
+}
+
+// Left and one-line modes: no search, no indentation; `leftMode` picks the chooser.
+template <class A, class Emit>
+void easyDisplay(bool leftMode, Doc<A> d, Emit& emit) {
+  const AnnotDetails<A> separator = leftMode ? newlinePiece<A>() : spaceText<A>();
+  for (;;) {
+    const DocNode<A>& n = d.node();
+    switch (n.index()) {
+      case 0:
+        return;
+      case 1:
+        emit(separator);
+        d = std::get<1>(n).doc;
+        continue;
+      case 2:
+        emit(std::get<2>(n).details);
+        d = std::get<2>(n).doc;
+        continue;
+      case 3:
+        d = std::get<3>(n).doc;
+        continue;
+      case 4: {
+        const auto& u = std::get<4>(n);
+        d = leftMode && nonEmptySet(u.first) ? u.first : u.second;
+        continue;
+      }
+      case 5:
+        invariant("easyDisplay: NoDoc");
+      case 6:
+        invariant("easyDisplay Beside");
+      default:
+        invariant("easyDisplay Above");
+    }
+  }
+}
+
+}  // namespace detail
+
+// Every piece of the chosen layout, front to back: the pieces of the document and the
+// newlines, indentation and fold markers that the layout adds. Each piece is handed
+// over as soon as it is laid out, so a large document streams.
+template <class A, class Visit>
+void renderPieces(Mode mode, std::int64_t lineLength, float ribbonsPerLine, const Doc<A>& doc, Visit&& visit) {
+  Doc<A> reduced = detail::reduceDoc(doc);
+  if (mode == Mode::LeftMode || mode == Mode::OneLineMode) {
+    detail::easyDisplay(mode == Mode::LeftMode, reduced, visit);
+    return;
+  }
+  const std::int64_t ribbon = detail::ribbonWidth(lineLength, ribbonsPerLine);
+  const std::int64_t width = mode == Mode::PageMode ? lineLength : INT64_MAX;
+  const std::int64_t gap = detail::subSat(lineLength, ribbon);
+  const std::int64_t shift = gap / 2;
+  detail::Best<A> search{ribbon};
+  Doc<A> chosen = detail::docOf(search.get(width, reduced));
+  reduced = Doc<A>();  // what the layout does not use can go as it is passed
+  detail::display(mode, gap, shift, std::move(chosen), visit);
+}
+
+// The general renderer: consumer(p1, consumer(p2, ... consumer(pn, end))) over the
+// pieces p1..pn of the chosen layout; each call receives the result for all later pieces.
+template <class A, class Consumer, class R>
+R fullRenderAnn(Mode mode, std::int64_t lineLength, float ribbonsPerLine, Consumer&& consumer, R end,
+                const Doc<A>& doc) {
+  std::vector<AnnotDetails<A>> pieces;
+  renderPieces(mode, lineLength, ribbonsPerLine, doc, [&](const AnnotDetails<A>& p) { pieces.push_back(p); });
+  R acc = std::move(end);
+  for (std::size_t i = pieces.size(); i-- > 0;) acc = consumer(pieces[i], std::move(acc));
+  return acc;
+}
+
+// The same fold over the text of the pieces only; annotation markers pass the rest on.
+template <class A, class Consumer, class R>
+R fullRender(Mode mode, std::int64_t lineLength, float ribbonsPerLine, Consumer&& consumer, R end,
+             const Doc<A>& doc) {
+  return fullRenderAnn(
+      mode, lineLength, ribbonsPerLine,
+      [&](const AnnotDetails<A>& p, R rest) -> R {
+        if (const NoAnnot* t = std::get_if<NoAnnot>(&p)) return consumer(t->text, std::move(rest));
+        return rest;
+      },
+      std::move(end), doc);
+}
+
+template <class A>
+std::string renderStyle(const Style& s, const Doc<A>& doc) {
+  std::string out;
+  renderPieces(s.mode, s.lineLength, s.ribbonsPerLine, doc, [&](const AnnotDetails<A>& p) {
+    if (const NoAnnot* t = std::get_if<NoAnnot>(&p)) appendText(out, t->text);
+  });
+  return out;
+}
+
+template <class A>
+std::string render(const Doc<A>& doc) {
+  return renderStyle(style, doc);
+}
+
+// The chooser of left mode: p when it has a layout, else q.
+template <class A>
+Doc<A> first(const Doc<A>& p, const Doc<A>& q) {
+  return detail::nonEmptySet(p) ? p : q;
+}
+
+// Display is the rendering with the default style; the precedence is ignored.
+template <class A>
+std::string showsPrec(int, const Doc<A>& doc, const std::string& rest = std::string()) {
+  return render(doc) + rest;
+}
+template <class A>
+std::string show(const Doc<A>& doc) {
+  return render(doc);
+}
+template <class A>
+std::string showList(const std::vector<Doc<A>>& docs) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    if (i) out += ",";
+    out += render(docs[i]);
+  }
+  return out + "]";
+}
+template <class A>
+std::ostream& operator<<(std::ostream& os, const Doc<A>& doc) {
+  return os << render(doc);
+}
+
+// Documents are equal when they render to the same text.
+template <class A>
+bool operator==(const Doc<A>& p, const Doc<A>& q) {
+  return render(p) == render(q);
+}
+
+}  // namespace pretty::annotated
