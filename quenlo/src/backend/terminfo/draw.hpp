@@ -1,0 +1,146 @@
+#pragma once
+// The terminfo renderer's drawing context and drawing steps, its model of the cursor
+// and of the rows written, text output that tracks the right margin, and the redraw of
+// a changed line.
+//
+// The terminal is never asked where the cursor is and is never addressed absolutely:
+// every move is relative and computed from the model, so every step that moves the
+// real cursor keeps TermPos in step with it.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "backend/posix/handles.hpp"
+#include "backend/terminfo/capabilities.hpp"
+#include "line_state.hpp"
+#include "term.hpp"
+
+namespace quenlo {
+
+// Row 0 is the row on which the current drawing (the prompt) begins.
+struct TermPos {
+  std::int64_t termRow = 0;
+  std::int64_t termCol = 0;
+  friend bool operator==(const TermPos&, const TermPos&) = default;
+};
+
+struct TermRows {
+  std::map<std::int64_t, std::int64_t> rowLengths;  // cells written per row; absent reads as 0
+  std::int64_t lastRow = 0;                         // the row recorded most recently
+  friend bool operator==(const TermRows&, const TermRows&) = default;
+};
+
+inline constexpr TermPos originTermPos{};
+inline const TermRows emptyTermRows{};
+
+// The context of every drawing step: the primitives, the description and the handles,
+// fixed for the renderer's life, and the cursor model of the current drawing. Requests
+// for preferences, layout and completion go to the command context below.
+class Draw : public LiftedCommandMonad {
+ public:
+  Draw(CommandMonad& below, std::shared_ptr<const Actions> actions, std::shared_ptr<const Terminal> terminal,
+       Handles handles)
+      : LiftedCommandMonad(below),
+        actions_(std::move(actions)),
+        terminal_(std::move(terminal)),
+        handles_(std::move(handles)) {}
+
+  const Actions& answerAsk(std::type_identity<Actions>) const { return *actions_; }
+  const Terminal& answerAsk(std::type_identity<Terminal>) const { return *terminal_; }
+  const Handles& answerAsk(std::type_identity<Handles>) const { return handles_; }
+  using LiftedCommandMonad::answerAsk;
+
+  const Actions& actions() const { return *actions_; }
+  const Terminal& terminal() const { return *terminal_; }
+  const Handles& handles() const { return handles_; }
+
+  TermPos termPos;
+  TermRows termRows;
+
+ private:
+  std::shared_ptr<const Actions> actions_;
+  std::shared_ptr<const Terminal> terminal_;
+  Handles handles_;
+};
+
+// One piece of a step's output, in terms of the primitives; applied when the step is written.
+using TermAction = std::function<void(const Actions& a, TermOutput& out)>;
+
+// A drawing step: a run over Draw that collects its output instead of writing it.
+class ActionT {
+ public:
+  explicit ActionT(Draw& draw) : draw_(&draw) {}
+  Draw& draw() const { return *draw_; }
+  TermPos& pos() const { return draw_->termPos; }
+  TermRows& rows() const { return draw_->termRows; }
+  std::int64_t layoutWidth() const { return draw_->layout().width; }
+
+  void output(TermAction a) { actions_.push_back(std::move(a)); }
+  // Everything appended so far, in order, for these primitives.
+  TermOutput collected(const Actions& a) const;
+
+ private:
+  Draw* draw_;
+  std::vector<TermAction> actions_;
+};
+
+// Sends out to the drawing's output handle in one write and flushes it.
+void writeOutput(const Draw& draw, const TermOutput& out);
+
+// Runs step (a callable taking ActionT&), then writes all it collected in one write.
+// A step that throws writes nothing and leaves the model as it found it.
+template <class Step>
+auto runActionT(Draw& draw, Step&& step) -> std::invoke_result_t<Step&, ActionT&> {
+  const TermPos savedPos = draw.termPos;
+  TermRows savedRows = draw.termRows;
+  ActionT t(draw);
+  auto finish = [&] { writeOutput(draw, t.collected(draw.actions())); };
+  try {
+    if constexpr (std::is_void_v<std::invoke_result_t<Step&, ActionT&>>) {
+      step(t);
+      finish();
+    } else {
+      auto result = step(t);
+      finish();
+      return result;
+    }
+  } catch (...) {
+    draw.termPos = savedPos;
+    draw.termRows = std::move(savedRows);
+    throw;
+  }
+}
+
+// ---- output pieces ----
+
+TermAction outputText(std::string text);
+// n blanks as one text piece; nothing for n <= 0.
+TermAction spaces(std::int64_t n);
+
+// ---- cursor model ----
+
+// Rows of the drawing below the cursor; never negative.
+std::int64_t getLinesLeft(const ActionT& t);
+TermAction changePos(TermPos from, TermPos to);
+void moveToPos(ActionT& t, TermPos to);
+// n cells forward (negative: back) along the text as it wraps over the recorded rows.
+void moveRelative(ActionT& t, std::int64_t n);
+
+// ---- text ----
+
+// Writes the graphemes from the cursor on, row by row, relying on the automatic margin.
+void printText(ActionT& t, const Graphemes& gs);
+
+// ---- the line redraw ----
+
+void changeLeft(ActionT& t, std::int64_t n);
+void changeRight(ActionT& t, std::int64_t n);
+void clearDeadText(ActionT& t, const TermRows& oldRows);
+void drawLineDiffT(ActionT& t, const LineChars& old, const LineChars& next);
+
+}  // namespace quenlo

@@ -1,0 +1,171 @@
+#pragma once
+// A symbolic terminal description for the renderer's tests: every capability string is
+// a readable token ("<cub1>", "<cub:3>" once instantiated), so a test sees exactly which
+// primitives were sent, in order. Drawing goes to a real sequenced-packet socket, on
+// which every write arrives as one message.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "backend/terminfo/capabilities.hpp"
+#include "backend/terminfo/draw.hpp"
+#include "platform/handle.hpp"
+#include "term.hpp"
+
+namespace quenlo::testing {
+
+class SymbolicTerminal : public Terminal {
+ public:
+  std::set<std::string> flags;
+  std::map<std::string, int> nums;
+  std::map<std::string, std::string> strs;
+  mutable std::vector<std::string> queried;  // capability names, in query order
+
+  bool getFlag(const char* cap) const override {
+    queried.emplace_back(cap);
+    return flags.count(cap) != 0;
+  }
+  std::optional<int> getNum(const char* cap) const override {
+    queried.emplace_back(cap);
+    auto it = nums.find(cap);
+    if (it == nums.end()) return std::nullopt;
+    return it->second;
+  }
+  std::optional<std::string> getStr(const char* cap) const override {
+    queried.emplace_back(cap);
+    auto it = strs.find(cap);
+    if (it == strs.end()) return std::nullopt;
+    return it->second;
+  }
+  // "%p1%d" becomes the first parameter.
+  std::string instantiate(const std::string& cap, std::span<const int> params) const override {
+    std::string out = cap;
+    auto at = out.find("%p1%d");
+    if (at != std::string::npos) out.replace(at, 5, params.empty() ? "?" : std::to_string(params[0]));
+    return out;
+  }
+  void pad(const std::string& instantiated, int, std::string& out) const override { out += instantiated; }
+};
+
+// Every capability the renderer reads, with the deferred wrap (xenl).
+inline std::shared_ptr<SymbolicTerminal> symbolicTerminal() {
+  auto t = std::make_shared<SymbolicTerminal>();
+  t->flags = {"am", "xenl"};
+  t->strs = {{"cub1", "<cub1>"}, {"cub", "<cub:%p1%d>"}, {"cuf1", "<cuf1>"}, {"cuf", "<cuf:%p1%d>"},
+             {"cuu1", "<cuu1>"}, {"cuu", "<cuu:%p1%d>"}, {"el", "<el>"},     {"clear", "<clear>"},
+             {"nel", "<nl>"},    {"cr", "<cr>"},         {"bel", "<bel>"},   {"flash", "<flash>"}};
+  return t;
+}
+
+inline std::string rendered(const Terminal& term, const TermOutput& out) {
+  std::string bytes;
+  renderOutput(term, out, bytes);
+  return bytes;
+}
+
+// A command context with a fixed layout.
+class LayoutContext : public CommandMonad {
+ public:
+  explicit LayoutContext(Layout l) : layout_(l) {}
+  Prefs prefs() const override { return Prefs{}; }
+  Layout layout() const override { return layout_; }
+  CompletionResult runCompletion(const std::pair<std::string, std::string>& around) override {
+    return {around.first, {}};
+  }
+  void setLayout(Layout l) { layout_ = l; }
+
+ private:
+  Layout layout_;
+};
+
+// One message per write of the output handle.
+class WriteLog {
+ public:
+  WriteLog() {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) == -1) throw std::runtime_error("socketpair");
+    out_ = platform::Handle::fromFd(fds[0], platform::IOMode::WriteMode, "<draw>");
+    in_ = fds[1];
+  }
+  ~WriteLog() { ::close(in_); }
+  WriteLog(const WriteLog&) = delete;
+  WriteLog& operator=(const WriteLog&) = delete;
+
+  platform::Handle handle() const { return *out_; }
+  Handles handles() const {
+    return Handles{ExternalHandle{ExternalMode::OtherMode, *out_}, ExternalHandle{ExternalMode::OtherMode, *out_},
+                   [] {}};
+  }
+  // The writes made since the last call, one string each.
+  std::vector<std::string> writes() const {
+    std::vector<std::string> out;
+    std::string buf(1 << 20, '\0');
+    for (;;) {
+      ssize_t n = ::recv(in_, buf.data(), buf.size(), MSG_DONTWAIT);
+      if (n < 0) break;
+      out.emplace_back(buf.data(), static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+
+ private:
+  std::optional<platform::Handle> out_;
+  int in_ = -1;
+};
+
+// A drawing over the symbolic terminal at the given width.
+struct DrawFixture {
+  explicit DrawFixture(std::int64_t width = 80, std::shared_ptr<SymbolicTerminal> t = symbolicTerminal())
+      : term(std::move(t)),
+        actions(std::make_shared<const Actions>(*getActions(term))),
+        context(Layout{width, 24}),
+        draw(context, actions, term, log.handles()) {}
+
+  // The bytes one step sends, without writing them.
+  template <class Step>
+  std::string step(Step&& f) {
+    ActionT t(draw);
+    f(t);
+    return rendered(*term, t.collected(*actions));
+  }
+
+  std::shared_ptr<SymbolicTerminal> term;
+  std::shared_ptr<const Actions> actions;
+  LayoutContext context;
+  WriteLog log;
+  Draw draw;
+};
+
+}  // namespace quenlo::testing
+
+namespace quenlo::testing {
+
+// Graphemes from letters: W is a wide character (2 cells), Z a control sequence
+// between ESC and STX (no cell), anything else itself.
+inline Graphemes tg(std::u32string_view text) {
+  std::vector<Grapheme> out;
+  for (char32_t c : text) {
+    if (c == U'W') {
+      out.push_back(baseGrapheme(U'\u4e00'));
+    } else if (c == U'Z') {
+      out.push_back(Grapheme{0x1b, U"[1m"});
+    } else {
+      out.push_back(baseGrapheme(c));
+    }
+  }
+  return detail::listFromVector(std::move(out));
+}
+
+// "PPab|c": the graphemes before and after the bar.
+inline LineChars lc(std::u32string_view text) {
+  const auto bar = text.find(U'|');
+  return {tg(text.substr(0, bar)), tg(text.substr(bar + 1))};
+}
+
+}  // namespace quenlo::testing
