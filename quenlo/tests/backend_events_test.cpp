@@ -173,6 +173,23 @@ TEST(SigIntHandler, InterruptReachesTheWaitingThread) {
   EXPECT_EQ(currentHandler(SIGINT), SIG_DFL);
 }
 
+// Pressed while a command runs, the interrupt is raised once: here by the end of the
+// wrapper, and not again by a later read.
+TEST(SigIntHandler, InterruptDuringACommandIsRaisedOnce) {
+  Terminal t;
+  EXPECT_THROW(withSigIntHandler([&] {
+                 return t.read([](const NextEvent&) {
+                   ::kill(::getpid(), SIGINT);
+                   std::this_thread::sleep_for(50ms);
+                   return 0;
+                 });
+               }),
+               Interrupt);
+  t.pty.type("k");
+  Event e = t.read([](const NextEvent& next) { return next(); });
+  EXPECT_EQ(keysOf(e), std::vector<Key>{simpleChar('k')});
+}
+
 TEST(SigIntHandler, InterruptOutsideAWaitIsRaisedWhenTheActionEnds) {
   EXPECT_THROW(withSigIntHandler([] {
                  ::raise(SIGINT);

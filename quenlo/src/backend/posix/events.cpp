@@ -27,6 +27,23 @@ int interruptFd() {
 
 namespace detail {
 
+namespace {
+// Queued when the interrupt key is pressed during a read; never raised.
+struct InterruptWake {};
+
+bool isInterruptWake(const Event& e) {
+  const auto* err = std::get_if<ErrorEvent>(&e);
+  if (!err) return false;
+  try {
+    std::rethrow_exception(err->error);
+  } catch (const InterruptWake&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+}  // namespace
+
 std::optional<RestoreTerminalOnInterrupt> guardTerminal(const Handles& hs) {
   int fd = unsafeHandleToFD(ehIn(hs));
   termios t{};
@@ -40,18 +57,26 @@ ReadSession::ReadSession(EventQueue& queue, const Handles& hs, const std::vector
       in_(ehIn(hs)),
       trie_(getKeySequences(in_, rendererKeys, prefs)),
       window_([&queue] { queue.post(WindowResize{}); }) {
-  // An interrupt reaches the waiting command loop as an error event, which it raises
-  // after moving below the line.
+  // The interrupt key wakes the waiting command loop; nextEvent turns the wake into
+  // Interrupt while the interrupt is still pending.
   if (InterruptScope* scope = InterruptScope::current()) {
     interrupts_.emplace(std::vector<std::pair<int, std::function<void()>>>{
         {scope->fd(), [scope, &queue] {
-           if (scope->take()) queue.post(ErrorEvent{std::make_exception_ptr(Interrupt())});
+           if (scope->collect()) queue.post(ErrorEvent{std::make_exception_ptr(InterruptWake())});
          }}});
   }
 }
 
 NextEvent ReadSession::nextEvent() {
-  return [this] { return getEvent(in_, trie_, queue_); };
+  return [this] {
+    for (;;) {
+      Event e = getEvent(in_, trie_, queue_);
+      if (!isInterruptWake(e)) return e;
+      // A wake whose interrupt was taken already (by the end of an earlier wrapper) is stale.
+      InterruptScope* scope = InterruptScope::current();
+      if (scope && scope->take()) return Event(ErrorEvent{std::make_exception_ptr(Interrupt())});
+    }
+  };
 }
 
 }  // namespace detail

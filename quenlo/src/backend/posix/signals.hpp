@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <type_traits>
@@ -90,16 +91,27 @@ class InterruptScope {
   InterruptScope(const InterruptScope&) = delete;
   InterruptScope& operator=(const InterruptScope&) = delete;
 
-  // Readable while an interrupt is waiting to be taken.
+  // Readable while a signal is noted on the pipe.
   int fd() const { return pipe_.readFd(); }
-  // Takes a waiting interrupt; true when there was one.
-  bool take() const { return pipe_.drain(); }
+  // Moves what the pipe noted into the pending flag (so the pipe stops being
+  // readable); true when something was noted.
+  bool collect() {
+    if (!pipe_.drain()) return false;
+    pending_.store(true);
+    return true;
+  }
+  // Takes a waiting interrupt, noted or collected; true when there was one.
+  bool take() {
+    bool noted = pipe_.drain();
+    return pending_.exchange(false) || noted;
+  }
 
   // The innermost scope the calling thread is in, or null.
   static InterruptScope* current();
 
  private:
   SignalPipe pipe_;
+  std::atomic<bool> pending_{false};
   InterruptScope* outerOfThread_;
   int previousTarget_;
   struct sigaction previous_;
