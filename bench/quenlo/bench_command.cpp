@@ -59,10 +59,12 @@ void BM_KeysThroughSelfReferringMap(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   BaseContext base;
   Ctx ctx(0, base);
+  // The keys exist before the baseline: the growth shown is the walk's alone.
+  std::deque<Key> keys = editKeys(n);
   const long peakBefore = peakKilobytes();
   for (auto _ : state) {
     state.PauseTiming();
-    std::deque<Key> keys = editKeys(n);
+    if (keys.empty()) keys = editKeys(n);
     state.ResumeTiming();
     std::size_t effects = 0;
     auto result = runWithKeys(
