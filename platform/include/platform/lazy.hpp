@@ -320,7 +320,9 @@ inline void* segmentMain(void* arg) {
 
 
 inline void lazyRelease(LazyCellBase* cell) noexcept {
-  if (cell->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  // The last reference cannot be copied concurrently: no atomic update is needed.
+  if (cell->refs.load(std::memory_order_acquire) != 1 && cell->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    return;
   if (draining) {
     cell->owner.store(reinterpret_cast<std::uintptr_t>(deadHead), std::memory_order_relaxed);
     deadHead = cell;

@@ -23,10 +23,11 @@ namespace detail {
 Int ribbonWidth(Int lineLength, float ribbonsPerLine);
 
 template <class A>
-bool fits(Int n, Doc<A> p) {
+bool fits(Int n, const Doc<A>& start) {
+  const Doc<A>* p = &start;
   for (;;) {
     if (n < 0) return false;
-    const DocNode<A>& node = p.node();
+    const DocNode<A>& node = p->node();
     switch (node.index()) {
       case 0:
       case 1:
@@ -34,7 +35,7 @@ bool fits(Int n, Doc<A> p) {
       case 2: {
         const auto& t = std::get<2>(node);
         n = subSat(n, annotSize(t.details));
-        p = t.doc;
+        p = &t.doc;
         continue;
       }
       case 5:
@@ -56,14 +57,16 @@ template <class A>
 struct Best {
   Int ribbon;
 
-  // At the start of a line with w columns available.
-  Step<A> get(Int w, Doc<A> p) const {
+  // At the start of a line with w columns available. The walk holds the node it starts
+  // from, and through it every node it passes.
+  Step<A> get(Int w, const Doc<A>& start) const {
+    const Doc<A>* p = &start;
     for (;;) {
-      const DocNode<A>& n = p.node();
+      const DocNode<A>& n = p->node();
       switch (n.index()) {
         case 0:
         case 5:
-          return same(p);
+          return same(*p);
         case 1:
           return NilAbove<A>{later(w, std::get<1>(n).doc)};
         case 2: {
@@ -77,8 +80,8 @@ struct Best {
         case 4: {
           const auto& u = std::get<4>(n);
           Doc<A> first = later(w, u.first);
-          if (fits(std::min(w, ribbon), first)) return same(first);
-          p = u.second;
+          if (fits(std::min(w, ribbon), first)) return same(std::move(first));
+          p = &u.second;
           continue;
         }
         case 6:
@@ -90,13 +93,14 @@ struct Best {
   }
 
   // Further along a line with sl columns of text already on it.
-  Step<A> get1(Int w, Int sl, Doc<A> p) const {
+  Step<A> get1(Int w, Int sl, const Doc<A>& start) const {
+    const Doc<A>* p = &start;
     for (;;) {
-      const DocNode<A>& n = p.node();
+      const DocNode<A>& n = p->node();
       switch (n.index()) {
         case 0:
         case 5:
-          return same(p);
+          return same(*p);
         case 1:
           return NilAbove<A>{later(subSat(w, sl), std::get<1>(n).doc)};
         case 2: {
@@ -104,13 +108,13 @@ struct Best {
           return TextBeside<A>{t.details, laterOnLine(w, addSat(sl, annotSize(t.details)), t.doc)};
         }
         case 3:
-          p = std::get<3>(n).doc;  // nesting inside a line is dropped
+          p = &std::get<3>(n).doc;  // nesting inside a line is dropped
           continue;
         case 4: {
           const auto& u = std::get<4>(n);
           Doc<A> first = laterOnLine(w, sl, u.first);
-          if (fits(subSat(std::min(w, ribbon), sl), first)) return same(first);
-          p = u.second;
+          if (fits(subSat(std::min(w, ribbon), sl), first)) return same(std::move(first));
+          p = &u.second;
           continue;
         }
         case 6:
