@@ -1,0 +1,63 @@
+// GCC 12 at -O1 with the sanitizers reports the moved-from effect vectors inside the
+// command nodes as maybe uninitialised; they are not.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include "public_api/key_reads.hpp"
+
+namespace quenlo {
+
+namespace {
+const Key ctrlD = ctrlChar(U'd');
+const Key ctrlL = ctrlChar(U'l');
+
+// Clears the screen and goes on with `next`.
+template <class A>
+CmdM<void, A> clearThen(CmdM<void, A> next) {
+  static const Effect clear{ClearScreen{}};
+  return CmdM<void, A>::DoEffect(clear, std::move(next));
+}
+}  // namespace
+
+KeyMap<CharCommand> acceptOneChar() {
+  const CharCommand clear = [](const InsertMode& s) {
+    return clearThen(keyCommand(acceptOneChar())(s));
+  };
+  const CharCommand endOfInput = [](const InsertMode&) { return pureCmd(CharResult()); };
+  return choiceCmd<CharCommand>({
+      useChar([](char32_t c) {
+        return CharCommand([c](const InsertMode& s) { return then(setState(insertChar(c, s)), pureCmd(CharResult(c))); });
+      }),
+      useKey(ctrlL, clear),
+      useKey(ctrlD, endOfInput),
+  });
+}
+
+KeyMap<Command<void, InsertMode, bool>> acceptAnyChar() {
+  using Found = std::optional<KeyConsumed<Command<void, InsertMode, bool>>>;
+  return KeyMap<Command<void, InsertMode, bool>>([](const Key& k) -> Found {
+    const bool read = k != ctrlD;
+    return Consumed(Command<void, InsertMode, bool>([read](const InsertMode&) { return pureCmd(read); }));
+  });
+}
+
+CmdM<void, PasswordResult> passwordLoop(const Password& typed) {
+  using PasswordCommand = Command<void, Password, PasswordResult>;
+  const PasswordCommand accept = [](const Password& p) { return pureCmd(PasswordResult(toResult(p))); };
+  const PasswordCommand redraw = [](const Password& p) { return bindCmd(setState(p), passwordLoop); };
+  const PasswordCommand ctrlDCommand = [accept](const Password& p) {
+    if (p.passwordState.empty()) return pureCmd(PasswordResult());
+    return accept(p);
+  };
+  return keyChoiceCmd<void, Password, PasswordResult>({
+      useKey(simpleChar(U'\n'), accept),
+      useKey(simpleKey(Backspace{}),
+             PasswordCommand([redraw](const Password& p) { return redraw(deletePasswordChar(p)); })),
+      useChar([redraw](char32_t c) {
+        return PasswordCommand([redraw, c](const Password& p) { return redraw(addPasswordChar(c, p)); });
+      }),
+      useKey(ctrlD, ctrlDCommand),
+      useKey(ctrlL, PasswordCommand([](const Password& p) { return clearThen(passwordLoop(p)); })),
+  })(typed);
+}
+
+}  // namespace quenlo
