@@ -157,11 +157,13 @@ TEST(PosixGetEvent, HangUpIsAnErrorEvent) {
 TEST(SigIntHandler, InterruptReachesTheWaitingThread) {
   Terminal t;
   ASSERT_EQ(currentHandler(SIGINT), SIG_DFL);
-  std::thread user([] {
-    std::this_thread::sleep_for(30ms);
-    ::kill(::getpid(), SIGINT);
-  });
+  std::thread user;
   EXPECT_THROW(withSigIntHandler([&] {
+                 // The key is pressed once the wrapper is in place, while the read waits.
+                 user = std::thread([] {
+                   std::this_thread::sleep_for(30ms);
+                   ::kill(::getpid(), SIGINT);
+                 });
                  return t.read([](const NextEvent& next) {
                    Event e = next();
                    if (auto* err = std::get_if<ErrorEvent>(&e)) std::rethrow_exception(err->error);

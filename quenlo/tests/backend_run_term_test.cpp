@@ -97,11 +97,15 @@ TEST(FileRunTerm, LeavesTheCallersHandlesAsTheyWere) {
 TEST(FileRunTerm, InterruptKeyEndsAPlainWait) {
   Pipe p;  // nothing ever arrives
   RunTerm rt = fileRunTerm(p.in);
-  std::thread user([] {
-    std::this_thread::sleep_for(30ms);
-    ::kill(::getpid(), SIGINT);
-  });
-  EXPECT_THROW(rt.wrapInterrupt([&] { (void)fileOps(rt).getLocaleLine(); }), Interrupt);
+  std::thread user;
+  EXPECT_THROW(rt.wrapInterrupt([&] {
+                 user = std::thread([] {
+                   std::this_thread::sleep_for(30ms);
+                   ::kill(::getpid(), SIGINT);
+                 });
+                 (void)fileOps(rt).getLocaleLine();
+               }),
+               Interrupt);
   user.join();
   struct sigaction now{};
   ::sigaction(SIGINT, nullptr, &now);
