@@ -267,6 +267,20 @@ auto mapCmd(F f, const CmdM<M, A>& p) {
   return bindCmd(p, [f = std::move(f)](const A& a) { return CmdM<M, B>(pureCmd(f(a)).program()); });
 }
 
+// Runs pf, then px, and ends with pf's function applied to px's value.
+template <class M1, class F, class M2, class A>
+auto apCmd(const CmdM<M1, F>& pf, CmdM<M2, A> px) {
+  return bindCmd(pf, [px = std::move(px)](const F& f) { return mapCmd(f, px); });
+}
+
+// Runs p, then q, and ends with f of both values.
+template <class F, class M1, class A, class M2, class B>
+auto combineCmd(F f, const CmdM<M1, A>& p, CmdM<M2, B> q) {
+  return bindCmd(p, [f = std::move(f), q = std::move(q)](const A& a) {
+    return mapCmd([f, a](const B& b) { return f(a, b); }, q);
+  });
+}
+
 // The action (taking M&) as a program that ends with the action's value.
 template <class M, class F>
 auto lift(F act) {

@@ -146,6 +146,18 @@ TEST(Command, EffectsKeepTheirOrder) {
   EXPECT_EQ(walk(left, {}, showUnit).shown, expected);
   EXPECT_EQ(walk(clearScreenCmd(emptyIM), {}, [](const InsertMode&) { return ""; }).shown,
             std::vector<std::string>{"clear"});
+
+  // Applying and combining values also runs the first program first.
+  const auto valued = [&](const char* text, int n) { return then(e(text), pureCmd(n)); };
+  const auto showInt = [](int n) { return std::to_string(n); };
+  const Walked combined = walk(combineCmd([](int a, int b) { return a * 10 + b; }, valued("a", 1), valued("b", 2)), {},
+                               showInt);
+  EXPECT_EQ(combined.shown, (std::vector<std::string>{"print a", "print b"}));
+  EXPECT_EQ(combined.result, "12");
+  const auto addOne = then(e("f"), pureCmd(std::function<int(int)>([](int n) { return n + 1; })));
+  const Walked applied = walk(apCmd(addOne, valued("x", 4)), {}, showInt);
+  EXPECT_EQ(applied.shown, (std::vector<std::string>{"print f", "print x"}));
+  EXPECT_EQ(applied.result, "5");
 }
 
 TEST(Command, StatesAndResults) {
