@@ -4,6 +4,13 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace karnix {
 
 namespace detail {
@@ -12,12 +19,8 @@ namespace {
 
 // Small blocks freed on a thread are kept there for the next result of the same
 // capacity: immutable results make allocation the main cost of small operations.
-// Not under AddressSanitizer, which must see every block freed.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kKeepBlocks = false;
-#else
-constexpr bool kKeepBlocks = true;
-#endif
+// Under AddressSanitizer the words of a kept block are poisoned, so a use after the
+// last reference is still reported.
 constexpr std::size_t kCachedWords = 32;
 constexpr unsigned kBlocksPerCapacity = 8;
 
@@ -29,6 +32,14 @@ struct BlockCache {
 
 // Zero-initialised, so reaching it needs no guard; initial-exec keeps the access cheap.
 __attribute__((tls_model("initial-exec"))) thread_local BlockCache tCache;
+
+void poisonWords(WordBlock* block) noexcept {
+  ASAN_POISON_MEMORY_REGION(block->words(), block->capacity * sizeof(Word));
+}
+
+void unpoisonWords(WordBlock* block) noexcept {
+  ASAN_UNPOISON_MEMORY_REGION(block->words(), block->capacity * sizeof(Word));
+}
 
 void freeMemory(WordBlock* block) noexcept {
   block->~WordBlock();
@@ -43,6 +54,7 @@ struct BlockCacheOwner {
     for (std::size_t c = 0; c <= kCachedWords; ++c) {
       while (WordBlock* block = tCache.head[c]) {
         tCache.head[c] = block->nextFree;
+        unpoisonWords(block);
         freeMemory(block);
       }
     }
@@ -57,10 +69,11 @@ void startCache() noexcept {
 }  // namespace
 
 WordBlock* allocateWordBlock(std::size_t words) {
-  if (kKeepBlocks && words <= kCachedWords && tCache.head[words] != nullptr) {
+  if (words <= kCachedWords && tCache.head[words] != nullptr) {
     WordBlock* block = tCache.head[words];
     tCache.head[words] = block->nextFree;
     --tCache.count[words];
+    unpoisonWords(block);
     block->refs.store(1, std::memory_order_relaxed);
     block->size = words;
     return block;
@@ -79,9 +92,10 @@ WordBlock* allocateWordBlock(std::size_t words) {
 
 void freeWordBlock(WordBlock* block) noexcept {
   std::size_t c = block->capacity;
-  if (kKeepBlocks && c <= kCachedWords && tCache.count[c] < kBlocksPerCapacity) {
+  if (c <= kCachedWords && tCache.count[c] < kBlocksPerCapacity) {
     if (!tCache.alive) startCache();
     if (tCache.alive) {
+      poisonWords(block);
       block->nextFree = tCache.head[c];
       tCache.head[c] = block;
       ++tCache.count[c];

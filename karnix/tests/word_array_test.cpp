@@ -143,5 +143,23 @@ TEST(WordArray, SizesAndSmallArrays) {
   EXPECT_EQ(c[1], 2u);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+TEST(WordArrayDeathTest, WordsOfAReleasedArrayCannotBeRead) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Released small arrays are kept for reuse; their words must stay out of reach.
+  const Word* stale = nullptr;
+  {
+    WordArray a = words({1, 2, 3});
+    stale = a.data();
+  }
+  EXPECT_DEATH(
+      {
+        volatile Word w = stale[1];
+        (void)w;
+      },
+      "use-after-poison|heap-use-after-free");
+}
+#endif
+
 }  // namespace
 }  // namespace karnix
