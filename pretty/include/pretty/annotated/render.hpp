@@ -53,13 +53,18 @@ bool fits(Int n, const Doc<A>& start) {
 }
 
 // The layout search of one rendering: the search width and the ribbon stay fixed.
+// `get` starts a line with w columns available; `get1` goes on along a line that
+// already holds sl columns of text. Both rebuild the document with every Union
+// replaced by the alternative chosen, the rest computed when it is needed.
 template <class A>
 struct Best {
   Int ribbon;
 
-  // At the start of a line with w columns available. The walk holds the node it starts
-  // from, and through it every node it passes.
-  Step<A> get(Int w, const Doc<A>& start) const {
+  Step<A> get(Int w, const Doc<A>& p) const { return walk(w, 0, true, p); }
+  Step<A> get1(Int w, Int sl, const Doc<A>& p) const { return walk(w, sl, false, p); }
+
+  // The walk holds the node it starts from, and through it every node it passes.
+  Step<A> walk(Int w, Int sl, bool lineStart, const Doc<A>& start) const {
     const Doc<A>* p = &start;
     for (;;) {
       const DocNode<A>& n = p->node();
@@ -67,69 +72,37 @@ struct Best {
         case 0:
         case 5:
           return same(*p);
-        case 1:
-          return NilAbove<A>{later(w, std::get<1>(n).doc)};
+        case 1:  // the next line is measured from the current column
+          return NilAbove<A>{later(subSat(w, sl), 0, true, std::get<1>(n).doc)};
         case 2: {
           const auto& t = std::get<2>(n);
-          return TextBeside<A>{t.details, laterOnLine(w, annotSize(t.details), t.doc)};
+          return TextBeside<A>{t.details, later(w, addSat(sl, annotSize(t.details)), false, t.doc)};
         }
         case 3: {
           const auto& k = std::get<3>(n);
-          return Nest<A>{k.amount, later(subSat(w, k.amount), k.doc)};
-        }
-        case 4: {
-          const auto& u = std::get<4>(n);
-          Doc<A> first = later(w, u.first);
-          if (fits(std::min(w, ribbon), first)) return same(std::move(first));
-          p = &u.second;
+          if (lineStart) return Nest<A>{k.amount, later(subSat(w, k.amount), 0, true, k.doc)};
+          p = &k.doc;  // nesting inside a line is dropped
           continue;
         }
-        case 6:
-          invariant("best get Beside");
-        default:
-          invariant("best get Above");
-      }
-    }
-  }
-
-  // Further along a line with sl columns of text already on it.
-  Step<A> get1(Int w, Int sl, const Doc<A>& start) const {
-    const Doc<A>* p = &start;
-    for (;;) {
-      const DocNode<A>& n = p->node();
-      switch (n.index()) {
-        case 0:
-        case 5:
-          return same(*p);
-        case 1:
-          return NilAbove<A>{later(subSat(w, sl), std::get<1>(n).doc)};
-        case 2: {
-          const auto& t = std::get<2>(n);
-          return TextBeside<A>{t.details, laterOnLine(w, addSat(sl, annotSize(t.details)), t.doc)};
-        }
-        case 3:
-          p = &std::get<3>(n).doc;  // nesting inside a line is dropped
-          continue;
         case 4: {
+          // The first alternative is kept when its first line fits, and the value
+          // measured is the value returned.
           const auto& u = std::get<4>(n);
-          Doc<A> first = laterOnLine(w, sl, u.first);
+          Doc<A> first = later(w, sl, lineStart, u.first);
           if (fits(subSat(std::min(w, ribbon), sl), first)) return same(std::move(first));
           p = &u.second;
           continue;
         }
         case 6:
-          invariant("best get1 Beside");
+          invariant(lineStart ? "best get Beside" : "best get1 Beside");
         default:
-          invariant("best get1 Above");
+          invariant(lineStart ? "best get Above" : "best get1 Above");
       }
     }
   }
 
-  Doc<A> later(Int w, Doc<A> p) const {
-    return Doc<A>::delay([self = *this, w, p] { return self.get(w, p); });
-  }
-  Doc<A> laterOnLine(Int w, Int sl, Doc<A> p) const {
-    return Doc<A>::delay([self = *this, w, sl, p] { return self.get1(w, sl, p); });
+  Doc<A> later(Int w, Int sl, bool lineStart, const Doc<A>& p) const {
+    return Doc<A>::delay([self = *this, w, sl, lineStart, p] { return self.walk(w, sl, lineStart, p); });
   }
 };
 
