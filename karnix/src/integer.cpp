@@ -8,6 +8,7 @@
 
 #include "integer_internal.hpp"
 #include "platform/arith_error.hpp"
+#include "platform/show.hpp"
 #include "text.hpp"
 
 namespace karnix {
@@ -300,6 +301,10 @@ std::string show(const Integer& x) {
   if (x.isIS()) return std::to_string(x.small());
   std::string digits = showMagnitude(x.magnitude());
   return x.isIP() ? digits : "-" + digits;
+}
+
+std::string showsPrec(int prec, const Integer& x) {
+  return platform::showParen(prec > 6 && integerIsNegativeRaw(x), show(x));
 }
 
 std::ostream& operator<<(std::ostream& out, const Integer& x) { return out << show(x); }

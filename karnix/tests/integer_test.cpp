@@ -92,6 +92,10 @@ TEST(Integer, ConversionsAndOrdering) {
   EXPECT_TRUE(karnix::min(a, b).magnitude().sameArray(a.magnitude()));
   EXPECT_EQ(show(big(true, {0, 1})), "-18446744073709551616");
   EXPECT_EQ(show(IS(kMin)), "-9223372036854775808");
+  EXPECT_EQ(showsPrec(11, IS(-5)), "(-5)");
+  EXPECT_EQ(showsPrec(6, IS(-5)), "-5");
+  EXPECT_EQ(showsPrec(11, big(true, {0, 1})), "(-18446744073709551616)");
+  EXPECT_EQ(showsPrec(11, IS(5)), "5");
 }
 
 TEST(Integer, NegationAbsoluteValueAndSign) {

@@ -288,6 +288,9 @@ inline std::pair<Integer, Integer> divMod(const Integer& n, const Integer& d) { 
 
 // The decimal form, with a leading '-' for negative values.
 std::string show(const Integer& x);
+// As show, with a negative value in parentheses where the surrounding precedence is
+// above 6 (an argument, or the operand of a tighter operator).
+std::string showsPrec(int prec, const Integer& x);
 std::ostream& operator<<(std::ostream& out, const Integer& x);
 
 }  // namespace karnix

@@ -229,6 +229,8 @@ inline Natural operator>>(const Natural& x, Int n) { return naturalShiftR(x, n);
 
 // The decimal form.
 std::string show(const Natural& x);
+// Never parenthesised: a Natural is never negative.
+inline std::string showsPrec(int /*prec*/, const Natural& x) { return show(x); }
 std::ostream& operator<<(std::ostream& out, const Natural& x);
 
 }  // namespace karnix
