@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "doc_fixtures.hpp"
@@ -250,4 +251,17 @@ TEST(Render, DeepAndLongDocumentsNeitherOverflowNorGoQuadratic) {
     EXPECT_EQ(shape.widest, 64u);  // 13 words a line: a 14th would take 69 of the 67 columns
     EXPECT_EQ(shape.lines, (5000 + 12) / 13u);
   }
+}
+
+TEST(Render, ThreadsRenderingOneDocumentShareItsEvaluation) {
+  std::vector<D> words;
+  for (int i = 0; i < 3000; ++i) words.push_back(t(std::to_string(i)));
+  D doc = vcat<int>({fsep(words), hang(t("tail"), 2, sep(words))});
+  const std::string expected = render(fsep(words)) + "\n" + render(hang(t("tail"), 2, sep(words)));
+  std::vector<std::string> outputs(6);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    threads.emplace_back([&, i] { outputs[i] = render(doc); });
+  for (auto& th : threads) th.join();
+  for (const auto& out : outputs) EXPECT_TRUE(out == expected);
 }
