@@ -28,6 +28,8 @@ std::optional<A> walk(const CmdM<void, A>& program, std::vector<Key> keys, Walke
         if (const auto* lc = std::get_if<LineChange>(&e)) {
           const auto [before, after] = lc->lineChars(testing::graphemes(U"> "));
           run.shown.push_back("line " + testing::text(before) + "|" + testing::text(after));
+        } else if (const auto* p = std::get_if<PrintLines>(&e)) {
+          for (const std::string& line : p->lines) run.shown.push_back("print " + line);
         } else {
           run.shown.emplace_back(std::holds_alternative<ClearScreen>(e) ? "clear" : "other");
         }
@@ -116,6 +118,18 @@ TEST(PasswordLoop, OtherKeysAreUnbound) {
   Walked run;
   walk(passwordLoop(Password{}), {simpleChar(U'\t'), ctrlChar(U'l'), simpleChar(U'\n')}, run);
   EXPECT_EQ(run.shown, (std::vector<std::string>{"unbound", "clear"}));
+}
+
+TEST(DebugKeysLoop, PrintsEveryKeyWhereThePromptWas) {
+  Walked run;
+  const auto result =
+      walk(debugKeysLoop(emptyIM), {simpleChar(U'a'), ctrlChar(U'a'), simpleKey(LeftKey{}), ctrlChar(U'd')}, run);
+  EXPECT_FALSE(result);  // no key ends it
+  std::vector<std::string> expected;
+  for (const char* shown : {"a", "ctrl-a", "Left", "ctrl-d"}) {
+    expected.insert(expected.end(), {"line |", std::string("print ") + shown, "line > |"});
+  }
+  EXPECT_EQ(run.shown, expected);
 }
 
 }  // namespace

@@ -60,4 +60,18 @@ CmdM<void, PasswordResult> passwordLoop(const Password& typed) {
   })(typed);
 }
 
+CmdM<void, std::monostate> debugKeysLoop(const InsertMode& s) {
+  using DebugCommand = Command<void, InsertMode, std::monostate>;
+  using Found = std::optional<KeyConsumed<DebugCommand>>;
+  const KeyMap<DebugCommand> everyKey([](const Key& k) -> Found {
+    return Consumed(DebugCommand([k](const InsertMode&) {
+      const Effect blank = LineChange{[](const Graphemes&) { return LineChars{}; }};
+      const Effect printed = PrintLines{{show(k)}};
+      return CmdM<void, std::monostate>::DoEffect(
+          blank, CmdM<void, std::monostate>::DoEffect(printed, bindCmd(setState(emptyIM), debugKeysLoop)));
+    }));
+  });
+  return keyCommand(everyKey)(s);
+}
+
 }  // namespace quenlo

@@ -27,4 +27,8 @@ using PasswordResult = std::optional<std::u32string>;
 // character, ctrl-d ends input while nothing is typed and accepts otherwise.
 CmdM<void, PasswordResult> passwordLoop(const Password& typed);
 
+// Key debugging: every key blanks the prompt line, prints its printed form there and
+// draws the empty line again; no key ends it.
+CmdM<void, std::monostate> debugKeysLoop(const InsertMode& s);
+
 }  // namespace quenlo
