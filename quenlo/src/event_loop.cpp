@@ -1,10 +1,15 @@
-// The key-event loop over the event queue: a short-lived reader thread per wait,
-// stopped cooperatively (a flag and a wake-up descriptor) and joined.
+// The key-event loop over the event queue: a key reader runs only while a wait lasts,
+// and is stopped cooperatively (a flag and a wake-up descriptor) before the wait
+// returns. The reader runs on a thread kept for the waiting thread and parked between
+// waits: starting a fresh thread for each wait made a busy machine's scheduler delay
+// the end of the wait by milliseconds.
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -30,6 +35,13 @@ class StopSignal {
     while (::write(fd_, &one, sizeof one) == -1 && errno == EINTR) {
     }
   }
+  // Makes the signal ready for the next reading.
+  void reset() {
+    std::uint64_t value;
+    while (::read(fd_, &value, sizeof value) == -1 && errno == EINTR) {
+    }
+    requested_.store(false);
+  }
   bool requested() const { return requested_.load(); }
   int fd() const { return fd_; }
 
@@ -53,21 +65,73 @@ void readerLoop(const BlockReader& readBlock, EventQueue& queue, const StopSigna
   }
 }
 
+// The key reader of one waiting thread: runs one reading at a time, parked in between.
+class KeyReader {
+ public:
+  KeyReader() : worker_([this] { serve(); }) {}
+  ~KeyReader() {
+    {
+      std::scoped_lock lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+  }
+  KeyReader(const KeyReader&) = delete;
+  KeyReader& operator=(const KeyReader&) = delete;
+
+  void start(const BlockReader& readBlock, EventQueue& queue) {
+    {
+      std::scoped_lock lock(mutex_);
+      readBlock_ = &readBlock;
+      queue_ = &queue;
+    }
+    changed_.notify_all();
+  }
+
+  // Stops the reading and waits until it has ended, its block (if any) queued.
+  void stop() {
+    stop_.request();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return readBlock_ == nullptr; });
+    stop_.reset();
+  }
+
+ private:
+  void serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return quit_ || readBlock_ != nullptr; });
+      if (quit_) return;
+      lock.unlock();
+      readerLoop(*readBlock_, *queue_, stop_);
+      lock.lock();
+      readBlock_ = nullptr;
+      queue_ = nullptr;
+      changed_.notify_all();
+    }
+  }
+
+  StopSignal stop_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const BlockReader* readBlock_ = nullptr;  // the reading in progress, if any
+  EventQueue* queue_ = nullptr;
+  bool quit_ = false;
+  std::thread worker_;  // last: starts once the rest is ready
+};
+
 }  // namespace
 
 Event keyEventLoop(const BlockReader& readBlock, EventQueue& queue) {
   if (auto queued = queue.tryTake()) return std::move(*queued);
-  StopSignal stop;
-  std::thread reader(readerLoop, std::cref(readBlock), std::ref(queue), std::cref(stop));
-  // Stops and joins the reader on every exit of the wait.
+  thread_local KeyReader reader;
+  reader.start(readBlock, queue);
+  // Stops the reading on every exit of the wait.
   struct Stopper {
-    StopSignal& stop;
-    std::thread& reader;
-    ~Stopper() {
-      stop.request();
-      reader.join();
-    }
-  } stopper{stop, reader};
+    KeyReader& reader;
+    ~Stopper() { reader.stop(); }
+  } stopper{reader};
   return queue.take();
 }
 
