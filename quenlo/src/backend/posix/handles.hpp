@@ -3,6 +3,7 @@
 // makers of that pair, and the raw state one read of keys needs.
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 #include "backend/posix/encoder.hpp"
 #include "platform/handle.hpp"
@@ -32,9 +33,6 @@ int unsafeHandleToFD(const platform::Handle& h);
 // Runs action with the input unbuffered (no line-by-line input on a terminal), the
 // output line buffered, echo off and both handles in quenloEncoding; each setting is
 // put back on every exit, in the reverse order.
-template <class F>
-auto wrapTerminalOps(const Handles& hs, F&& action) -> std::invoke_result_t<F&>;
-
 template <class F>
 auto wrapTerminalOps(const Handles& hs, F&& action) -> std::invoke_result_t<F&> {
   platform::Handle in = ehIn(hs);
