@@ -69,9 +69,10 @@ using EventQueue = platform::EventQueue<Event>;
 using BlockReader = std::function<std::vector<Event>(int stopFd)>;
 
 // The next event: one already queued (no reader is started then), or else the first
-// to arrive while a short-lived key reader thread runs the block reader. The reader
-// is stopped and joined before this returns; a block it had read is queued behind,
-// so every key read is delivered exactly once. A failing read queues an ErrorEvent.
+// to arrive while a key reader runs the block reader on a thread of its own. The
+// reading is stopped, and has ended, before this returns; a block it had read is
+// queued behind, so every key read is delivered exactly once. A failing read queues
+// an ErrorEvent. Call it from one thread per queue: the thread of the input context.
 Event keyEventLoop(const BlockReader& readBlock, EventQueue& queue);
 
 // Appends KeyInput of the keys (even none) behind what is queued.
