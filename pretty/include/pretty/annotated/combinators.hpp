@@ -7,7 +7,6 @@
 // piece) is a deferred, memoised Doc, so the layout search builds only what it looks
 // at. Loops replace the recursion that follows the length of a document; recursion
 // that follows its nesting goes through platform::deepCall.
-#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
