@@ -211,9 +211,11 @@ TEST(Render, DeepAndLongDocumentsNeitherOverflowNorGoQuadratic) {
     EXPECT_EQ(render(vcat(lines)).size(), kLines * 5 - 1u);
   }
   {
+    // Deep enough that a recursive walk or destructor would exhaust the stack.
+    constexpr int kChain = 300000;
     D chain;
-    for (int i = 0; i < kLines; ++i) chain = chain + t("a");  // left-nested
-    EXPECT_TRUE(renderWith(Mode::LeftMode, 0, 0.0f, chain) == std::string(kLines, 'a'));
+    for (int i = 0; i < kChain; ++i) chain = chain + t("a");  // left-nested
+    EXPECT_TRUE(renderWith(Mode::LeftMode, 0, 0.0f, chain) == std::string(kChain, 'a'));
     // Alternating operators cannot be re-associated: each level is reduced inside the
     // next, as deep as the chain (and quadratic in its length, so kept short here).
     constexpr int kMixed = 1000;
