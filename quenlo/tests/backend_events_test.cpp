@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -133,6 +134,27 @@ TEST(PosixGetEvent, ModesAndHandlersAreBackAfterAFailingBody) {
                std::runtime_error);
   termios after = t.pty.attrs();
   EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(currentHandler(SIGWINCH), SIG_DFL);
+  EXPECT_EQ(currentHandler(SIGINT), SIG_DFL);
+}
+
+// Input that is no terminal has no erase or kill character: the read fails while its
+// key table is built, before any handler is installed, and the handles are as before.
+TEST(PosixGetEvent, KeyTableFailureLeavesNothingBehind) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  platform::Handle in = platform::Handle::fromFd(fds[0], platform::IOMode::ReadMode, "pipe");
+  platform::Handle out = platform::Handle::fromFd(fds[1], platform::IOMode::WriteMode, "pipe-out");
+  Handles hs{externalHandle(in), externalHandle(out), [] {}};
+  in.setEncoding(platform::TextEncoding::latin1());
+  const auto buffering = in.buffering();
+  const auto coding = in.encoding();
+  EventQueue queue;
+  bool ran = false;
+  EXPECT_THROW(withPosixGetEvent(queue, hs, {}, Prefs{}, [&](const NextEvent&) { ran = true; }), platform::IOError);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(in.buffering(), buffering);
+  EXPECT_EQ(in.encoding(), coding);
   EXPECT_EQ(currentHandler(SIGWINCH), SIG_DFL);
   EXPECT_EQ(currentHandler(SIGINT), SIG_DFL);
 }
