@@ -6,7 +6,12 @@
 // categories). That package carries no East_Asian_Width property, so the ambiguous set
 // is taken from a later EastAsianWidth.txt, restricted by DerivedAge.txt to the code
 // points assigned by 5.0, with the few later reclassifications put back. The counts
-// printed at the end must read 142 / 1187 and 156 / 138162.
+// printed at the end must read 142 / 1187 and 156 / 138162. From quenlo/cbits:
+//
+//   npm install --prefix /tmp/ucd @unicode/unicode-5.0.0   # not kept in the repository
+//   apt-get install unicode-data                           # EastAsianWidth.txt, DerivedAge.txt
+//   node gen/gen_width_tables.mjs /tmp/ucd/node_modules/@unicode/unicode-5.0.0 \
+//     /usr/share/unicode/EastAsianWidth.txt /usr/share/unicode/DerivedAge.txt .
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
