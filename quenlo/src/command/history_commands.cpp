@@ -1,0 +1,78 @@
+#include "command/history_commands.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/utf8.hpp"
+
+namespace quenlo {
+
+namespace {
+std::string showLines(const platform::PList<Graphemes>& lines) {
+  std::string out = "[";
+  bool first = true;
+  for (const Graphemes& l : lines) {
+    if (!first) out += ",";
+    first = false;
+    out += show(l);
+  }
+  return out + "]";
+}
+}  // namespace
+
+std::string showsPrec(int prec, const HistLog& h) {
+  std::string body = "HistLog {pastHistory = " + showLines(h.pastHistory) +
+                     ", futureHistory = " + showLines(h.futureHistory) + "}";
+  return prec >= 11 ? "(" + body + ")" : body;
+}
+std::string show(const HistLog& h) { return showsPrec(0, h); }
+std::ostream& operator<<(std::ostream& os, const HistLog& h) { return os << show(h); }
+
+std::string show(Direction d) { return d == Direction::Forward ? "Forward" : "Reverse"; }
+std::ostream& operator<<(std::ostream& os, Direction d) { return os << show(d); }
+
+HistLog histLog(const History& h) {
+  std::vector<Graphemes> lines;
+  lines.reserve(h.size());
+  h.forEachLine([&](const std::string& line) { lines.push_back(stringToGraphemes(platform::decodeUtf8(line))); });
+  return HistLog{platform::PList<Graphemes>::fromRange(lines.begin(), lines.end()), {}};
+}
+
+std::optional<std::pair<Graphemes, HistLog>> prevHistoryM(const Graphemes& current, const HistLog& h) {
+  if (h.pastHistory.empty()) return std::nullopt;
+  return std::pair{h.pastHistory.front(), HistLog{h.pastHistory.tail(), h.futureHistory.cons(current)}};
+}
+
+namespace detail {
+
+std::optional<Graphemes> dropPrefix(const Graphemes& prefix, const Graphemes& entry) {
+  Graphemes rest = entry;
+  for (const Grapheme& g : prefix) {
+    if (rest.empty() || !(rest.front() == g)) return std::nullopt;
+    rest = rest.tail();
+  }
+  return rest;
+}
+
+std::optional<History> readHistoryForRewrite(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    // A missing file starts an empty history that is written at the end; any other
+    // failure means a file may be there that we could not look at.
+    if (errno == ENOENT) return emptyHistory;
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  try {
+    if (!readRegularFile(path)) return std::nullopt;
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  return readHistory(path);
+}
+
+}  // namespace detail
+
+}  // namespace quenlo
