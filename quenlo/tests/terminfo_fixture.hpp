@@ -26,6 +26,7 @@ class SymbolicTerminal : public Terminal {
   std::map<std::string, int> nums;
   std::map<std::string, std::string> strs;
   mutable std::vector<std::string> queried;  // capability names, in query order
+  mutable std::vector<int> affected;         // the count of affected lines of each padded capability
 
   bool getFlag(const char* cap) const override {
     queried.emplace_back(cap);
@@ -50,7 +51,10 @@ class SymbolicTerminal : public Terminal {
     if (at != std::string::npos) out.replace(at, 5, params.empty() ? "?" : std::to_string(params[0]));
     return out;
   }
-  void pad(const std::string& instantiated, int, std::string& out) const override { out += instantiated; }
+  void pad(const std::string& instantiated, int lines, std::string& out) const override {
+    affected.push_back(lines);
+    out += instantiated;
+  }
 };
 
 // Every capability the renderer reads, with the deferred wrap (xenl).
