@@ -105,8 +105,8 @@ std::u32string getBlockOfChars(platform::Handle& in) {
   std::u32string chars(1, in.getChar());
   try {
     while (in.ready()) chars.push_back(in.getChar());
-  } catch (const platform::IOError& e) {
-    if (!e.isEOF()) throw;
+  } catch (const platform::IOError&) {
+    // The characters read so far are kept; the next read meets the failure again.
   }
   return chars;
 }

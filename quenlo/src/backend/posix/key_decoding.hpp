@@ -41,8 +41,8 @@ KeyTrie keyTrieFrom(const std::vector<const std::vector<KeySequence>*>& sources)
 KeyTrie getKeySequences(const platform::Handle& in, const std::vector<KeySequence>& rendererKeys,
                         const Prefs& prefs);
 
-// One character, waiting for it, then every character available at once. An end of
-// input after the first character ends the burst; the next read reports it.
+// One character, waiting for it, then every character available at once. A failure
+// or the end of input after the first character ends the burst; the next read meets it.
 std::u32string getBlockOfChars(platform::Handle& in);
 
 std::vector<std::string> mapLines(const KeyTrie& trie);

@@ -136,8 +136,8 @@ WindowHandler::WindowHandler(std::function<void()> onResize)
 WindowHandler::~WindowHandler() { detail::restoreHandler(SIGWINCH, previous_); }
 
 InterruptScope::InterruptScope() : outerOfThread_(innermostScope), previousTarget_(interruptTarget.load()) {
-  interruptTarget.store(pipe_.writeFd());
   previous_ = detail::installHandler(SIGINT, onInterrupt);
+  interruptTarget.store(pipe_.writeFd());
   innermostScope = this;
 }
 
@@ -156,7 +156,12 @@ RestoreTerminalOnInterrupt::RestoreTerminalOnInterrupt(int fd, const termios& sa
   if (!rescue.armed.compare_exchange_strong(expected, true)) return;  // another read holds it
   rescue.fd = fd;
   rescue.saved = saved;
-  previous_ = detail::installHandler(SIGINT, restoreTerminalAndDie);
+  try {
+    previous_ = detail::installHandler(SIGINT, restoreTerminalAndDie);
+  } catch (...) {
+    rescue.armed.store(false);
+    throw;
+  }
   armed_ = true;
 }
 
