@@ -166,6 +166,10 @@ TEST(Render, InvariantBreachesStopWithTheirMessages) {
     detail::easyDisplay(true, d, ignore);
   };
   detail::Best<int> best{67};
+  auto searchAndDisplay = [&best](const D& d) {
+    auto ignore = [](const AnnotDetails<int>&) {};
+    detail::display(Mode::PageMode, 33, 16, &best, 100, d, ignore);
+  };
   const std::vector<std::pair<std::function<void()>, std::string>> cases = {
       {[&] { detail::fits(5, nestNode); }, "fits Nest"},
       {[&] { detail::fits(5, unionNode); }, "fits Union"},
@@ -175,6 +179,8 @@ TEST(Render, InvariantBreachesStopWithTheirMessages) {
       {[&] { best.get(100, aboveNode); }, "best get Above"},
       {[&] { best.get1(100, 0, beside); }, "best get1 Beside"},
       {[&] { best.get1(100, 0, aboveNode); }, "best get1 Above"},
+      {[&] { searchAndDisplay(beside); }, "best get Beside"},
+      {[&] { searchAndDisplay(afterText(aboveNode)); }, "best get1 Above"},
       {[&] { display(aboveNode); }, "display lay Above"},
       {[&] { display(beside); }, "display lay Beside"},
       {[&] { render(noDoc); }, "display lay NoDoc"},

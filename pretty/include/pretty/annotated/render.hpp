@@ -116,14 +116,57 @@ AnnotDetails<A> runPiece(char c, Int n) {
   return NoAnnot{Str{n > 0 ? std::string(static_cast<std::size_t>(n), c) : std::string()}, n};
 }
 
-// Emits a chosen layout in page or zig-zag mode, starting at column 0.
+// Emits a layout in page or zig-zag mode, starting at column 0.
+//
+// Given a search, d is the reduced document and the search runs as the walk goes:
+// up to the first union the layout search would only copy the nodes it passes, so
+// they are displayed as they are; at a union the search measures the first
+// alternative as a memoised layout, and the walk goes on through the alternative
+// chosen (that very layout when it fits). Without a search, d is a chosen layout.
 template <class A, class Emit>
-void display(Mode mode, Int gap, Int shift, Doc<A> d, Emit& emit) {
+void display(Mode mode, Int gap, Int shift, const Best<A>* search, Int width, Doc<A> d, Emit& emit) {
   const bool zigzag = mode == Mode::ZigZagMode;
   Int k = 0;
   bool atLineStart = true;
+  Int w = width;  // the search's available width and text on the line
+  Int sl = 0;
   for (;;) {
     const DocNode<A>& n = d.node();
+    if (search) {
+      switch (n.index()) {
+        case 1:
+          w = subSat(w, sl);  // the next line is measured from the current column
+          sl = 0;
+          break;
+        case 2:
+          sl = addSat(sl, annotSize(std::get<2>(n).details));
+          break;
+        case 3:
+          if (atLineStart) {
+            w = subSat(w, std::get<3>(n).amount);
+            k = addSat(k, std::get<3>(n).amount);
+          }
+          d = std::get<3>(n).doc;  // inside a line, nesting is dropped
+          continue;
+        case 4: {
+          const auto& u = std::get<4>(n);
+          Doc<A> first = search->later(w, sl, atLineStart, u.first);
+          if (fits(subSat(std::min(w, search->ribbon), sl), first)) {
+            d = std::move(first);
+            search = nullptr;
+          } else {
+            d = u.second;
+          }
+          continue;
+        }
+        case 6:
+          invariant(atLineStart ? "best get Beside" : "best get1 Beside");
+        case 7:
+          invariant(atLineStart ? "best get Above" : "best get1 Above");
+        default:
+          break;
+      }
+    }
     if (atLineStart) {
       switch (n.index()) {
         case 0:
@@ -195,6 +238,11 @@ void display(Mode mode, Int gap, Int shift, Doc<A> d, Emit& emit) {
         invariant("display lay2 Above");
     }
   }
+}
+
+template <class A, class Emit>
+void display(Mode mode, Int gap, Int shift, Doc<A> chosen, Emit& emit) {
+  display<A>(mode, gap, shift, nullptr, 0, std::move(chosen), emit);
 }
 
 template <class A>
@@ -273,10 +321,9 @@ void renderPieces(Mode mode, std::int64_t lineLength, float ribbonsPerLine, cons
   const std::int64_t width = mode == Mode::PageMode ? lineLength : INT64_MAX;
   const std::int64_t gap = detail::subSat(lineLength, ribbon);
   const std::int64_t shift = gap / 2;
-  detail::Best<A> search{ribbon};
-  Doc<A> chosen = detail::docOf(search.get(width, reduced));
-  reduced = Doc<A>();  // what the layout does not use can go as it is passed
-  detail::display(mode, gap, shift, std::move(chosen), visit);
+  const detail::Best<A> search{ribbon};
+  // The walk holds only what it has not passed yet, so the layout is freed as it goes.
+  detail::display(mode, gap, shift, &search, width, std::move(reduced), visit);
 }
 
 // The general renderer: consumer(p1, consumer(p2, ... consumer(pn, end))) over the
