@@ -448,12 +448,15 @@ TEST(TempFile, ThreadsGetDistinctFiles) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), kThreads * kEach);
 }
 
-TEST(TempName, TimeQuotientTruncatesAndRefusesZero) {
-  struct Case {
-    long long n, d, q;
-  } cases[] = {{7, 2, 3}, {-7, 2, -3}, {7, -2, -3}, {-7, -2, 3}, {0, 5, 0}, {999999, 1000, 999}};
-  for (const auto& c : cases) EXPECT_EQ(static_cast<long long>(posix::integerQuot(c.n, c.d)), c.q) << c.n << "/" << c.d;
-  EXPECT_THROW(posix::integerQuot(1, 0), platform::DivideByZero);
+TEST(TempName, TimeIsCountedInClockTicks) {
+  timespec resolution{};
+  ::clock_getres(CLOCK_PROCESS_CPUTIME_ID, &resolution);
+  ASSERT_EQ(resolution.tv_sec, 0);
+  ASSERT_GT(resolution.tv_nsec, 0);
+  // 3 seconds and 7 ticks plus a part of a tick: the part is truncated away.
+  long ticksPerSecond = 1000000000L / resolution.tv_nsec;
+  timespec cpu{3, 7 * resolution.tv_nsec + resolution.tv_nsec / 2};
+  EXPECT_EQ(karnix::integerToInt(posix::cpuTimeTicks(cpu)), 3 * ticksPerSecond + 7);
   EXPECT_EQ(posix::lenientDecode("ok \xC3\xA9"), "ok \u00e9");
   EXPECT_EQ(posix::lenientDecode("\xE9t\xE9"), "\u00e9t\u00e9");
 }

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 
-#include "platform/arith_error.hpp"
 #include "platform/utf8.hpp"
 #include "posix/open_call.hpp"
 
@@ -137,34 +136,30 @@ std::string lenientDecode(std::string_view bytes) {
 
 std::atomic<std::int64_t> tempCounter{0};
 
-Int128 integerQuot(Int128 n, Int128 d) {
-  if (d == 0) throw platform::DivideByZero();
-  return n / d;  // C++ division truncates toward zero
-}
-
 namespace {
 
-void appendHex(std::string& out, Int128 value) {
-  if (value < 0) {
+void appendHex(std::string& out, karnix::Integer value) {
+  if (value < karnix::Integer(0)) {
     out.push_back('-');
     value = -value;
   }
-  char digits[40];
-  int n = 0;
+  const karnix::Integer sixteen(16);
+  std::string digits;
   do {
-    digits[n++] = "0123456789abcdef"[static_cast<int>(value % 16)];
-    value /= 16;
-  } while (value != 0);
-  while (n > 0) out.push_back(digits[--n]);
+    auto [q, r] = karnix::integerQuotRem(value, sixteen);
+    digits.push_back("0123456789abcdef"[karnix::integerToInt(r)]);
+    value = q;
+  } while (value != karnix::Integer(0));
+  out.append(digits.rbegin(), digits.rend());
 }
 
-constexpr Int128 kPicosPerSecond = 1000000000000;
-
-Int128 picoseconds(const timespec& t) { return Int128(t.tv_sec) * kPicosPerSecond + Int128(t.tv_nsec) * 1000; }
+karnix::Integer picoseconds(const timespec& t) {
+  return karnix::Integer(t.tv_sec) * karnix::Integer(1000000000000) + karnix::Integer(t.tv_nsec) * karnix::Integer(1000);
+}
 
 // The resolution of the process's CPU clock in picoseconds; it never changes.
-Int128 cpuTimePrecision() {
-  static const Int128 precision = [] {
+const karnix::Integer& cpuTimePrecision() {
+  static const karnix::Integer precision = [] {
     timespec resolution{};
     ::clock_getres(CLOCK_PROCESS_CPUTIME_ID, &resolution);
     return picoseconds(resolution);
@@ -174,18 +169,17 @@ Int128 cpuTimePrecision() {
 
 }  // namespace
 
+karnix::Integer cpuTimeTicks(const timespec& cpu) { return karnix::integerQuot(picoseconds(cpu), cpuTimePrecision()); }
+
 std::string rand_string() {
-  Int128 pid = ::getpid();
-  Int128 counter = tempCounter.fetch_add(1);
   timespec cpu{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-  Int128 ticks = integerQuot(picoseconds(cpu), cpuTimePrecision());
   std::string out;
-  appendHex(out, pid);
+  appendHex(out, karnix::Integer(::getpid()));
   out.push_back('-');
-  appendHex(out, counter);
+  appendHex(out, karnix::Integer(tempCounter.fetch_add(1)));
   out.push_back('-');
-  appendHex(out, ticks);
+  appendHex(out, cpuTimeTicks(cpu));
   return out;
 }
 

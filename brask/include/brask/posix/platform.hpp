@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "karnix/integer.hpp"
 #include "platform/handle.hpp"
 
 namespace brask {
@@ -22,8 +24,6 @@ using platform::Handle;
 using platform::IOMode;
 
 namespace posix {
-
-__extension__ typedef __int128 Int128;
 
 // Each field turns one open flag on; the access mode is passed beside it.
 struct OpenFileFlags {
@@ -68,8 +68,8 @@ std::string lenientDecode(std::string_view bytes);
 extern std::atomic<std::int64_t> tempCounter;
 // "<pid>-<counter>-<cpu time in clock ticks>" in lowercase hexadecimal.
 std::string rand_string();
-// The quotient truncated toward zero; DivideByZero for a zero divisor.
-Int128 integerQuot(Int128 n, Int128 d);
+// A CPU time counted in units of the CPU clock's resolution.
+karnix::Integer cpuTimeTicks(const timespec& cpu);
 
 // Creates a file named prefix, middle part and extension in directory, exclusively
 // and read-write with the given permission bits, trying new middle parts while the
