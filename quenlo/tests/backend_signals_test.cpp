@@ -92,7 +92,8 @@ TEST(InterruptScope, NotesSigintForTheInnermostScope) {
   EXPECT_EQ(currentHandler(SIGINT), SIG_DFL);
 }
 
-// The interrupt key at its default ends the process, but not with the terminal raw.
+// The interrupt key at its default ends the process, but not with the terminal raw
+// nor with a mode of the renderer left on.
 TEST(RestoreTerminalOnInterrupt, TerminalIsBackBeforeTheProcessEnds) {
   testing::Pty pty;
   const termios cooked = pty.attrs();
@@ -103,6 +104,8 @@ TEST(RestoreTerminalOnInterrupt, TerminalIsBackBeforeTheProcessEnds) {
     termios raw = cooked;
     raw.c_lflag &= ~(ICANON | ECHO);
     ::tcsetattr(pty.slave(), TCSANOW, &raw);
+    ResetOnInterrupt keypadOff(pty.slave(), "<reset>");
+    { ResetOnInterrupt gone(pty.slave(), "<not this>"); }
     RestoreTerminalOnInterrupt guard(pty.slave(), cooked);
     ::raise(SIGINT);
     ::_exit(0);  // not reached
@@ -114,6 +117,7 @@ TEST(RestoreTerminalOnInterrupt, TerminalIsBackBeforeTheProcessEnds) {
   termios after = pty.attrs();
   EXPECT_TRUE(after.c_lflag & ECHO);
   EXPECT_TRUE(after.c_lflag & ICANON);
+  EXPECT_EQ(pty.screen(), "<reset>");
 }
 
 TEST(RestoreTerminalOnInterrupt, LeavesAHostHandlerAlone) {

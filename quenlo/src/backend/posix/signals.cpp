@@ -5,9 +5,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <system_error>
 
 namespace quenlo {
@@ -58,7 +61,22 @@ struct TerminalRescue {
 };
 TerminalRescue rescue;
 
+// Resets written before the process ends; a slot is read only while `ready`.
+struct ResetSlot {
+  std::atomic<bool> used{false};
+  std::atomic<bool> ready{false};
+  int fd = -1;
+  char bytes[64] = {};
+  std::size_t size = 0;
+};
+ResetSlot resets[4];
+
 void restoreTerminalAndDie(int sig) {
+  for (ResetSlot& r : resets) {
+    if (r.ready.load()) {
+      [[maybe_unused]] ssize_t n = ::write(r.fd, r.bytes, r.size);
+    }
+  }
   if (rescue.armed.load()) ::tcsetattr(rescue.fd, TCSANOW, &rescue.saved);
   ::signal(sig, SIG_DFL);
   ::raise(sig);  // delivered once this handler returns
@@ -169,6 +187,26 @@ RestoreTerminalOnInterrupt::~RestoreTerminalOnInterrupt() {
   if (!armed_) return;
   detail::restoreHandler(SIGINT, previous_);
   rescue.armed.store(false);
+}
+
+ResetOnInterrupt::ResetOnInterrupt(int fd, std::string_view bytes) {
+  for (int i = 0; i < static_cast<int>(std::size(resets)); ++i) {
+    bool expected = false;
+    if (!resets[i].used.compare_exchange_strong(expected, true)) continue;
+    ResetSlot& r = resets[i];
+    r.fd = fd;
+    r.size = std::min(bytes.size(), sizeof r.bytes);
+    std::memcpy(r.bytes, bytes.data(), r.size);
+    r.ready.store(true);
+    slot_ = i;
+    return;
+  }
+}
+
+ResetOnInterrupt::~ResetOnInterrupt() {
+  if (slot_ < 0) return;
+  resets[slot_].ready.store(false);
+  resets[slot_].used.store(false);
 }
 
 }  // namespace quenlo

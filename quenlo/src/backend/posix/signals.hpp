@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -118,8 +119,9 @@ class InterruptScope {
 };
 
 // While a read holds the terminal in raw mode: if SIGINT would end the process (its
-// default action), the terminal gets back the attributes it had before the read,
-// and then the signal takes its course. Other dispositions are left alone.
+// default action), the terminal gets back what the living ResetOnInterrupt objects
+// write and the attributes it had before the read, and then the signal takes its
+// course. Other dispositions are left alone.
 class RestoreTerminalOnInterrupt {
  public:
   RestoreTerminalOnInterrupt(int fd, const termios& saved);
@@ -130,6 +132,20 @@ class RestoreTerminalOnInterrupt {
  private:
   bool armed_ = false;
   struct sigaction previous_{};
+};
+
+// Bytes that put back a mode switched on around a read (the keypad mode, say), written
+// to fd should the interrupt key end the process while this object lives. A few can
+// live at once; bytes beyond the first 64 are not kept.
+class ResetOnInterrupt {
+ public:
+  ResetOnInterrupt(int fd, std::string_view bytes);
+  ~ResetOnInterrupt();
+  ResetOnInterrupt(const ResetOnInterrupt&) = delete;
+  ResetOnInterrupt& operator=(const ResetOnInterrupt&) = delete;
+
+ private:
+  int slot_ = -1;
 };
 
 }  // namespace quenlo
