@@ -196,9 +196,8 @@ class Lazy {
     }
     const std::uint64_t me = detail::currentEvaluator();
     // Cells we claimed whose thunks handed on another Lazy: they wait for the final
-    // value. `keep` holds every cell of the chain alive while we follow it.
-    std::vector<Cell*> chain;
-    std::vector<Lazy> keep;
+    // value. Each holds the next one alive through its (not yet published) forward.
+    Chain chain;
     Cell* cur = start;
     Cell* result = nullptr;
     std::exception_ptr failure;
@@ -238,24 +237,28 @@ class Lazy {
           result = cur;
           break;
         }
-        chain.push_back(cur);
-        Lazy next = std::move(std::get<1>(step));
-        cur = next.cell_;
-        keep.push_back(std::move(next));
+        chain.push(cur);
+        cur->forward = std::exchange(std::get<1>(step).cell_, nullptr);
+        cur = cur->forward;
       } catch (...) {
         cur->dropThunk();
         failure = std::current_exception();
-        settle(cur, nullptr, failure);
+        publish(cur, result, failure);
         break;
       }
     }
-    for (Cell* c : chain) settle(c, result, failure);
+    // Latest first: publishing a cell may free the one it held.
+    chain.forEachLatestFirst([&](Cell* c) {
+      Cell* next = c->forward;
+      publish(c, result, failure);
+      detail::lazyRelease(next);
+    });
     if (!result) std::rethrow_exception(failure);
     return result->value;
   }
 
   // Publishes the outcome of a cell we claimed: the final value's cell, or the failure.
-  static void settle(Cell* c, Cell* result, const std::exception_ptr& failure) {
+  static void publish(Cell* c, Cell* result, const std::exception_ptr& failure) {
     if (result) {
       result->refs.fetch_add(1, std::memory_order_relaxed);
       c->forward = result;
@@ -266,6 +269,28 @@ class Lazy {
     }
     c->status.notify_all();
   }
+
+  // The claimed cells of one force; most chains are short and need no allocation.
+  class Chain {
+   public:
+    void push(Cell* c) {
+      if (size_ < kInline)
+        inline_[size_++] = c;
+      else
+        more_.push_back(c);
+    }
+    template <class F>
+    void forEachLatestFirst(F f) {
+      for (auto it = more_.rbegin(); it != more_.rend(); ++it) f(*it);
+      for (std::size_t i = size_; i-- > 0;) f(inline_[i]);
+    }
+
+   private:
+    static constexpr std::size_t kInline = 8;
+    Cell* inline_[kInline];
+    std::size_t size_ = 0;
+    std::vector<Cell*> more_;
+  };
 
   Cell* cell_;
 };
