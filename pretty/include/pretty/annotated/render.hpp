@@ -167,16 +167,18 @@ void display(Mode mode, Int gap, Int shift, const Best<A>* search, Int width, Do
           break;
       }
     }
-    if (atLineStart) {
-      switch (n.index()) {
-        case 0:
-          return;
-        case 1:
-          emit(newlinePiece<A>());
-          d = std::get<1>(n).doc;
-          continue;
-        case 2: {
-          const auto& t = std::get<2>(n);
+    // `lay` at the start of a line, `lay2` further along it.
+    switch (n.index()) {
+      case 0:
+        return;
+      case 1:
+        emit(newlinePiece<A>());
+        d = std::get<1>(n).doc;
+        atLineStart = true;  // after text, the next line starts at the current column
+        continue;
+      case 2: {
+        const auto& t = std::get<2>(n);
+        if (atLineStart) {
           if (zigzag && k >= gap) {
             emit(newlinePiece<A>());
             emit(runPiece<A>('/', shift));
@@ -190,52 +192,25 @@ void display(Mode mode, Int gap, Int shift, const Best<A>* search, Int width, Do
           }
           AnnotDetails<A> indentation = NoAnnot{Str{indent(k)}, k};
           emit(indentation);
-          emit(t.details);
-          k = addSat(k, annotSize(t.details));
-          d = t.doc;
-          atLineStart = false;
-          continue;
         }
-        case 3:
-          k = addSat(k, std::get<3>(n).amount);
-          d = std::get<3>(n).doc;
-          continue;
-        case 4:
-          invariant("display lay Union");
-        case 5:
-          invariant("display lay NoDoc");
-        case 6:
-          invariant("display lay Beside");
-        default:
-          invariant("display lay Above");
-      }
-    }
-    switch (n.index()) {
-      case 0:
-        return;
-      case 1:
-        emit(newlinePiece<A>());
-        d = std::get<1>(n).doc;
-        atLineStart = true;  // the next line starts at the current column
-        continue;
-      case 2: {
-        const auto& t = std::get<2>(n);
         emit(t.details);
         k = addSat(k, annotSize(t.details));
         d = t.doc;
+        atLineStart = false;
         continue;
       }
       case 3:
-        d = std::get<3>(n).doc;  // nesting inside a line is ignored
+        if (atLineStart) k = addSat(k, std::get<3>(n).amount);  // nesting inside a line is ignored
+        d = std::get<3>(n).doc;
         continue;
       case 4:
-        invariant("display lay2 Union");
+        invariant(atLineStart ? "display lay Union" : "display lay2 Union");
       case 5:
-        invariant("display lay2 NoDoc");
+        invariant(atLineStart ? "display lay NoDoc" : "display lay2 NoDoc");
       case 6:
-        invariant("display lay2 Beside");
+        invariant(atLineStart ? "display lay Beside" : "display lay2 Beside");
       default:
-        invariant("display lay2 Above");
+        invariant(atLineStart ? "display lay Above" : "display lay2 Above");
     }
   }
 }
