@@ -42,6 +42,15 @@ bool isInterruptWake(const Event& e) {
     return false;
   }
 }
+// The interrupt key wakes the waiting command loop; nextEvent turns the wake into
+// Interrupt while the interrupt is still pending.
+FdWatcher::Watches interruptWatch(EventQueue& queue) {
+  InterruptScope* scope = InterruptScope::current();
+  if (!scope) return {};
+  return {{scope->fd(), [scope, &queue] {
+             if (scope->collect()) queue.post(ErrorEvent{std::make_exception_ptr(InterruptWake())});
+           }}};
+}
 }  // namespace
 
 std::optional<RestoreTerminalOnInterrupt> guardTerminal(const Handles& hs) {
@@ -56,16 +65,7 @@ ReadSession::ReadSession(EventQueue& queue, const Handles& hs, const std::vector
     : queue_(queue),
       in_(ehIn(hs)),
       trie_(getKeySequences(in_, rendererKeys, prefs)),
-      window_([&queue] { queue.post(WindowResize{}); }) {
-  // The interrupt key wakes the waiting command loop; nextEvent turns the wake into
-  // Interrupt while the interrupt is still pending.
-  if (InterruptScope* scope = InterruptScope::current()) {
-    interrupts_.emplace(std::vector<std::pair<int, std::function<void()>>>{
-        {scope->fd(), [scope, &queue] {
-           if (scope->collect()) queue.post(ErrorEvent{std::make_exception_ptr(InterruptWake())});
-         }}});
-  }
-}
+      window_([&queue] { queue.post(WindowResize{}); }, interruptWatch(queue)) {}
 
 NextEvent ReadSession::nextEvent() {
   return [this] {

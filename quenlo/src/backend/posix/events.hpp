@@ -39,7 +39,6 @@ class ReadSession {
   platform::Handle in_;
   KeyTrie trie_;
   WindowHandler window_;
-  std::optional<FdWatcher> interrupts_;
 };
 // Puts the input's terminal attributes of now back should the interrupt key end the
 // process while the guard lives; nothing when the input is no terminal.

@@ -107,7 +107,7 @@ bool SignalPipe::drain() const {
   }
 }
 
-FdWatcher::FdWatcher(std::vector<std::pair<int, std::function<void()>>> watches)
+FdWatcher::FdWatcher(Watches watches)
     : watches_(std::move(watches)), stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   if (stopFd_ == -1) throw std::system_error(errno, std::generic_category(), "eventfd");
   try {
@@ -142,10 +142,17 @@ void FdWatcher::run() {
   }
 }
 
-WindowHandler::WindowHandler(std::function<void()> onResize)
-    : previous_(), watcher_({{windowPipe().readFd(), [onResize = std::move(onResize)] {
-                              if (windowPipe().drain()) onResize();
-                            }}}) {
+namespace {
+FdWatcher::Watches withWindowPipe(std::function<void()> onResize, FdWatcher::Watches watches) {
+  watches.emplace_back(windowPipe().readFd(), [onResize = std::move(onResize)] {
+    if (windowPipe().drain()) onResize();
+  });
+  return watches;
+}
+}  // namespace
+
+WindowHandler::WindowHandler(std::function<void()> onResize, FdWatcher::Watches alsoWatch)
+    : previous_(), watcher_(withWindowPipe(std::move(onResize), std::move(alsoWatch))) {
   windowPipe().drain();  // changes noted while no read was watching are stale
   windowTarget.store(windowPipe().writeFd());
   previous_ = detail::installHandler(SIGWINCH, onWindowChange);

@@ -50,23 +50,25 @@ class SignalPipe {
 // joined when destroyed.
 class FdWatcher {
  public:
-  explicit FdWatcher(std::vector<std::pair<int, std::function<void()>>> watches);
+  using Watches = std::vector<std::pair<int, std::function<void()>>>;
+  explicit FdWatcher(Watches watches);
   ~FdWatcher();
   FdWatcher(const FdWatcher&) = delete;
   FdWatcher& operator=(const FdWatcher&) = delete;
 
  private:
   void run();
-  std::vector<std::pair<int, std::function<void()>>> watches_;
+  Watches watches_;
   int stopFd_;
   std::thread thread_;
 };
 
 // SIGWINCH relayed for the lifetime of the object: onResize runs on a watcher thread
-// after each burst of window changes. The previous handler is back afterwards.
+// after each burst of window changes. The previous handler is back afterwards. The
+// same thread serves alsoWatch.
 class WindowHandler {
  public:
-  explicit WindowHandler(std::function<void()> onResize);
+  explicit WindowHandler(std::function<void()> onResize, FdWatcher::Watches alsoWatch = {});
   ~WindowHandler();
   WindowHandler(const WindowHandler&) = delete;
   WindowHandler& operator=(const WindowHandler&) = delete;
