@@ -1,0 +1,105 @@
+#include "command/history_search.hpp"
+
+#include "edit_primitives.hpp"
+#include "platform/show.hpp"
+
+namespace quenlo {
+
+namespace {
+
+// Whether the graphemes from `at` on begin with the term.
+bool startsWith(Graphemes::const_iterator at, const Graphemes& term) {
+  const Graphemes::const_iterator end;
+  for (const Grapheme& g : term) {
+    if (at == end || !(*at == g)) return false;
+    ++at;
+  }
+  return true;
+}
+
+// The line split before position p: the first p graphemes nearest first, and the rest.
+InsertMode splitAt(const Graphemes& line, std::size_t p) {
+  Graphemes before;
+  Graphemes rest = line;
+  for (; p > 0; --p) {
+    before = before.cons(rest.front());
+    rest = rest.tail();
+  }
+  return InsertMode{before, rest};
+}
+
+}  // namespace
+
+Graphemes beforeCursor(const Graphemes&, const SearchMode& s) {
+  const std::u32string opening = U"(" + directionName(s.direction) + U")`";
+  Graphemes shown = detail::append(stringToGraphemes(U"': "), detail::reverse(s.foundHistory.before));
+  shown = detail::append(s.searchTerm, shown);
+  return detail::append(stringToGraphemes(opening), shown);
+}
+
+Graphemes afterCursor(const SearchMode& s) { return s.foundHistory.after; }
+
+std::u32string toResult(const SearchMode& s) { return toResult(s.foundHistory); }
+
+std::string showsPrec(int prec, const SearchMode& s) {
+  std::string out = "SearchMode {searchTerm = " + show(s.searchTerm) + ", foundHistory = " + show(s.foundHistory) +
+                    ", direction = " + (s.direction == Direction::Forward ? "Forward" : "Reverse") + "}";
+  return platform::showParen(prec >= 11, std::move(out));
+}
+
+std::string show(const SearchMode& s) { return showsPrec(0, s); }
+
+std::ostream& operator<<(std::ostream& os, const SearchMode& s) { return os << show(s); }
+
+std::u32string directionName(Direction d) {
+  return d == Direction::Reverse ? U"reverse-i-search" : U"i-search";
+}
+
+SearchMode startSearchMode(Direction d, const InsertMode& line) { return SearchMode{Graphemes{}, line, d}; }
+
+SearchMode addChar(char32_t c, const SearchMode& s) {
+  SearchMode out = s;
+  out.searchTerm = detail::reverse(insertChar(c, InsertMode{detail::reverse(s.searchTerm), Graphemes{}}).before);
+  return out;
+}
+
+SearchMode delLastChar(const SearchMode& s) {
+  if (s.searchTerm.empty()) return s;
+  SearchMode out = s;
+  out.searchTerm = detail::reverse(detail::reverse(s.searchTerm).tail());
+  return out;
+}
+
+Graphemes saveSM(const SearchMode& s) { return listSave(s.foundHistory); }
+
+std::optional<InsertMode> findInLine(const Graphemes& term, const Graphemes& line) {
+  std::size_t p = 0;
+  for (auto it = line.begin(); it != line.end(); ++it, ++p) {
+    if (startsWith(it, term)) return splitAt(line, p);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::pair<SearchMode, HistLog>> searchBackwards(bool includeCurrent, const SearchMode& s,
+                                                              const HistLog& h) {
+  const Graphemes current = saveSM(s);
+  if (includeCurrent) {
+    if (auto hit = findInLine(s.searchTerm, current)) return std::pair{SearchMode{s.searchTerm, *hit, s.direction}, h};
+  }
+  // Scan without building positions; only the line found gets one.
+  std::size_t skipped = 0;
+  for (auto it = h.pastHistory.begin(); it != h.pastHistory.end(); ++it, ++skipped) {
+    auto hit = findInLine(s.searchTerm, *it);
+    if (!hit) continue;
+    auto future = h.futureHistory.cons(current);
+    auto past = h.pastHistory;
+    for (; skipped > 0; --skipped) {
+      future = future.cons(past.front());
+      past = past.tail();
+    }
+    return std::pair{SearchMode{s.searchTerm, std::move(*hit), s.direction}, HistLog{past.tail(), future}};
+  }
+  return std::nullopt;
+}
+
+}  // namespace quenlo
