@@ -1,6 +1,7 @@
 #include "backend/terminfo/draw.hpp"
 
 #include "backend/wcwidth.hpp"
+#include "platform/unicode.hpp"
 #include "platform/utf8.hpp"
 
 namespace quenlo {
@@ -22,12 +23,72 @@ void appendGrapheme(std::string& out, const Grapheme& g) {
   for (char32_t m : g.combiningChars) platform::appendUtf8(out, m);
 }
 
-// xs followed by ys equals zs, without building the joined list.
-bool equalsJoined(Graphemes xs, const Graphemes& ys, Graphemes zs) {
-  for (; !xs.empty(); xs = xs.tail(), zs = zs.tail()) {
-    if (zs.empty() || !(zs.front() == xs.front())) return false;
+// The redraw walks the lists with iterators: a suffix of a list is its iterator, the
+// end is the default iterator, and two iterators on the same node start equal suffixes.
+using GIter = Graphemes::const_iterator;
+
+// The suffixes from xs and ys are equal.
+bool sameFrom(GIter xs, GIter ys) {
+  for (; xs != GIter() && ys != GIter(); ++xs, ++ys) {
+    if (xs == ys) return true;  // shared tail
+    if (!(*xs == *ys)) return false;
   }
-  return zs == ys;
+  return xs == ys;
+}
+
+// The suffix from xs followed by the one from ys equals the one from zs.
+bool joinedEquals(GIter xs, GIter ys, GIter zs) {
+  for (; xs != GIter(); ++xs, ++zs) {
+    if (zs == GIter() || !(*zs == *xs)) return false;
+  }
+  return sameFrom(ys, zs);
+}
+
+std::int64_t widthFrom(GIter it) {
+  std::int64_t total = 0;
+  for (; it != GIter(); ++it) total += gWidth(*it);
+  return total;
+}
+
+constexpr char32_t kESC = 0x1B;
+
+bool isControl(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
+
+// The grapheme of a control sequence written between ESC and STX.
+bool isControlSequence(const Grapheme& g) {
+  return g.gBaseChar == kESC && !g.combiningChars.empty() && !platform::isNonSpacingMark(g.combiningChars.front());
+}
+
+bool needsCaret(const Grapheme& g) { return isControl(g.gBaseChar) && !isControlSequence(g); }
+
+void appendCaret(std::vector<Grapheme>& out, const Grapheme& g) {
+  char32_t c = g.gBaseChar;
+  if (c >= 0x80) {
+    out.push_back(baseGrapheme(U'M'));
+    out.push_back(baseGrapheme(U'-'));
+    c -= 0x80;
+  }
+  out.push_back(baseGrapheme(U'^'));
+  // The marks stay on the visible letter.
+  out.push_back(Grapheme{c == 0x7F ? U'?' : c + 0x40, g.combiningChars});
+}
+
+// The suffix from it as drawn: it itself when it holds no control, else a new list kept
+// in holder.
+GIter visibleFrom(GIter it, Graphemes& holder) {
+  GIter p = it;
+  while (p != GIter() && !needsCaret(*p)) ++p;
+  if (p == GIter()) return it;
+  std::vector<Grapheme> out;
+  for (; it != GIter(); ++it) {
+    if (needsCaret(*it)) {
+      appendCaret(out, *it);
+    } else {
+      out.push_back(*it);
+    }
+  }
+  holder = Graphemes::fromRange(out.begin(), out.end());
+  return holder.begin();
 }
 
 }  // namespace
@@ -113,9 +174,10 @@ void moveRelative(ActionT& t, std::int64_t n) {
 
 // ---- text ----
 
-void printText(ActionT& t, const Graphemes& gs) {
-  auto it = gs.begin();
-  const auto end = gs.end();
+namespace {
+
+void printFrom(ActionT& t, GIter it) {
+  const GIter end;
   if (it == end) return;
   for (;;) {
     const std::int64_t w = t.layoutWidth();
@@ -153,6 +215,10 @@ void printText(ActionT& t, const Graphemes& gs) {
   }
 }
 
+}  // namespace
+
+void printText(ActionT& t, const Graphemes& gs) { printFrom(t, gs.begin()); }
+
 // ---- the line redraw ----
 
 void changeLeft(ActionT& t, std::int64_t n) {
@@ -179,22 +245,41 @@ void clearDeadText(ActionT& t, const TermRows& oldRows) {
   });
 }
 
+Graphemes caretNotation(const Graphemes& gs) {
+  Graphemes holder;
+  return visibleFrom(gs.begin(), holder) == gs.begin() ? gs : holder;
+}
+
+// The common beginning is found on the lines as given, and only what follows it is put in
+// caret notation: equal graphemes are drawn alike, so the drawn lines share that beginning.
 void drawLineDiffT(ActionT& t, const LineChars& old, const LineChars& next) {
-  auto [oldRest, newRest] = matchInit(std::equal_to<>{}, old.first, next.first);
-  if (oldRest.empty() && newRest.empty() && old.second == next.second) return;
-  if (newRest.empty() && equalsJoined(oldRest, old.second, next.second)) {
-    changeLeft(t, gsWidth(oldRest));
+  GIter o = old.first.begin();
+  GIter n = next.first.begin();
+  while (o != GIter() && n != GIter() && o != n && *o == *n) {
+    ++o;
+    ++n;
+  }
+  if (o == n) o = n = GIter();  // a shared tail: nothing differs
+  Graphemes h1, h2, h3, h4;
+  const GIter oldRest = visibleFrom(o, h1);
+  const GIter newRest = visibleFrom(n, h2);
+  const GIter oldAfter = visibleFrom(old.second.begin(), h3);
+  const GIter newAfter = visibleFrom(next.second.begin(), h4);
+
+  if (oldRest == GIter() && newRest == GIter() && sameFrom(oldAfter, newAfter)) return;
+  if (newRest == GIter() && joinedEquals(oldRest, oldAfter, newAfter)) {
+    changeLeft(t, widthFrom(oldRest));
     return;
   }
-  if (oldRest.empty() && equalsJoined(newRest, next.second, old.second)) {
-    changeRight(t, gsWidth(newRest));
+  if (oldRest == GIter() && joinedEquals(newRest, newAfter, oldAfter)) {
+    changeRight(t, widthFrom(newRest));
     return;
   }
   const TermRows oldRows = t.rows();
-  changeLeft(t, gsWidth(oldRest));
-  printText(t, newRest);
+  changeLeft(t, widthFrom(oldRest));
+  printFrom(t, newRest);
   const TermPos saved = t.pos();
-  printText(t, next.second);
+  printFrom(t, newAfter);
   clearDeadText(t, oldRows);
   moveToPos(t, saved);
 }

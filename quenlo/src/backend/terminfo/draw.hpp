@@ -138,6 +138,12 @@ void printText(ActionT& t, const Graphemes& gs);
 
 // ---- the line redraw ----
 
+// Control characters as they are drawn: caret notation (ESC is "^[", DEL "^?", and the
+// C1 controls "M-^" and the letter), so that no text of the line reaches the terminal
+// as a control. A control sequence between ESC and STX (from a prompt) stays as it is.
+// The redraw applies it to what it draws and moves over.
+Graphemes caretNotation(const Graphemes& gs);
+
 void changeLeft(ActionT& t, std::int64_t n);
 void changeRight(ActionT& t, std::int64_t n);
 void clearDeadText(ActionT& t, const TermRows& oldRows);

@@ -3,41 +3,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/unicode.hpp"
-
 namespace quenlo {
 
 namespace {
-
-constexpr char32_t kESC = 0x1B;
-
-bool isControl(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
-
-// The grapheme of a control sequence written between ESC and STX.
-bool isControlSequence(const Grapheme& g) {
-  return g.gBaseChar == kESC && !g.combiningChars.empty() && !platform::isNonSpacingMark(g.combiningChars.front());
-}
-
-bool needsCaret(const Grapheme& g) { return isControl(g.gBaseChar) && !isControlSequence(g); }
-
-void appendCaret(std::vector<Grapheme>& out, const Grapheme& g) {
-  char32_t c = g.gBaseChar;
-  if (c >= 0x80) {
-    out.push_back(baseGrapheme(U'M'));
-    out.push_back(baseGrapheme(U'-'));
-    c -= 0x80;
-  }
-  out.push_back(baseGrapheme(U'^'));
-  // The marks stay on the visible letter.
-  out.push_back(Grapheme{c == 0x7F ? U'?' : c + 0x40, g.combiningChars});
-}
 
 Draw& drawOf(CommandMonad& context) {
   if (auto* d = dynamic_cast<Draw*>(&context)) return *d;
   throw std::logic_error("terminfo renderer: operation outside its drawing context");
 }
-
-LineChars visible(const LineChars& s) { return {caretNotation(s.first), caretNotation(s.second)}; }
 
 class TerminfoTerm final : public Term {
  public:
@@ -53,7 +26,7 @@ class TerminfoTerm final : public Term {
       });
       t.pos() = originTermPos;
       t.rows() = emptyTermRows;
-      drawLineDiffT(t, LineChars{}, visible(current));
+      drawLineDiffT(t, LineChars{}, current);
     });
   }
 
@@ -77,7 +50,7 @@ class TerminfoTerm final : public Term {
   }
 
   void drawLineDiff(CommandMonad& context, const LineChars& shown, const LineChars& next) override {
-    runActionT(drawOf(context), [&](ActionT& t) { drawLineDiffT(t, visible(shown), visible(next)); });
+    runActionT(drawOf(context), [&](ActionT& t) { drawLineDiffT(t, shown, next); });
   }
 
   void clearLayout(CommandMonad& context) override {
@@ -97,26 +70,6 @@ class TerminfoTerm final : public Term {
 };
 
 }  // namespace
-
-Graphemes caretNotation(const Graphemes& gs) {
-  bool any = false;
-  for (const Grapheme& g : gs) {
-    if (needsCaret(g)) {
-      any = true;
-      break;
-    }
-  }
-  if (!any) return gs;
-  std::vector<Grapheme> out;
-  for (const Grapheme& g : gs) {
-    if (needsCaret(g)) {
-      appendCaret(out, g);
-    } else {
-      out.push_back(g);
-    }
-  }
-  return Graphemes::fromRange(out.begin(), out.end());
-}
 
 std::shared_ptr<Term> terminfoTerm() { return std::make_shared<TerminfoTerm>(); }
 

@@ -11,11 +11,6 @@
 
 namespace quenlo {
 
-// Control characters as they are drawn: caret notation (ESC is "^[", DEL "^?", and the
-// C1 controls "M-^" and the letter), so that no text of the line reaches the terminal
-// as a control. A control sequence between ESC and STX (from a prompt) stays as it is.
-Graphemes caretNotation(const Graphemes& gs);
-
 // The Term operations; each runs as one drawing step (printLines: one per text) and
 // expects the Draw of the renderer as its context.
 std::shared_ptr<Term> terminfoTerm();
