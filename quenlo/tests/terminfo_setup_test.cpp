@@ -125,13 +125,14 @@ class TerminfoSetup : public ::testing::Test {
 };
 
 TEST_F(TerminfoSetup, UnusableTerminalsFallBackWithNothingWritten) {
-  for (const char* name : {"no-such-terminal-quenlo", "dumb", "quenlo-noam", ""}) {
-    testing::ScopedEnv term("TERM", std::string(name));
+  const std::optional<std::string> names[] = {"no-such-terminal-quenlo", "dumb", "quenlo-noam", "", std::nullopt};
+  for (const auto& name : names) {
+    testing::ScopedEnv term("TERM", name);
     testing::Pty pty;
     Handles h = ptyHandles(pty);
-    EXPECT_FALSE(runTerminfoDraw(h)) << name;
+    EXPECT_FALSE(runTerminfoDraw(h)) << name.value_or("(unset)");
     h.closeHandles();
-    EXPECT_EQ(pty.screen(20ms), "") << name;
+    EXPECT_EQ(pty.screen(20ms), "") << name.value_or("(unset)");
   }
 }
 
