@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "karnix/integer.hpp"
 #include "platform/lazy.hpp"
 #include "pretty/annotated/doc.hpp"
 
@@ -518,6 +519,10 @@ Doc<A> char_(char32_t c) {
 template <class A = std::monostate>
 Doc<A> int_(long long n) {
   return text<A>(detail::showDecimal(n));
+}
+template <class A = std::monostate>
+Doc<A> integer(const karnix::Integer& n) {
+  return text<A>(karnix::show(n));
 }
 template <class A = std::monostate>
 Doc<A> float_(float x) {
