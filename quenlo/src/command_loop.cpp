@@ -1,0 +1,249 @@
+#include "command_loop.hpp"
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/utf8.hpp"
+
+namespace quenlo::detail {
+
+namespace {
+
+bool isControl(char32_t c) { return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0); }
+
+// ^X for a C0 control or DEL (^?), M-^X for a C1 control, as the terminfo renderer
+// draws them.
+void appendCaret(std::vector<Grapheme>& out, char32_t c) {
+  if (c >= 0x80) {
+    out.push_back(baseGrapheme(U'M'));
+    out.push_back(baseGrapheme(U'-'));
+    c -= 0x80;
+  }
+  out.push_back(baseGrapheme(U'^'));
+  out.push_back(baseGrapheme(c == 0x7f ? U'?' : c + 0x40));
+}
+
+bool needsCaret(const Grapheme& g) { return isControl(g.gBaseChar); }
+
+Graphemes visible(const Graphemes& gs) {
+  bool any = false;
+  for (const Grapheme& g : gs) any = any || needsCaret(g);
+  if (!any) return gs;
+  std::vector<Grapheme> out;
+  for (const Grapheme& g : gs) {
+    if (!needsCaret(g)) {
+      out.push_back(g);
+      continue;
+    }
+    appendCaret(out, g.gBaseChar);
+    for (char32_t c : g.combiningChars) {
+      if (isControl(c)) appendCaret(out, c);
+      else out.push_back(baseGrapheme(c));
+    }
+  }
+  return Graphemes::fromRange(out.begin(), out.end());
+}
+
+// The graphemes after the prompt, when the line begins with it.
+std::optional<Graphemes> afterPrompt(const Graphemes& prompt, const Graphemes& line) {
+  Graphemes rest = line;
+  for (const Grapheme& g : prompt) {
+    if (rest.empty() || !(rest.front() == g)) return std::nullopt;
+    rest = rest.tail();
+  }
+  return rest;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return lines;
+}
+
+class Loop {
+ public:
+  Loop(const LoopContext& context, const TermOps& ops, CommandMonad& renderer, const Graphemes& prompt)
+      : context_(context), ops_(ops), et_(ops.evalTerm), term_(*et_.term), r_(renderer), prompt_(prompt) {}
+
+  std::any run(const LineChars& initial, Prog program, const std::function<Event()>& nextEvent) {
+    drawn_ = visibleLineChars(prompt_, initial);
+    drawLine(term_, r_, drawn_);
+    current_ = std::move(program);
+    for (;;) {
+      const ProgNode& n = *current_;
+      if (const auto* res = std::get_if<ProgNode::Result>(&n.node)) {
+        if (!continuations_.empty()) {
+          Continuation then = std::move(continuations_.back());
+          continuations_.pop_back();
+          current_ = then(res->value);
+          continue;
+        }
+        std::any value = res->value;
+        flush();
+        ops_.saveUnusedKeys(std::vector<Key>(keys_.begin(), keys_.end()));
+        term_.moveToNextLine(r_, drawn_);
+        return value;
+      }
+      if (const auto* b = std::get_if<ProgNode::Bind>(&n.node)) {
+        continuations_.push_back(b->then);
+        current_ = b->first;
+      } else if (const auto* e = std::get_if<ProgNode::DoEffect>(&n.node)) {
+        Prog next = e->next;
+        if (const auto* change = std::get_if<LineChange>(&e->effect)) {
+          // Only the last of adjacent line changes is drawn.
+          pending_ = change->lineChars;
+        } else {
+          flush();
+          drawEffect(e->effect);
+        }
+        current_ = std::move(next);
+      } else if (const auto* a = std::get_if<ProgNode::Action>(&n.node)) {
+        flush();
+        auto run = a->run;
+        et_.liftE(r_, [&](CommandMonad&) { current_ = run(context_.actionContext); });
+      } else {
+        const auto& wait = std::get<ProgNode::GetKey>(n.node);
+        if (keys_.empty()) {
+          flush();
+          awaitEvent(nextEvent);
+          continue;
+        }
+        const Key key = keys_.front();
+        keys_.pop_front();
+        auto found = wait.lookup(key);
+        if (!found) {
+          // The keys after an unbound one in the same event are dropped.
+          keys_.clear();
+          flush();
+          actBell();
+          continue;
+        }
+        if (!found->consumed()) keys_.push_front(key);
+        current_ = std::move(found->value);
+      }
+    }
+  }
+
+ private:
+  void flush() {
+    if (!pending_) return;
+    LineChars next = visibleLineChars(prompt_, pending_(prompt_));
+    pending_ = {};
+    term_.drawLineDiff(r_, drawn_, next);
+    drawn_ = std::move(next);
+  }
+
+  void actBell() {
+    switch (r_.prefs().bellStyle) {
+      case BellStyle::NoBell: break;
+      case BellStyle::VisualBell: term_.ringBell(r_, false); break;
+      case BellStyle::AudibleBell: term_.ringBell(r_, true); break;
+    }
+  }
+
+  bool drawnEmpty() const { return drawn_.first.empty() && drawn_.second.empty(); }
+
+  void drawEffect(const Effect& e) {
+    if (std::holds_alternative<ClearScreen>(e)) {
+      term_.clearLayout(r_);
+      drawLine(term_, r_, drawn_);
+    } else if (const auto* p = std::get_if<PrintLines>(&e)) {
+      if (!drawnEmpty()) term_.moveToNextLine(r_, drawn_);
+      std::vector<std::string> lines;
+      for (const std::string& l : p->lines) lines.push_back(visibleText(l));
+      term_.printLines(r_, lines);
+      drawLine(term_, r_, drawn_);
+    } else if (std::holds_alternative<RingBell>(e)) {
+      actBell();
+    }
+  }
+
+  void awaitEvent(const std::function<Event()>& nextEvent) {
+    Event ev;
+    try {
+      ev = nextEvent();
+    } catch (...) {
+      term_.moveToNextLine(r_, drawn_);
+      throw;
+    }
+    if (std::holds_alternative<WindowResize>(ev)) {
+      Layout old;
+      et_.liftE(r_, [&](CommandMonad&) { old = context_.getLayout(); });
+      const Layout now = ops_.getLayout();
+      et_.liftE(r_, [&](CommandMonad&) { context_.putLayout(now); });
+      if (!(old == now)) term_.reposition(r_, old, drawn_);
+    } else if (auto* input = std::get_if<KeyInput>(&ev)) {
+      const Prefs prefs = r_.prefs();
+      for (const Key& k : input->keys) {
+        for (Key bound : lookupKeyBinding(k, prefs)) keys_.push_back(bound);
+      }
+    } else if (auto* error = std::get_if<ErrorEvent>(&ev)) {
+      term_.moveToNextLine(r_, drawn_);
+      std::rethrow_exception(error->error);
+    } else if (auto* print = std::get_if<ExternalPrint>(&ev)) {
+      clearLine(term_, r_, drawn_);
+      term_.printLines(r_, splitLines(print->text));
+      drawLine(term_, r_, drawn_);
+    }
+  }
+
+  const LoopContext& context_;
+  const TermOps& ops_;
+  const EvalTerm& et_;
+  Term& term_;
+  CommandMonad& r_;
+  const Graphemes& prompt_;
+  LineChars drawn_;
+  Prog current_;
+  std::vector<Continuation> continuations_;
+  std::deque<Key> keys_;
+  std::function<LineChars(const Graphemes&)> pending_;
+};
+
+}  // namespace
+
+LineChars visibleLineChars(const Graphemes& prompt, const LineChars& line) {
+  if (auto rest = afterPrompt(prompt, line.first)) {
+    Graphemes shown = visible(*rest);
+    if (shown == *rest) return {line.first, visible(line.second)};
+    return {detail::append(prompt, shown), visible(line.second)};
+  }
+  return {visible(line.first), visible(line.second)};
+}
+
+std::string visibleText(std::string_view text) {
+  const std::u32string chars = platform::decodeUtf8(text);
+  bool any = false;
+  for (char32_t c : chars) any = any || isControl(c);
+  if (!any) return std::string(text);
+  std::vector<Grapheme> out;
+  for (char32_t c : chars) {
+    if (isControl(c)) appendCaret(out, c);
+    else out.push_back(baseGrapheme(c));
+  }
+  return platform::toUtf8(graphemesToString(Graphemes::fromRange(out.begin(), out.end())));
+}
+
+std::any runCommandLoopErased(const LoopContext& context, const TermOps& ops, const Graphemes& prompt,
+                              const LineChars& initial, const Prog& program) {
+  std::any result;
+  ops.evalTerm.eval(context.monad, [&](CommandMonad& renderer) {
+    ops.withGetEvent(renderer, [&](const std::function<Event()>& nextEvent) {
+      Loop loop(context, ops, renderer, prompt);
+      result = loop.run(initial, program, nextEvent);
+    });
+  });
+  return result;
+}
+
+}  // namespace quenlo::detail

@@ -1,0 +1,78 @@
+#include "input_context.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "backend/posix/encoder.hpp"
+#include "backend/posix/run_term.hpp"
+#include "backend_choice.hpp"
+
+namespace quenlo {
+
+namespace detail {
+
+InputContext::InputContext(RunTerm rt, Ref<History> history, Ref<KillRing> killRing, Prefs prefs, Settings settings)
+    : base_(std::make_unique<BaseContext>()),
+      settings_(std::make_unique<SettingsLayer>(std::move(settings), *base_)),
+      prefs_(std::make_unique<PrefsLayer>(std::move(prefs), *settings_)),
+      killRing_(std::make_unique<KillRingLayer>(std::move(killRing), *prefs_)),
+      history_(std::make_unique<HistoryLayer>(std::move(history), *killRing_)),
+      runTerm_(std::make_unique<RunTermLayer>(std::move(rt), *history_)) {}
+
+void runInputTBehaviorErased(const Behavior& behavior, const std::optional<Prefs>& prefs, const Settings& settings,
+                             const std::function<void(InputContext&)>& action) {
+  const RunTerm rt = behavior.action();
+  try {
+    const Prefs chosen = prefs ? *prefs : isTerminalStyle(rt) ? readPrefsFromHome() : Prefs{};
+    execInputT(chosen, settings, rt, action);
+  } catch (...) {
+    // The action's exception wins over a failure to close.
+    try {
+      rt.closeTerm();
+    } catch (...) {
+    }
+    throw;
+  }
+  rt.closeTerm();
+}
+
+}  // namespace detail
+
+Behavior defaultBehavior() { return Behavior{defaultRunTerm}; }
+Behavior preferTerm() { return Behavior{terminalRunTerm}; }
+Behavior useFileHandle(platform::Handle h) {
+  return Behavior{[h] { return fileHandleRunTerm(h); }};
+}
+Behavior useFile(std::string path) {
+  return Behavior{[path] {
+    platform::Handle file = platform::Handle::openFile(path, platform::IOMode::ReadMode);
+    RunTerm rt = posixFileRunTerm(
+        Handles{externalHandle(file), externalHandle(platform::stdoutHandle()), [] {}});
+    rt.closeTerm = [close = rt.closeTerm, file]() mutable {
+      close();
+      file.close();
+    };
+    return rt;
+  }};
+}
+
+namespace {
+std::optional<std::string> homeFolder() {
+  if (const char* home = std::getenv("HOME")) return std::string(home);
+  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) return std::string(pw->pw_dir);
+  return std::nullopt;
+}
+}  // namespace
+
+Prefs readPrefsFromHome() {
+  // An empty home would make the bare name relative to the current folder, where
+  // anyone could have put a preferences file: use the defaults then.
+  const std::optional<std::string> home = homeFolder();
+  if (!home || home->empty()) return Prefs{};
+  const std::string path = home->back() == '/' ? *home + ".quenlo" : *home + "/.quenlo";
+  return readPrefs(path);
+}
+
+}  // namespace quenlo

@@ -1,0 +1,164 @@
+#include "command_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "platform/utf8.hpp"
+#include "support/test_key_map.hpp"
+
+namespace quenlo::testing {
+namespace {
+
+std::string text(const Graphemes& g) { return platform::toUtf8(graphemesToString(g)); }
+std::string str(const LineChars& lc) { return text(lc.first) + "|" + text(lc.second); }
+std::vector<Key> keys(std::u32string_view typed) {
+  std::vector<Key> out;
+  for (char32_t c : typed) out.push_back(simpleChar(c));
+  return out;
+}
+
+// Records every Term call as a short text.
+class RecordingTerm : public Term {
+ public:
+  std::vector<std::string> calls;
+  void reposition(CommandMonad& c, const Layout& old, const LineChars& cur) override {
+    calls.push_back("reposition " + std::to_string(old.width) + "->" + std::to_string(c.layout().width) + " " +
+                    str(cur));
+  }
+  void moveToNextLine(CommandMonad&, const LineChars&) override { calls.push_back("next"); }
+  void printLines(CommandMonad&, const std::vector<std::string>& ls) override {
+    std::string all = "print";
+    for (const auto& l : ls) all += " [" + l + "]";
+    calls.push_back(all);
+  }
+  void drawLineDiff(CommandMonad&, const LineChars& a, const LineChars& b) override {
+    calls.push_back("diff " + str(a) + " -> " + str(b));
+  }
+  void clearLayout(CommandMonad&) override { calls.push_back("clear"); }
+  void ringBell(CommandMonad&, bool audible) override { calls.push_back(audible ? "bell" : "flash"); }
+};
+
+struct Loop : ::testing::Test {
+  std::shared_ptr<RecordingTerm> term = std::make_shared<RecordingTerm>();
+  std::deque<Event> events;
+  std::vector<std::vector<Key>> saved;
+  Layout size{80, 24};
+  Prefs prefs;
+  Ref<KillRing> ring{KillRing{}};
+  History history;
+
+  TermOps ops() {
+    TermOps o;
+    o.getLayout = [this] { return size; };
+    o.withGetEvent = [this](CommandMonad&, const std::function<void(const std::function<Event()>&)>& body) {
+      body([this]() -> Event {
+        if (events.empty()) throw std::runtime_error("no more events");
+        Event e = events.front();
+        events.pop_front();
+        return e;
+      });
+    };
+    o.evalTerm = liftedEvalTerm(term);
+    o.saveUnusedKeys = [this](std::vector<Key> k) { saved.push_back(std::move(k)); };
+    return o;
+  }
+  Out read(std::string_view prompt = "> ", InsertMode initial = emptyIM) {
+    InputCmdT m(size, history, ring, prefs, Settings{});
+    term->calls.clear();
+    return runCommandLoop(m, ops(), stringToGraphemes(platform::decodeUtf8(prompt)), testKeyMap(), initial);
+  }
+  void type(std::u32string_view typed) { events.push_back(KeyInput{keys(typed)}); }
+};
+
+TEST_F(Loop, KeysOfOneEventAreDrawnOnceAndLeftoverKeysAreSaved) {
+  type(U"abc\ndef\n");
+  EXPECT_EQ(read(), U"abc");
+  EXPECT_EQ(term->calls, (std::vector<std::string>{"diff | -> > |", "diff > | -> > abc|", "next"}));
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0], keys(U"def\n"));
+}
+
+TEST_F(Loop, AnUnboundKeyRingsAndDropsTheRestOfItsEvent) {
+  events.push_back(KeyInput{{simpleChar(U'a'), ctrlChar(U'q'), simpleChar(U'b')}});
+  type(U"b\n");
+  EXPECT_EQ(read(), U"ab");
+  EXPECT_EQ(term->calls[2], "bell");
+  prefs.bellStyle = BellStyle::NoBell;
+  events.push_back(KeyInput{{simpleChar(U'a'), ctrlChar(U'q'), simpleChar(U'b')}});
+  type(U"\n");
+  EXPECT_EQ(read(), U"a");
+  for (const auto& c : term->calls) EXPECT_NE(c, "bell");
+  prefs.bellStyle = BellStyle::VisualBell;
+  events.push_back(KeyInput{{ctrlChar(U'q'), simpleChar(U'\n')}});
+  type(U"\n");
+  read();
+  EXPECT_EQ(term->calls[1], "flash");
+}
+
+TEST_F(Loop, CustomBindingsExpandOnceAndMayBeEmpty) {
+  prefs.customBindings = {{simpleChar(U'k'), {simpleChar(U'x'), simpleChar(U'y')}},
+                          {simpleChar(U'x'), {simpleChar(U'z')}},
+                          {simpleChar(U'q'), {}}};
+  type(U"kqa\n");
+  EXPECT_EQ(read(), U"xya");
+  for (const auto& c : term->calls) EXPECT_NE(c, "bell");
+}
+
+TEST_F(Loop, PrintedLinesMoveBelowTheLineOnlyWhenSomethingIsShown) {
+  events.push_back(KeyInput{{ctrlChar(U'o')}});
+  type(U"\n");
+  read();
+  EXPECT_EQ(term->calls, (std::vector<std::string>{"diff | -> > |", "next", "print [printed]", "diff | -> > |",
+                                                   "next"}));
+  events.push_back(KeyInput{{ctrlChar(U'o'), simpleChar(U'\n')}});
+  read("");
+  EXPECT_EQ(term->calls, (std::vector<std::string>{"diff | -> |", "print [printed]", "diff | -> |", "next"}));
+}
+
+TEST_F(Loop, ResizeExternalPrintAndClear) {
+  events.push_back(WindowResize{});
+  size = Layout{80, 24};
+  type(U"a");
+  events.push_back(ExternalPrint{"one\ntwo"});
+  events.push_back(ExternalPrint{""});
+  events.push_back(KeyInput{{ctrlChar(U'l'), simpleChar(U'\n')}});
+  read();
+  EXPECT_EQ(term->calls, (std::vector<std::string>{
+                             "diff | -> > |", "diff > | -> > a|", "diff > a| -> |", "print [one] [two]",
+                             "diff | -> > a|", "diff > a| -> |", "print", "diff | -> > a|", "clear",
+                             "diff | -> > a|", "next"}));
+  InputCmdT m(Layout{80, 24}, history, ring, prefs, Settings{});
+  events.push_back(WindowResize{});
+  events.push_back(KeyInput{{simpleChar(U'\n')}});
+  size = Layout{40, 24};
+  term->calls.clear();
+  runCommandLoop(m, ops(), Graphemes{}, testKeyMap(), emptyIM);
+  EXPECT_EQ(term->calls.at(1), "reposition 80->40 |");
+  EXPECT_EQ(m.layout(), (Layout{40, 24}));
+}
+
+TEST_F(Loop, FailuresWhileWaitingMoveBelowTheLineButCommandFailuresDoNot) {
+  type(U"a");
+  events.push_back(ErrorEvent{std::make_exception_ptr(std::runtime_error("reader"))});
+  EXPECT_THROW(read(), std::runtime_error);
+  EXPECT_EQ(term->calls.back(), "next");
+  type(U"b");  // then the event source itself fails, as an interrupt would
+  EXPECT_THROW(read(), std::runtime_error);
+  EXPECT_EQ(term->calls.back(), "next");
+  events.push_back(KeyInput{{simpleChar(U'a'), ctrlChar(U'x')}});
+  EXPECT_THROW(read(), std::runtime_error);
+  EXPECT_EQ(term->calls.back(), "diff > | -> > a|");
+}
+
+TEST_F(Loop, ControlCharactersOutsideThePromptAreShownInCaretNotation) {
+  const std::u32string evil = U"\x1b]0;x\x07\x02z";
+  events.push_back(KeyInput{{simpleChar(U'\n')}});
+  Out r = read("\x1b[1m\x02> ", InsertMode{detail::reverse(stringToGraphemes(evil)), {}});
+  EXPECT_EQ(*r, U"\x1b]0;x\x07z");  // the line itself keeps its characters
+  EXPECT_EQ(term->calls.at(0), "diff | -> \x1b[1m> ^[]0;x^G" + std::string("z|"));
+  EXPECT_EQ(detail::visibleText("a\tb\x7f"), "a^Ib^?");
+}
+
+}  // namespace
+}  // namespace quenlo::testing
