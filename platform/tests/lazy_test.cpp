@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -100,4 +101,22 @@ TEST(Lazy, DeepNestedForcingAndLongChainsNeitherOverflowNorLeak) {
   for (int i = 0; i < 1000000; ++i) unforced = Lazy<long>::delay([below = unforced] { return below.force(); });
   unforced = Lazy<long>(1L);
   EXPECT_EQ(unforced.force(), 1);
+}
+
+TEST(Lazy, CellsFreedOnOtherThreadsAndOverAlignedValues) {
+  // Cells made here, freed by a thread that then ends: its kept blocks go back to
+  // the heap (the leak checker sees any that do not), and new cells still work.
+  std::vector<Lazy<std::string>> made;
+  for (int i = 0; i < 1000; ++i) made.push_back(Lazy<std::string>::delay([i] { return std::to_string(i); }));
+  EXPECT_EQ(made[999].force(), "999");
+  std::thread([moved = std::move(made)]() mutable { moved.clear(); }).join();
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(Lazy<std::string>(std::to_string(i)).force(), std::to_string(i));
+
+  // Values aligned beyond what the cell pool gives keep their alignment.
+  struct alignas(64) Wide {
+    int v;
+  };
+  Lazy<Wide> wide = Lazy<Wide>::delay([] { return Wide{5}; });
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&wide.force()) % 64, 0u);
+  EXPECT_EQ(wide.force().v, 5);
 }

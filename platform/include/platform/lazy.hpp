@@ -11,6 +11,16 @@
 // stack when forced nor when destroyed.
 #include <pthread.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define PLATFORM_LAZY_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define PLATFORM_LAZY_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define PLATFORM_LAZY_POISON(p, n) ((void)(p), (void)(n))
+#define PLATFORM_LAZY_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -41,6 +51,11 @@ using LazyStep = std::variant<T, Lazy<T>>;
 
 namespace detail {
 
+// Cells are small and are made and freed in great numbers; each thread keeps a
+// bounded number of freed blocks of each size for reuse.
+inline void* cellAllocate(std::size_t size);
+inline void cellFree(void* block, std::size_t size) noexcept;
+
 struct LazyCellBase {
   std::atomic<std::uint32_t> refs{1};
   std::atomic<std::uint32_t> status{0};  // a LazyStatus
@@ -51,6 +66,12 @@ struct LazyCellBase {
   LazyCellBase(const LazyCellBase&) = delete;
   LazyCellBase& operator=(const LazyCellBase&) = delete;
   virtual ~LazyCellBase() = default;
+  static void* operator new(std::size_t size) { return cellAllocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { cellFree(block, size); }
+  static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+  static void operator delete(void* block, std::size_t size, std::align_val_t a) noexcept {
+    ::operator delete(block, size, a);
+  }
 };
 
 // Drops one reference; the last one deletes the cell. Cells freed while another is
@@ -94,27 +115,42 @@ struct LazyCell : LazyCellBase {
   virtual void dropThunk() noexcept {}
 };
 
+// The thunk lives in the storage its value takes later when it fits there (it is
+// dropped before the value, forward or failure is stored), so a deferred cell is
+// hardly larger than an evaluated one.
 template <class T, class F>
 struct LazyThunkCell final : LazyCell<T> {
-  union {
-    F fn;  // alive until it has run
+  static constexpr std::size_t kSlotSize = std::max({sizeof(T), sizeof(void*), sizeof(std::exception_ptr)});
+  static constexpr bool kInSlot = sizeof(F) <= kSlotSize && alignof(F) <= alignof(LazyCell<T>);
+  struct NoSlot {};
+  struct OwnSlot {
+    alignas(F) unsigned char bytes[sizeof(F)];
   };
-  bool hasFn = true;
-  explicit LazyThunkCell(F f) { ::new (static_cast<void*>(&fn)) F(std::move(f)); }
+  [[no_unique_address]] std::conditional_t<kInSlot, NoSlot, OwnSlot> own;
+  bool hasFn = true;  // until it has run
+
+  explicit LazyThunkCell(F f) { ::new (slot()) F(std::move(f)); }
   ~LazyThunkCell() override { dropThunk(); }
+  void* slot() {
+    if constexpr (kInSlot)
+      return static_cast<void*>(&this->value);
+    else
+      return static_cast<void*>(own.bytes);
+  }
+  F& fn() { return *std::launder(static_cast<F*>(slot())); }
   LazyStep<T> run() override {
     using R = std::decay_t<std::invoke_result_t<F&>>;
     if constexpr (std::is_same_v<R, LazyStep<T>>)
-      return fn();
+      return fn()();
     else if constexpr (std::is_base_of_v<Lazy<T>, R>)
-      return LazyStep<T>(std::in_place_index<1>, fn());
+      return LazyStep<T>(std::in_place_index<1>, fn()());
     else
-      return LazyStep<T>(std::in_place_index<0>, fn());
+      return LazyStep<T>(std::in_place_index<0>, fn()());
   }
   void dropThunk() noexcept override {
     if (hasFn) {
       hasFn = false;
-      fn.~F();
+      fn().~F();
     }
   }
 };
@@ -138,7 +174,8 @@ class Lazy {
 
  public:
   // An already evaluated value.
-  Lazy(T value) : cell_(new Cell(std::in_place, std::move(value))) {}  // NOLINT: implicit on purpose
+  Lazy(const T& value) : cell_(new Cell(std::in_place, value)) {}         // NOLINT: implicit on purpose
+  Lazy(T&& value) : cell_(new Cell(std::in_place, std::move(value))) {}  // NOLINT: implicit on purpose
 
   // A deferred computation: f() returns a T, a Lazy<T> or a LazyStep<T>.
   template <class F>
@@ -343,6 +380,75 @@ inline void* segmentMain(void* arg) {
   return nullptr;
 }
 
+
+// Freed blocks in size classes of 16 bytes. The lists belong to the thread that
+// freed the blocks; they are given back when the thread ends, and from then on
+// cells that thread frees go straight back to the heap.
+struct CellPool {
+  static constexpr std::size_t kGrain = 16;
+  static constexpr std::size_t kClasses = 16;
+  static constexpr std::size_t kKeep = std::size_t{1} << 14;  // blocks kept per class
+  struct Block {
+    Block* next;
+  };
+  Block* heads[kClasses];
+  std::size_t counts[kClasses];
+  bool registered;
+  bool closed;
+
+  static std::size_t classOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+
+  void release() noexcept {
+    closed = true;
+    for (std::size_t c = 0; c < kClasses; ++c) {
+      while (Block* b = heads[c]) {
+        PLATFORM_LAZY_UNPOISON(b, c * kGrain);
+        heads[c] = b->next;
+        ::operator delete(static_cast<void*>(b));
+      }
+      counts[c] = 0;
+    }
+  }
+};
+
+inline thread_local CellPool cellPool{};
+
+struct CellPoolCloser {
+  ~CellPoolCloser() { cellPool.release(); }
+};
+
+inline void* cellAllocate(std::size_t size) {
+  const std::size_t c = CellPool::classOf(size);
+  if (c < CellPool::kClasses) {
+    if (CellPool::Block* b = cellPool.heads[c]) {
+      PLATFORM_LAZY_UNPOISON(b, c * CellPool::kGrain);
+      cellPool.heads[c] = b->next;
+      --cellPool.counts[c];
+      return b;
+    }
+    return ::operator new(c * CellPool::kGrain);
+  }
+  return ::operator new(size);
+}
+
+inline void cellFree(void* block, std::size_t size) noexcept {
+  CellPool& pool = cellPool;
+  const std::size_t c = CellPool::classOf(size);
+  if (c >= CellPool::kClasses || pool.closed || pool.counts[c] >= CellPool::kKeep) {
+    ::operator delete(block);
+    return;
+  }
+  if (!pool.registered) {
+    pool.registered = true;
+    static thread_local CellPoolCloser closer;  // gives the lists back at thread exit
+    (void)closer;
+  }
+  auto* b = static_cast<CellPool::Block*>(block);
+  b->next = pool.heads[c];
+  pool.heads[c] = b;
+  ++pool.counts[c];
+  PLATFORM_LAZY_POISON(b, c * CellPool::kGrain);
+}
 
 inline void lazyRelease(LazyCellBase* cell) noexcept {
   // The last reference cannot be copied concurrently: no atomic update is needed.
