@@ -182,7 +182,8 @@ class Doc : public platform::Lazy<DocNode<A>> {
   Doc() : Base(emptyCell()) {}
   // A string literal makes the text document.
   Doc(const char* literal);  // NOLINT: implicit on purpose, defined in combinators.hpp
-  Doc(DocNode<A> node) : Base(std::move(node)) {}  // NOLINT
+  Doc(const DocNode<A>& node) : Base(node) {}         // NOLINT
+  Doc(DocNode<A>&& node) : Base(std::move(node)) {}  // NOLINT
   Doc(Base cell) : Base(std::move(cell)) {}        // NOLINT
 
   // A node computed on first demand; f returns a DocNode<A> or a Doc<A>.
