@@ -1,9 +1,10 @@
 #include "command/history_commands.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "platform/utf8.hpp"
 
@@ -65,11 +66,9 @@ std::optional<History> readHistoryForRewrite(const std::string& path) {
     return std::nullopt;
   }
   if (!S_ISREG(st.st_mode)) return std::nullopt;
-  try {
-    if (!readRegularFile(path)) return std::nullopt;
-  } catch (const std::system_error&) {
-    return std::nullopt;
-  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
   return readHistory(path);
 }
 

@@ -1,0 +1,144 @@
+// The plain renderer under a paste of 10^5 characters arriving as one burst (one key
+// event), beside the same insertions without the loop and the drawing; and a run of the
+// input context with a 10^5-line history file, beside reading and writing that file
+// directly. Ends with the ratios (below 1 is faster).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <fstream>
+
+#include "backend/plain_renderer.hpp"
+#include "command_loop.hpp"
+#include "edit_primitives.hpp"
+#include "input_cmd.hpp"
+#include "input_context.hpp"
+
+namespace {
+
+using namespace quenlo;
+
+// Keeps each run's time per iteration for the ratios printed at the end.
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.iterations > 0) times_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+  }
+  void printRatio(const char* label, const std::string& a, const std::string& b) const {
+    auto ia = times_.find(a), ib = times_.find(b);
+    if (ia != times_.end() && ib != times_.end()) std::printf("%-56s %.3f\n", label, ia->second / ib->second);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+using Out = std::optional<std::u32string>;
+
+constexpr int kPaste = 100000;
+
+KeyCommand<InputCmdT, InsertMode, Out> typingMap();
+
+Command<InputCmdT, InsertMode, Out> waitAgain() {
+  return [](const InsertMode& s) { return keyCommand(typingMap())(s); };
+}
+
+// Built once, as a host's key map is; commands wait on it again through waitAgain.
+KeyCommand<InputCmdT, InsertMode, Out> typingMap() {
+  using Cmd = Command<InputCmdT, InsertMode, Out>;
+  static const KeyCommand<InputCmdT, InsertMode, Out> km = choiceCmd<Cmd>({
+      useChar([](char32_t c) {
+        return Cmd(andThen(change<InsertMode>([c](const InsertMode& s) { return insertChar(c, s); }), waitAgain()));
+      }),
+      useKey(simpleChar(U'\n'), Cmd([](const InsertMode& s) { return CmdM<InputCmdT, Out>(finish(s)); })),
+  });
+  return km;
+}
+
+void BM_PasteBurst(benchmark::State& state) {
+  std::vector<Key> keys;
+  for (int i = 0; i < kPaste; ++i) keys.push_back(simpleChar(U'a' + static_cast<char32_t>(i % 26)));
+  keys.push_back(simpleChar(U'\n'));
+  std::size_t bytes = 0, writes = 0;
+  TermOps ops;
+  ops.getLayout = [] { return Layout{80, 24}; };
+  ops.evalTerm = evalDumb([&](const std::string& t) {
+    bytes += t.size();
+    ++writes;
+  });
+  ops.saveUnusedKeys = [](std::vector<Key>) {};
+  ops.withGetEvent = [&](CommandMonad&, const std::function<void(const std::function<Event()>&)>& body) {
+    body([&]() -> Event { return KeyInput{keys}; });
+  };
+  const Graphemes prompt = stringToGraphemes(U"> ");
+  for (auto _ : state) {
+    bytes = writes = 0;
+    InputCmdT m(Layout{80, 24}, History{}, Ref<KillRing>(KillRing{}), Prefs{}, Settings{});
+    benchmark::DoNotOptimize(runCommandLoop(m, ops, prompt, typingMap(), emptyIM));
+  }
+  state.counters["bytes_written"] = static_cast<double>(bytes);
+  state.counters["writes"] = static_cast<double>(writes);
+}
+BENCHMARK(BM_PasteBurst)->Unit(benchmark::kMillisecond);
+
+void BM_PasteInsertionsOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    InsertMode s = emptyIM;
+    for (int i = 0; i < kPaste; ++i) s = insertChar(U'a' + static_cast<char32_t>(i % 26), s);
+    benchmark::DoNotOptimize(toResult(s));
+  }
+}
+BENCHMARK(BM_PasteInsertionsOnly)->Unit(benchmark::kMillisecond);
+
+struct HistoryFiles {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quenlo_bench_plain_" + std::to_string(::getpid()));
+  std::string path = (dir / "history").string();
+  HistoryFiles() {
+    std::filesystem::create_directories(dir);
+    std::ofstream out(path);
+    for (int i = 0; i < 100000; ++i) out << "make -j3 test && ./run " << i << "\n";
+  }
+  ~HistoryFiles() { std::filesystem::remove_all(dir); }
+};
+
+HistoryFiles& files() {
+  static HistoryFiles f;
+  return f;
+}
+
+void BM_RunInputTWithHistory(benchmark::State& state) {
+  Settings s;
+  s.historyFile = files().path;
+  Prefs p;
+  p.maxHistorySize = std::nullopt;
+  for (auto _ : state) {
+    runInputTBehaviorWithPrefs(useFileHandle(platform::stdinHandle()), p, s,
+                               [](detail::InputContext& c) { benchmark::DoNotOptimize(getHistory(c).size()); });
+  }
+}
+BENCHMARK(BM_RunInputTWithHistory)->Unit(benchmark::kMillisecond);
+
+void BM_ReadWriteHistoryOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    History h = readHistory(files().path);
+    writeHistory(files().path, h);
+  }
+}
+BENCHMARK(BM_ReadWriteHistoryOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio("paste burst through loop+renderer / insertions only", "BM_PasteBurst", "BM_PasteInsertionsOnly");
+  reporter.printRatio("runInputT with 10^5-line history / read+write only", "BM_RunInputTWithHistory",
+                      "BM_ReadWriteHistoryOnly");
+  benchmark::Shutdown();
+  return 0;
+}
