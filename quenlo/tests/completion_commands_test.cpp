@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "command_walk_fixture.hpp"
+#include "host_session_fixture.hpp"
 
 namespace quenlo {
 namespace {
 
 using testing::im;
+using testing::PtySession;
 using testing::ScriptedContext;
 using testing::str;
 using testing::Walked;
@@ -130,6 +134,84 @@ TEST(CompletionCommand, UndoBringsBackTheLineBeforeCompletion) {
   const auto undone = testing::walkIn(s.ctx, commandUndo<Ctx>(im(U"x abc |")), {},
                                       [](const InsertMode& st) { return str(st); });
   EXPECT_EQ(undone.result, "x ab|");
+}
+
+// ---- through the example host on a terminal, completing file names ----
+
+class CompletionTerminal : public testing::LineHostSession {};
+
+TEST_F(CompletionTerminal, CompletesListsAndUndoes) {
+  write("apple.txt", "");
+  write("apply.txt", "");
+  write("banana", "");
+  makeDir("e");
+  write("e/a\x1b[7mb", "");
+  write("e/a\x01" "c", "");
+  auto p = startHost();
+  ASSERT_TRUE(p.waitFor("> "));
+  p.send("zz\t");  // nothing to offer: the bell
+  ASSERT_TRUE(p.waitFor("\a"));
+  p.send("\x15ls b\t");  // one candidate, finished: a blank follows
+  ASSERT_TRUE(p.waitForScreen(
+      [](const PtySession& s) { return s.row(0) == "> ls banana" && s.cursor().second == 12; }));
+  p.send("ap\t");  // the common prefix, nothing listed
+  ASSERT_TRUE(p.waitForText("> ls banana appl"));
+  p.send("\t");  // nothing more in common: listed below, the line shown again
+  ASSERT_TRUE(p.waitForText("apple.txt  apply.txt"));
+  EXPECT_TRUE(p.waitForScreen([](const PtySession& s) {
+    const auto [row, col] = s.cursor();
+    return row > 0 && s.row(row - 1) == "apple.txt  apply.txt" && s.row(row) == "> ls banana appl" && col == 16;
+  }));
+  p.send("\x1f\x1f");  // undo twice: back before the common prefix
+  p.send("\r");
+  EXPECT_TRUE(p.waitFor("[ls banana ap]"));
+  // Control characters in names are listed in caret notation.
+  ASSERT_TRUE(p.waitFor("> "));
+  p.send("e/\t\t");
+  EXPECT_TRUE(p.waitForText("a^[[7mb"));
+  EXPECT_TRUE(p.waitForText("a^Ac"));
+}
+
+TEST_F(CompletionTerminal, AsksFirstAndPagesALongList) {
+  makeDir("d");
+  for (int i = 0; i < 101; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "d/long-file-name-for-the-pager-%03d", i);
+    write(name, "");
+  }
+  auto p = startHost();
+  ASSERT_TRUE(p.waitFor("> "));
+  p.send("d/\t");
+  ASSERT_TRUE(p.waitForText("> d/long-file-name-for-the-pager-"));
+  p.send("\t");
+  ASSERT_TRUE(p.waitForText("Display all 101 possibilities? (y or n)"));
+  p.send("Y");  // only y and n answer
+  ASSERT_TRUE(p.waitFor("\a"));
+  // Two columns of 51 rows (names in folder order): 23 rows, then the pager.
+  const auto listed = [&p] {
+    std::size_t n = 0;
+    const std::string& out = p.output();
+    for (std::size_t at = 0; (at = out.find("pager-", at)) != std::string::npos; ++at) {
+      if (at + 6 < out.size() && std::isdigit(static_cast<unsigned char>(out[at + 6]))) ++n;
+    }
+    return n;
+  };
+  const std::size_t before = listed();
+  p.send("y");
+  ASSERT_TRUE(p.waitForText("----More----"));
+  EXPECT_EQ(p.rows()[23], "----More----");
+  EXPECT_EQ(listed() - before, 46U);
+  p.send(" ");  // the next page
+  p.settle();
+  ASSERT_TRUE(p.waitForText("----More----"));
+  EXPECT_EQ(listed() - before, 92U);
+  p.send("\r");  // one more row
+  p.settle();
+  EXPECT_EQ(listed() - before, 94U);
+  p.send("q");  // the rest stays unprinted and the line comes back
+  ASSERT_TRUE(p.waitForText("> d/long-file-name-for-the-pager-"));
+  EXPECT_EQ(listed() - before, 94U);
+  EXPECT_EQ(p.rows()[23], "> d/long-file-name-for-the-pager-");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_walk_fixture.hpp"
+#include "host_session_fixture.hpp"
 
 namespace quenlo {
 namespace {
@@ -182,6 +183,42 @@ TEST(HistorySearch, AMarkJoinsTheLastGraphemeOfTheTerm) {
   EXPECT_EQ(run.result, "|a\u0301b");
   // A mark on an empty term is dropped.
   EXPECT_EQ(addChar(U'\u0301', startSearchMode(Direction::Reverse, emptyIM)).searchTerm, Graphemes{});
+}
+
+// ---- through the example host on a terminal ----
+
+class HistorySearchTerminal : public testing::LineHostSession {};
+
+TEST_F(HistorySearchTerminal, SearchesAsTheUserTypes) {
+  // Newest first.
+  write("history", "make test\necho \x1b[31mred\ngit log\nmake\n");
+  auto p = startHost(path("history"));
+  ASSERT_TRUE(p.waitFor("> "));
+  p.send("\x12m");
+  // The cursor at the start of the match.
+  ASSERT_TRUE(p.waitForScreen([](const testing::PtySession& s) {
+    return s.row(0) == "(reverse-i-search)`m': make test" && s.cursor() == std::pair{0, 23};
+  }));
+  p.send("ake\x12");
+  ASSERT_TRUE(p.waitForText("(reverse-i-search)`make': make"));
+  p.send("\x12");  // no older line holds "make": the bell, nothing else changes
+  ASSERT_TRUE(p.waitFor("\a"));
+  p.send("\r");  // Enter leaves the search and accepts the line found
+  ASSERT_TRUE(p.waitFor("[make]"));
+  // A character that finds nothing is not added; a history line's ESC shows as ^[.
+  ASSERT_TRUE(p.waitFor("> "));
+  p.send("\x12rz");
+  ASSERT_TRUE(p.waitFor("\a"));
+  p.settle();
+  EXPECT_TRUE(p.waitForText("(reverse-i-search)`r': echo ^[[31mred"));
+  // Another key leaves the search and acts: Left moves left from the start of the match.
+  p.send("\x1b[DX\r");
+  EXPECT_TRUE(p.waitFor("[echo \x1b[31Xmred]"));
+  // Up after leaving steps on from the line found (the terminal keeps ctrl-s for flow
+  // control, so the forward search is checked above without a terminal).
+  ASSERT_TRUE(p.waitFor("> "));
+  p.send("\x12git\x1b[A\r");
+  EXPECT_TRUE(p.waitFor("[make]"));
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ CmdM<M, InsertMode> completeLine(const Key& k, const InsertMode& line) {
     if (found.second.empty()) return CmdM<M, InsertMode>::DoEffect(RingBell{}, pureCmd(line));
     const InsertMode rest = restLine(found.first, line);
     if (found.second.size() == 1) return setState(useCompletion(rest, found.second.front()));
-    return presentCompletions<M>(k, line, rest, std::make_shared<const std::vector<Completion>>(std::move(found.second)));
+    return presentCompletions<M>(k, line, rest,
+                                 std::make_shared<const std::vector<Completion>>(std::move(found.second)));
   });
 }
 

@@ -75,7 +75,8 @@ std::vector<std::vector<ListedWord>> splitIntoGroups(std::int64_t cols, const st
   const std::int64_t columns = std::max<std::int64_t>(cols, 1);
   const std::int64_t rows = n / columns + (n % columns == 0 ? 0 : 1);
   std::vector<std::vector<ListedWord>> out(static_cast<std::size_t>(rows));
-  for (std::int64_t i = 0; i < n; ++i) out[static_cast<std::size_t>(i % rows)].push_back(words[static_cast<std::size_t>(i)]);
+  for (std::int64_t i = 0; i < n; ++i)
+    out[static_cast<std::size_t>(i % rows)].push_back(words[static_cast<std::size_t>(i)]);
   return out;
 }
 

@@ -55,7 +55,8 @@ using ScreenLines = std::shared_ptr<const std::vector<std::string>>;
 // The program that f gives, built only when the walk reaches it.
 template <class M, class F>
 auto deferred(F f) {
-  return bindCmd(CmdM<M, std::monostate>(pureCmd(std::monostate{})), [f = std::move(f)](const std::monostate&) { return f(); });
+  return bindCmd(CmdM<M, std::monostate>(pureCmd(std::monostate{})),
+                 [f = std::move(f)](const std::monostate&) { return f(); });
 }
 
 // Blanks the row of a question or pager prompt, the cursor at its start.
@@ -75,9 +76,9 @@ template <class M>
 CmdM<M, std::monostate> pageCompletions(ScreenLines lines, std::size_t from) {
   using Pager = CmdM<M, std::monostate>;
   if (from >= lines->size()) return pureCmd(std::monostate{});
-  const Pager oneLine = then(clearMessage(), then(effect(PrintLines{{(*lines)[from]}}), deferred<M>([lines, from] {
-                                                   return pageCompletions<M>(lines, from + 1);
-                                                 })));
+  const Pager oneLine =
+      then(clearMessage(), then(effect(PrintLines{{(*lines)[from]}}),
+                                deferred<M>([lines, from] { return pageCompletions<M>(lines, from + 1); })));
   const Pager page = then(clearMessage(), deferred<M>([lines, from] { return printPage<M>(lines, from); }));
   return then(showMessage(U"----More----"), keyChoiceCmdM<M, std::monostate>({
                                                 useKey(simpleChar(U'\n'), oneLine),
