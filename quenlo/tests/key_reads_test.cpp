@@ -123,7 +123,7 @@ TEST(PasswordLoop, OtherKeysAreUnbound) {
 TEST(DebugKeysLoop, PrintsEveryKeyWhereThePromptWas) {
   Walked run;
   const auto result =
-      walk(debugKeysLoop(emptyIM), {simpleChar(U'a'), ctrlChar(U'a'), simpleKey(LeftKey{}), ctrlChar(U'd')}, run);
+      walk(keyCommand(debugKeys())(emptyIM), {simpleChar(U'a'), ctrlChar(U'a'), simpleKey(LeftKey{}), ctrlChar(U'd')}, run);
   EXPECT_FALSE(result);  // no key ends it
   std::vector<std::string> expected;
   for (const char* shown : {"a", "ctrl-a", "Left", "ctrl-d"}) {

@@ -40,15 +40,16 @@ KeyMap<Command<void, InsertMode, bool>> acceptAnyChar() {
   });
 }
 
-CmdM<void, PasswordResult> passwordLoop(const Password& typed) {
-  using PasswordCommand = Command<void, Password, PasswordResult>;
+CmdM<void, PasswordResult> passwordLoop(const Password& typed) { return keyCommand(passwordKeys())(typed); }
+
+KeyMap<PasswordCommand> passwordKeys() {
   const PasswordCommand accept = [](const Password& p) { return pureCmd(PasswordResult(toResult(p))); };
   const PasswordCommand redraw = [](const Password& p) { return bindCmd(setState(p), passwordLoop); };
   const PasswordCommand ctrlDCommand = [accept](const Password& p) {
     if (p.passwordState.empty()) return pureCmd(PasswordResult());
     return accept(p);
   };
-  return keyChoiceCmd<void, Password, PasswordResult>({
+  return choiceCmd<PasswordCommand>({
       useKey(simpleChar(U'\n'), accept),
       useKey(simpleKey(Backspace{}),
              PasswordCommand([redraw](const Password& p) { return redraw(deletePasswordChar(p)); })),
@@ -57,21 +58,21 @@ CmdM<void, PasswordResult> passwordLoop(const Password& typed) {
       }),
       useKey(ctrlD, ctrlDCommand),
       useKey(ctrlL, PasswordCommand([](const Password& p) { return clearThen(passwordLoop(p)); })),
-  })(typed);
+  });
 }
 
-CmdM<void, std::monostate> debugKeysLoop(const InsertMode& s) {
+KeyMap<Command<void, InsertMode, std::monostate>> debugKeys() {
   using DebugCommand = Command<void, InsertMode, std::monostate>;
   using Found = std::optional<KeyConsumed<DebugCommand>>;
-  const KeyMap<DebugCommand> everyKey([](const Key& k) -> Found {
+  return KeyMap<DebugCommand>([](const Key& k) -> Found {
     return Consumed(DebugCommand([k](const InsertMode&) {
       const Effect blank = LineChange{[](const Graphemes&) { return LineChars{}; }};
       const Effect printed = PrintLines{{show(k)}};
       return CmdM<void, std::monostate>::DoEffect(
-          blank, CmdM<void, std::monostate>::DoEffect(printed, bindCmd(setState(emptyIM), debugKeysLoop)));
+          blank, CmdM<void, std::monostate>::DoEffect(
+                     printed, bindCmd(setState(emptyIM), [](const InsertMode& e) { return keyCommand(debugKeys())(e); })));
     }));
   });
-  return keyCommand(everyKey)(s);
 }
 
 }  // namespace quenlo

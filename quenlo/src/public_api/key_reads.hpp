@@ -23,12 +23,15 @@ KeyMap<Command<void, InsertMode, bool>> acceptAnyChar();
 
 using PasswordResult = std::optional<std::u32string>;
 
+using PasswordCommand = Command<void, Password, PasswordResult>;
+
 // The hidden entry: Enter returns what was typed, Backspace takes back the last
 // character, ctrl-d ends input while nothing is typed and accepts otherwise.
+KeyMap<PasswordCommand> passwordKeys();
 CmdM<void, PasswordResult> passwordLoop(const Password& typed);
 
 // Key debugging: every key blanks the prompt line, prints its printed form there and
 // draws the empty line again; no key ends it.
-CmdM<void, std::monostate> debugKeysLoop(const InsertMode& s);
+KeyMap<Command<void, InsertMode, std::monostate>> debugKeys();
 
 }  // namespace quenlo

@@ -1,0 +1,128 @@
+// A small host of the line editor, also the program the terminal tests drive.
+//
+//   quenlo_example [--history FILE] [--mode line|char|password|key|interrupt|print|debug] [--mask C]
+//
+// Each line read is printed back as "[line]"; at the end of input it prints "EOF".
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "quenlo/quenlo.hpp"
+
+namespace {
+
+struct Options {
+  std::optional<std::string> history;
+  std::string mode = "line";
+  std::optional<char32_t> mask;
+};
+
+// The first character of a UTF-8 text.
+char32_t firstChar(std::string_view s) {
+  const auto b = static_cast<unsigned char>(s[0]);
+  if (b < 0x80) return b;
+  const int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+  char32_t c = b & (0x3F >> (len - 1));
+  for (int i = 1; i < len && i < static_cast<int>(s.size()); ++i) c = (c << 6) | (s[i] & 0x3F);
+  return c;
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (i + 1 >= argc) return std::nullopt;
+    const std::string_view value = argv[++i];
+    if (arg == "--history") {
+      o.history = std::string(value);
+    } else if (arg == "--mode") {
+      o.mode = std::string(value);
+    } else if (arg == "--mask" && !value.empty()) {
+      o.mask = firstChar(value);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+void lineLoop(quenlo::InputT& in) {
+  while (auto line = in.getInputLine("> ")) in.outputStrLn("[" + *line + "]");
+  in.outputStrLn("EOF");
+}
+
+int run(const Options& o) {
+  if (o.mode == "debug") quenlo::debugTerminalKeys();
+  quenlo::Settings settings = quenlo::defaultSettings();
+  settings.historyFile = o.history;
+  quenlo::runInputT(settings, [&](quenlo::InputT& in) {
+    if (o.mode == "line") {
+      lineLoop(in);
+    } else if (o.mode == "char") {
+      while (auto c = in.getInputChar("? ")) in.outputStrLn("[" + *c + "]");
+      in.outputStrLn("EOF");
+    } else if (o.mode == "password") {
+      while (auto pw = in.getPassword(o.mask, "pw: ")) in.outputStrLn("[" + *pw + "]");
+      in.outputStrLn("EOF");
+    } else if (o.mode == "key") {
+      for (;;) {
+        const bool read = in.waitForAnyKey("key? ");
+        in.outputStrLn(read ? "[true]" : "[false]");
+        if (!read) break;
+      }
+    } else if (o.mode == "interrupt") {
+      in.withInterrupt([&] {
+        for (;;) {
+          const bool more = quenlo::handleInterrupt(
+              [&] {
+                in.outputStrLn("caught");
+                return true;
+              },
+              [&] {
+                auto line = in.getInputLine("> ");
+                if (line) in.outputStrLn("[" + *line + "]");
+                return line.has_value();
+              });
+          if (!more) break;
+        }
+      });
+      in.outputStrLn("EOF");
+    } else if (o.mode == "print") {
+      auto print = in.getExternalPrint();
+      std::thread printer([print] {
+        for (int i = 1; i <= 5; ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          print("ping " + std::to_string(i));
+        }
+      });
+      lineLoop(in);
+      printer.join();
+    } else {
+      throw std::invalid_argument("unknown mode: " + o.mode);
+    }
+  });
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parse(argc, argv);
+  if (!options) {
+    std::cerr << "usage: quenlo_example [--history FILE] [--mode line|char|password|key|interrupt|print|debug]"
+                 " [--mask C]\n";
+    return 2;
+  }
+  try {
+    return run(*options);
+  } catch (const std::exception& e) {
+    std::cerr << "quenlo_example: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,254 @@
+// The example host driven through a pseudo-terminal: the Emacs keys, the public reads,
+// interrupts, external print and key debugging, with the screen read back.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fs_fixture.hpp"
+#include "support/pty_session.hpp"
+
+namespace quenlo::testing {
+namespace {
+
+class ExampleHost : public ScratchDir {
+ protected:
+  PtySession start(std::vector<std::string> args = {}, std::string prefs = "") {
+    write(".quenlo", prefs);
+    args.insert(args.begin(), QUENLO_EXAMPLE_PATH);
+    return PtySession::spawn(args, {.rows = 24, .cols = 80, .env = {{"HOME", path("")}, {"TERM", "xterm"}}});
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path(name));
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+};
+
+// Waits for the prompt of the next read, then types: keys typed earlier would meet the
+// terminal's own line editing between two reads.
+void typeAt(PtySession& p, std::string_view prompt, std::string_view keys) {
+  ASSERT_TRUE(p.waitFor(prompt)) << prompt;
+  p.send(keys);
+}
+
+// The interrupt key ended the process, which put the terminal's modes back first.
+void expectEndedByInterrupt(PtySession& p) {
+  EXPECT_EQ(p.wait(), 128 + SIGINT);
+  termios modes{};
+  ASSERT_EQ(::tcgetattr(p.master(), &modes), 0);
+  EXPECT_TRUE(modes.c_lflag & ECHO);
+  EXPECT_TRUE(modes.c_lflag & ICANON);
+}
+
+// Each row: the keys typed on a fresh line (Enter appended), and the line accepted.
+struct Edit {
+  const char* keys;
+  const char* accepted;
+};
+
+TEST_F(ExampleHost, EmacsKeysEditTheLine) {
+  const Edit edits[] = {
+      {"abc\x02\x02X", "aXbc"},                 // ctrl-b twice, insert
+      {"abc\x01X\x05Y", "XabcY"},               // ctrl-a, ctrl-e
+      {"abc\x1b[DX\x1b[CY", "abXcY"},           // arrows
+      {"abcd\x02\x02\x14", "acbd"},             // ctrl-t inside
+      {"ab\x14", "ba"},                         // ctrl-t at the end
+      {"foo bar\x1b" "b\x1b" "bX", "Xfoo bar"}, // meta-b twice
+      {"foo bar\x01\x1b" "fX", "fooX bar"},     // meta-f
+      {"hello world\x01\x1bu", "HELLO world"},  // meta-u
+      {"hello world\x01\x1b" "c\x1b" "c", "Hello World"},
+      {"ABC def\x01\x1bl", "abc def"},          // meta-l
+      {"foo bar\x01\x0b", ""},                  // ctrl-k from the start
+      {"foo bar\x02\x02\x02\x0b\x01\x19", "barfoo "},  // kill 'bar', yank at the start
+      {"cd ../foo-bar\x17", "cd "},             // ctrl-w
+      {"foo-bar\x1b\x7f", "foo-"},              // meta-Backspace
+      {"foo bar\x01\x1b" "d", " bar"},          // meta-d
+      {"one\x01\x0btwo\x01\x0bthree\x01\x0b\x19\x1by\x1by", "one"},  // yank-pop
+      {"ab\x19", "abthree"},                    // ctrl-y again starts from the newest kill
+      {"abc\x1f", ""},                          // ctrl-_ after typing
+      {"ab\x01\x0b" "cd\x1f", "ab"},            // ctrl-_ undoes back to before the kill
+      {"ab\x18X", "abX"},                       // ctrl-x then a plain key
+      {"a\x02\x04\x04\x1b[D\x04", "_EOF_"},     // delete run, then end of input
+  };
+  auto p = start();
+  for (const Edit& e : edits) {
+    const std::string expected = std::string(e.accepted);
+    ASSERT_TRUE(p.waitFor("> "));
+    if (expected == "_EOF_") {
+      p.send(e.keys);
+      EXPECT_TRUE(p.waitFor("EOF")) << e.keys;
+      break;
+    }
+    p.send(std::string(e.keys) + "\r");
+    EXPECT_TRUE(p.waitFor("[" + expected + "]")) << "keys " << ::testing::PrintToString(std::string(e.keys));
+  }
+  EXPECT_EQ(p.wait(), 0);
+}
+
+TEST_F(ExampleHost, ViEditModeFromThePreferences) {
+  auto p = start({}, "editMode: Vi\n");
+  typeAt(p, "> ", "abc\x1b");  // Escape enters command mode, on the last character
+  EXPECT_TRUE(p.waitForScreen([](const PtySession& s) { return s.cursor() == std::make_pair(0, 4); }));
+  p.send("\r");
+  EXPECT_TRUE(p.waitFor("[abc]"));
+  typeAt(p, "> ", "\x04");
+  EXPECT_TRUE(p.waitFor("EOF"));
+}
+
+TEST_F(ExampleHost, UnboundKeysRingTheBellAndDropTheirBatch) {
+  auto p = start();
+  typeAt(p, "> ", "ab");
+  ASSERT_TRUE(p.waitForText("> ab"));
+  p.send("\x07xyz");  // ctrl-g is unbound: the rest of its batch goes too
+  p.settle();
+  p.send("c\r");
+  EXPECT_TRUE(p.waitFor("[abc]"));
+  EXPECT_NE(p.output().find('\a'), std::string::npos);
+}
+
+TEST_F(ExampleHost, HistoryFileKeepsNonBlankLinesAndTheDuplicateRule) {
+  const std::string file = path("hist");
+  auto p = start({"--history", file}, "historyDuplicates: IgnoreConsecutive\n");
+  for (const char* line : {"one", "  ", "", "two", "two", " x "}) {
+    typeAt(p, "> ", std::string(line) + "\r");
+    ASSERT_TRUE(p.waitFor("[" + std::string(line) + "]"));
+  }
+  typeAt(p, "> ", "\x10\x10\r");  // ctrl-p twice: the second newest line, accepted again
+  EXPECT_TRUE(p.waitFor("[two]"));
+  typeAt(p, "> ", "\x04");
+  EXPECT_EQ(p.wait(), 0);
+  EXPECT_EQ(read("hist"), "two\n x \ntwo\none\n");
+}
+
+TEST_F(ExampleHost, ReadsFromAPipeInFileStyle) {
+  const struct {
+    const char* args;
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {"", "a b\\nc", "> [a b]\n> [c]\n> EOF\n"},
+      {"--mode char", "\\n\\tx\\ny", "? [x]\n? [y]\n? EOF\n"},
+      {"--mode password --mask '*'", "pw one\\n", "pw: [pw one]\npw: EOF\n"},
+      {"--mode key", "\\n", "key? [true]\nkey? [false]\n"},
+      {"--mode debug", "", "Press any keys to debug Quenlo's input, or ctrl-c to exit:\n"
+                           "quenlo_example: debugTerminalKeys: not run in terminal mode\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string cmd = std::string("printf '") + c.input + "' | HOME=" + path("") + " " + QUENLO_EXAMPLE_PATH +
+                            " --history " + path("h") + " " + c.args + " 2>&1";
+    FILE* f = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    char buf[256];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+    ::pclose(f);
+    EXPECT_EQ(out, c.output) << c.args;
+  }
+  EXPECT_EQ(read("h"), "");  // lines read plainly are not added
+}
+
+TEST_F(ExampleHost, CharacterPasswordAndKeyReads) {
+  auto chars = start({"--mode", "char"});
+  typeAt(chars, "? ", "\t");
+  EXPECT_TRUE(chars.waitFor("\a"));  // the Tab is not a character to read
+  chars.send("q");
+  EXPECT_TRUE(chars.waitFor("[q]"));
+  typeAt(chars, "? ", "\x04");
+  EXPECT_TRUE(chars.waitFor("EOF"));
+
+  auto masked = start({"--mode", "password", "--mask", "*"});
+  typeAt(masked, "pw: ", "abcd");
+  EXPECT_TRUE(masked.waitForText("pw: ****"));
+  masked.send("\x7f\r");
+  EXPECT_TRUE(masked.waitFor("[abc]"));
+  typeAt(masked, "pw: ", "\x04");
+  EXPECT_TRUE(masked.waitFor("EOF"));
+
+  auto hidden = start({"--mode", "password"});
+  typeAt(hidden, "pw: ", "secret");
+  hidden.settle();
+  EXPECT_EQ(hidden.output().find("secret"), std::string::npos);
+  hidden.send("\r");
+  EXPECT_TRUE(hidden.waitFor("[secret]"));
+
+  auto keys = start({"--mode", "key"});
+  for (const char* key : {"\x1b[A", "\x1bx", "\r"}) {
+    typeAt(keys, "key? ", key);
+    EXPECT_TRUE(keys.waitFor("[true]")) << key;
+  }
+  typeAt(keys, "key? ", "\x04");
+  EXPECT_TRUE(keys.waitFor("[false]"));
+  EXPECT_EQ(keys.wait(), 0);
+}
+
+TEST_F(ExampleHost, InterruptInsideAndOutsideWithInterrupt) {
+  auto p = start({"--mode", "interrupt"});
+  typeAt(p, "> ", "abc");
+  ASSERT_TRUE(p.waitForText("> abc"));
+  p.send("\x03");
+  EXPECT_TRUE(p.waitFor("caught"));
+  typeAt(p, "> ", "ok\r");
+  EXPECT_TRUE(p.waitFor("[ok]"));
+  typeAt(p, "> ", "\x04");
+  EXPECT_TRUE(p.waitFor("EOF"));
+  EXPECT_EQ(p.wait(), 0);
+
+  // Outside withInterrupt the key ends the process, with the terminal restored first.
+  auto plain = start();
+  typeAt(plain, "> ", "abc");
+  ASSERT_TRUE(plain.waitForText("> abc"));
+  plain.send("\x03");
+  expectEndedByInterrupt(plain);
+}
+
+TEST_F(ExampleHost, ExternalPrintsShowAboveTheLineInOrder) {
+  auto p = start({"--mode", "print"});
+  typeAt(p, "> ", "typing");
+  ASSERT_TRUE(p.waitForText("ping 5"));
+  ASSERT_TRUE(p.waitForText("> typing"));
+  const auto rows = p.rows();
+  int last = -1;
+  for (int i = 1; i <= 5; ++i) {
+    int found = -1;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+      if (rows[r] == "ping " + std::to_string(i)) found = r;
+    }
+    EXPECT_GT(found, last) << i;
+    last = found;
+  }
+  EXPECT_EQ(p.cursor(), std::make_pair(last + 1, 8));
+  p.send("\r");
+  ASSERT_TRUE(p.waitFor("[typing]"));
+  typeAt(p, "> ", "\x04");
+  EXPECT_TRUE(p.waitFor("EOF"));
+}
+
+TEST_F(ExampleHost, KeyDebuggingPrintsEachKeyWhereThePromptWas) {
+  auto p = start({"--mode", "debug"});
+  typeAt(p, "> ", "a");
+  ASSERT_TRUE(p.waitForText("a"));
+  p.send("\x01");
+  ASSERT_TRUE(p.waitForText("ctrl-a"));
+  p.send("\x1b[D");
+  ASSERT_TRUE(p.waitForText("Left"));
+  p.send("\r\x04");
+  ASSERT_TRUE(p.waitForText("ctrl-d"));
+  const auto rows = p.rows();
+  EXPECT_EQ(rows[1], "a");
+  EXPECT_EQ(rows[2], "ctrl-a");
+  EXPECT_EQ(rows[3], "Left");
+  EXPECT_EQ(rows[4], "Return");
+  EXPECT_EQ(rows[5], "ctrl-d");
+  EXPECT_EQ(rows[6], ">");
+  p.send("\x03");
+  expectEndedByInterrupt(p);
+}
+
+}  // namespace
+}  // namespace quenlo::testing
