@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "command/history_commands.hpp"
 #include "platform/utf8.hpp"
 
 namespace quenlo::detail {
@@ -43,16 +44,6 @@ Graphemes visible(const Graphemes& gs) {
     }
   }
   return Graphemes::fromRange(out.begin(), out.end());
-}
-
-// The graphemes after the prompt, when the line begins with it.
-std::optional<Graphemes> afterPrompt(const Graphemes& prompt, const Graphemes& line) {
-  Graphemes rest = line;
-  for (const Grapheme& g : prompt) {
-    if (rest.empty() || !(rest.front() == g)) return std::nullopt;
-    rest = rest.tail();
-  }
-  return rest;
 }
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -213,7 +204,7 @@ class Loop {
 }  // namespace
 
 LineChars visibleLineChars(const Graphemes& prompt, const LineChars& line) {
-  if (auto rest = afterPrompt(prompt, line.first)) {
+  if (auto rest = dropPrefix(prompt, line.first)) {
     Graphemes shown = visible(*rest);
     if (shown == *rest) return {line.first, visible(line.second)};
     return {detail::append(prompt, shown), visible(line.second)};

@@ -6,20 +6,14 @@
 
 #include <cerrno>
 
+#include "platform/show_list.hpp"
 #include "platform/utf8.hpp"
 
 namespace quenlo {
 
 namespace {
 std::string showLines(const platform::PList<Graphemes>& lines) {
-  std::string out = "[";
-  bool first = true;
-  for (const Graphemes& l : lines) {
-    if (!first) out += ",";
-    first = false;
-    out += show(l);
-  }
-  return out + "]";
+  return platform::showList(lines, [](const Graphemes& l) { return show(l); });
 }
 }  // namespace
 
