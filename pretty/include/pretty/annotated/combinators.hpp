@@ -159,6 +159,27 @@ Step<A> nilAboveNest(bool g, Int k, Doc<A> q) {
   }
 }
 
+// Whether d is already known to be empty. A composition whose right operand is the
+// empty tail of a list is its left operand alone; seeing that at once keeps nested
+// lists from wrapping every node of the inner ones in one more layer per level.
+template <class A>
+bool knownEmpty(const Doc<A>& d) {
+  return d.isEvaluated() && std::holds_alternative<Empty>(d.node());
+}
+
+// Whether d and the nests it starts with are evaluated already: then what follows a
+// last piece can be worked out at once, forcing nothing, with no deferred cell.
+template <class A>
+bool settledThroughNests(const Doc<A>& d) {
+  const Doc<A>* p = &d;
+  while (p->isEvaluated()) {
+    const auto* nest = std::get_if<Nest<A>>(&p->node());
+    if (!nest) return true;
+    p = &nest->doc;
+  }
+  return false;
+}
+
 template <class A>
 Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
   for (;;) {
@@ -170,6 +191,7 @@ Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
         return NilAbove<A>{docOf(beside(std::get<1>(n).doc, g, q))};
       case 2: {  // TextBeside
         const auto& t = std::get<2>(n);
+        if (knownEmpty(t.doc) && settledThroughNests(q)) return TextBeside<A>{t.details, docOf(nilBeside(g, q))};
         return TextBeside<A>{t.details, Doc<A>::delay([p1 = t.doc, g, q]() -> Step<A> {
                                if (isEmptyNode(p1)) return nilBeside(g, q);
                                return beside(p1, g, q);
@@ -201,14 +223,6 @@ Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
         continue;
     }
   }
-}
-
-// Whether d is already known to be empty. A composition whose right operand is the
-// empty tail of a list is its left operand alone; seeing that at once keeps nested
-// lists from wrapping every node of the inner ones in one more layer per level.
-template <class A>
-bool knownEmpty(const Doc<A>& d) {
-  return d.isEvaluated() && std::holds_alternative<Empty>(d.node());
 }
 
 template <class A>
@@ -246,6 +260,7 @@ Step<A> aboveNest(const Doc<A>& p, bool g, Int k, const Doc<A>& q) {
     case 2: {  // TextBeside
       const auto& t = std::get<2>(n);
       Int k1 = subSat(k, annotSize(t.details));
+      if (knownEmpty(t.doc) && settledThroughNests(q)) return TextBeside<A>{t.details, docOf(nilAboveNest(g, k1, q))};
       return TextBeside<A>{t.details, Doc<A>::delay([p1 = t.doc, g, k1, q]() -> Step<A> {
                              if (isEmptyNode(p1)) return nilAboveNest(g, k1, q);
                              return aboveNest(p1, g, k1, q);
