@@ -79,6 +79,15 @@ TEST_F(Loop, KeysOfOneEventAreDrawnOnceAndLeftoverKeysAreSaved) {
   EXPECT_EQ(saved[0], keys(U"def\n"));
 }
 
+TEST_F(Loop, AKeyNotConsumedHeadsTheSavedKeys) {
+  const TestCmd finishNow = [](const InsertMode& s) { return CmdM<M, Out>(finish(s)); };
+  type(U"xy");
+  InputCmdT m(size, history, ring, prefs, Settings{});
+  EXPECT_EQ(runCommandLoop(m, ops(), Graphemes{}, withoutConsuming(finishNow), emptyIM), U"");
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0], keys(U"xy"));
+}
+
 TEST_F(Loop, AnUnboundKeyRingsAndDropsTheRestOfItsEvent) {
   events.push_back(KeyInput{{simpleChar(U'a'), ctrlChar(U'q'), simpleChar(U'b')}});
   type(U"b\n");
