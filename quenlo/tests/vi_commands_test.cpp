@@ -270,5 +270,24 @@ TEST(ViCommands, DotRepeatsTheRecordedChange) {
   EXPECT_EQ(edit(Keys(U"abcd\x1b" U"C\x1b.z\n")).result, "abz");
 }
 
+// A long paste is one typed run: walked in constant stack, recorded whole.
+TEST(ViCommands, LongPasteIsOneRecordedRun) {
+  testing::ScriptedContext base;
+  Hist hist(HistLog{}, base);
+  Ring ring(Ref<KillRing>(KillRing{}), hist);
+  Editor editor(initialUndo, ring);
+  const std::u32string text(100000, U'p');
+  std::deque<Key> queue;
+  for (char32_t c : text) queue.push_back(simpleChar(c));
+  for (Key k : {esc, simpleChar(U'.'), enter}) queue.push_back(k);
+  std::size_t effects = 0;
+  const auto result = vi::runViState(editor, [&](Vi& v) {
+    return runWithKeys(v, vi::viCommands<Vi>(emptyIM), queue, [&](const Effect&) { ++effects; }, [](const Key&) {});
+  });
+  ASSERT_TRUE(result && *result);
+  EXPECT_EQ((*result)->size(), 2 * text.size());
+  EXPECT_EQ(effects, text.size() + 2);
+}
+
 }  // namespace
 }  // namespace quenlo

@@ -21,6 +21,7 @@
 #include "keys.hpp"
 #include "layers.hpp"
 #include "line_state.hpp"
+#include "term.hpp"
 #include "vi/counts.hpp"
 #include "vi/vi_state.hpp"
 
@@ -41,14 +42,21 @@ ViMaps<M> buildViMaps();
 
 // The line editor's context with the vi state on top, started from emptyViState.
 // One layer serves one line read, so neither the recorded change nor the maps
-// outlive it.
+// outlive it. It is a command context itself, answering from the context below, so
+// the command loop runs it like the plain editor context.
 template <class Below>
-class ViLayer : public StateLayer<ViState<ViLayer<Below>>, Below> {
+class ViLayer : public StateLayer<ViState<ViLayer<Below>>, Below>, public CommandMonad {
  public:
   explicit ViLayer(Below& below)
       : StateLayer<ViState<ViLayer>, Below>(emptyViState<ViLayer>(), below),
         maps_(std::make_shared<const ViMaps<ViLayer>>(buildViMaps<ViLayer>())) {}
   const ViMaps<ViLayer>& viMaps() const { return *maps_; }
+
+  Prefs prefs() const override { return ask<Prefs>(this->below()); }
+  Layout layout() const override { return ask<Layout>(this->below()); }
+  CompletionResult runCompletion(const std::pair<std::string, std::string>& around) override {
+    return quenlo::runCompletion(this->below(), around);
+  }
 
  private:
   std::shared_ptr<const ViMaps<ViLayer>> maps_;

@@ -115,23 +115,28 @@ SavedCommand<M> insertionRecord(std::u32string text) {
 
 namespace detail {
 
+// The run typed so far (newest character first) recorded as the last change.
+template <class M>
+CmdM<M, InsertMode> recordRun(const platform::PList<char32_t>& typed, const InsertMode& s) {
+  std::u32string text(typed.size(), U'\0');
+  auto out = text.rbegin();
+  for (char32_t c : typed) *out++ = c;
+  return storeLastCmd<M>(insertionRecord<M>(std::move(text)), s);
+}
+
 // One typed character d shown, then the next key: another printable character goes
-// on with the run; any other key records the run (newest character first in `typed`)
-// and is offered again to the insert-mode map.
+// on with the run; any other key records the run and is offered again to the
+// insert-mode map. The record is made only then, so a long run stays linear.
 template <class M>
 CmdM<M, InsertMode> typeInRun(platform::PList<char32_t> typed, char32_t d, const InsertMode& s) {
   typed = typed.cons(d);
   return bindCmd(setState(insertChar(d, s)), [typed](const InsertMode& line) {
-    const Command<M, InsertMode, InsertMode> endRun = [typed](const InsertMode& st) {
-      std::u32string text(typed.size(), U'\0');
-      auto out = text.rbegin();
-      for (char32_t c : typed) *out++ = c;
-      return storeLastCmd<M>(insertionRecord<M>(std::move(text)), st);
-    };
-    return CmdM<M, InsertMode>::GetKey(choiceCmd<CmdM<M, InsertMode>>({
-        useChar([typed, line](char32_t c) { return typeInRun<M>(typed, c, line); }),
-        withoutConsuming(endRun(line)),
-    }));
+    const auto typing = useChar([typed, line](char32_t c) { return typeInRun<M>(typed, c, line); });
+    return CmdM<M, InsertMode>::GetKey(KeyMap<CmdM<M, InsertMode>>(
+        [typing, typed, line](const Key& k) -> std::optional<KeyConsumed<CmdM<M, InsertMode>>> {
+          if (auto found = typing.lookupKM(k)) return found;
+          return NotConsumed(recordRun<M>(typed, line));
+        }));
   });
 }
 
