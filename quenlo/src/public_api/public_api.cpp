@@ -11,7 +11,6 @@
 #include "public_api/key_reads.hpp"
 #include "public_api/prompt.hpp"
 #include "vi/vi_commands.hpp"
-#include "vi/vi_commands.hpp"
 #include "platform/unicode.hpp"
 #include "platform/utf8.hpp"
 #include "quenlo/quenlo.hpp"
