@@ -5,6 +5,7 @@
 #include <any>
 #include <concepts>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,14 +38,24 @@ std::string visibleText(std::string_view text);
 
 }  // namespace detail
 
-// Edits one line on the terminal of ops, starting from `initial` under `prompt`.
+// Edits one line on the terminal of ops, starting from `initial` under `prompt`. The
+// context is InputCmdT or a layer stacked on it (such as the vi mode's).
 template <class M, LineState S, class A>
-  requires std::derived_from<M, CommandMonad> && MonadState<M, Layout>
+  requires CommandContext<M> && MonadState<M, Layout>
 A runCommandLoop(M& m, const TermOps& ops, const Graphemes& prompt, const KeyCommand<M, S, A>& km, const S& initial) {
   const CmdM<M, A> program = keyCommand(km)(initial);
-  const detail::LoopContext context{m, static_cast<void*>(static_cast<M*>(&m)), [&m] { return get<Layout>(m); },
-                                    [&m](Layout l) { put<Layout>(m, l); }};
-  std::any result = detail::runCommandLoopErased(context, ops, prompt, lineChars(prompt, initial), program.program());
+  auto run = [&](CommandMonad& monad) {
+    const detail::LoopContext context{monad, static_cast<void*>(std::addressof(m)), [&m] { return get<Layout>(m); },
+                                      [&m](Layout l) { put<Layout>(m, l); }};
+    return detail::runCommandLoopErased(context, ops, prompt, lineChars(prompt, initial), program.program());
+  };
+  std::any result;
+  if constexpr (std::derived_from<M, CommandMonad>) {
+    result = run(m);
+  } else {
+    CommandMonadOf<M> monad(m);
+    result = run(monad);
+  }
   return std::any_cast<A>(std::move(result));
 }
 
