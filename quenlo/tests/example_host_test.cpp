@@ -91,6 +91,16 @@ TEST_F(ExampleHost, EmacsKeysEditTheLine) {
   EXPECT_EQ(p.wait(), 0);
 }
 
+TEST_F(ExampleHost, ViEditModeFromThePreferences) {
+  auto p = start({}, "editMode: Vi\n");
+  typeAt(p, "> ", "abc\x1b");  // Escape enters command mode, on the last character
+  EXPECT_TRUE(p.waitForScreen([](const PtySession& s) { return s.cursor() == std::make_pair(0, 4); }));
+  p.send("\r");
+  EXPECT_TRUE(p.waitFor("[abc]"));
+  typeAt(p, "> ", "\x04");
+  EXPECT_TRUE(p.waitFor("EOF"));
+}
+
 TEST_F(ExampleHost, UnboundKeysRingTheBellAndDropTheirBatch) {
   auto p = start();
   typeAt(p, "> ", "ab");
