@@ -174,9 +174,13 @@ class Loop {
       et_.liftE(r_, [&](CommandMonad&) { context_.putLayout(now); });
       if (!(old == now)) term_.reposition(r_, old, drawn_);
     } else if (auto* input = std::get_if<KeyInput>(&ev)) {
-      const Prefs prefs = r_.prefs();
-      for (const Key& k : input->keys) {
-        for (Key bound : lookupKeyBinding(k, prefs)) keys_.push_back(bound);
+      if (input->alreadyBound) {
+        keys_.insert(keys_.end(), input->keys.begin(), input->keys.end());
+      } else {
+        const Prefs prefs = r_.prefs();
+        for (const Key& k : input->keys) {
+          for (Key bound : lookupKeyBinding(k, prefs)) keys_.push_back(bound);
+        }
       }
     } else if (auto* error = std::get_if<ErrorEvent>(&ev)) {
       term_.moveToNextLine(r_, drawn_);

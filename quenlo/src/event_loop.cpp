@@ -135,7 +135,7 @@ Event keyEventLoop(const BlockReader& readBlock, EventQueue& queue) {
   return queue.take();
 }
 
-void saveKeys(EventQueue& queue, std::vector<Key> keys) { queue.post(KeyInput{std::move(keys)}); }
+void saveKeys(EventQueue& queue, std::vector<Key> keys) { queue.post(KeyInput{std::move(keys), true}); }
 
 void flushEventQueue(const std::function<void(const std::string&)>& print, EventQueue& queue) {
   std::this_thread::yield();

@@ -45,6 +45,9 @@ std::ostream& operator<<(std::ostream& os, const Layout& l);
 struct WindowResize {};
 struct KeyInput {
   std::vector<Key> keys;  // in arrival order
+  // Keys left over from an earlier read: the user's bindings were already applied
+  // to them, so they must not be expanded a second time.
+  bool alreadyBound = false;
 };
 struct ErrorEvent {
   std::exception_ptr error;

@@ -114,6 +114,17 @@ TEST_F(Loop, CustomBindingsExpandOnceAndMayBeEmpty) {
   for (const auto& c : term->calls) EXPECT_NE(c, "bell");
 }
 
+TEST_F(Loop, KeysSavedFromAnEarlierReadAreNotExpandedAgain) {
+  prefs.customBindings = {{simpleChar(U'k'), {simpleChar(U'x'), simpleChar(U'k')}}};
+  type(U"k\nk\n");
+  EXPECT_EQ(read(), U"xk");
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0], keys(U"xk\n"));  // the second line's keys, already bound
+  // The next read meets them as saved keys, as the back end queues them.
+  events.push_back(KeyInput{saved[0], true});
+  EXPECT_EQ(read(), U"xk");
+}
+
 TEST_F(Loop, PrintedLinesMoveBelowTheLineOnlyWhenSomethingIsShown) {
   events.push_back(KeyInput{{ctrlChar(U'o')}});
   type(U"\n");

@@ -169,6 +169,8 @@ TEST(EventLoop, SavedKeysGoBehindQueuedEvents) {
   saveKeys(queue, {});
   saveKeys(queue, {simpleChar(U'x'), simpleChar(U'y')});
   EXPECT_EQ(showAll(queue), "WindowResize;KeyInput [];KeyInput [x,y];");
+  saveKeys(queue, {simpleChar(U'z')});
+  EXPECT_TRUE(std::get<KeyInput>(queue.take()).alreadyBound);  // not to be bound again
 }
 
 TEST(EventLoop, FlushPrintsExternalOutputAndDropsTheRest) {
