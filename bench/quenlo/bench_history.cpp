@@ -2,6 +2,8 @@
 // write_history on the same 10^5-line file, and adding under a cap over up to 10^6 lines.
 // The program ends with the ratios (quenlo time / readline time; below 1 is faster).
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.hpp"
 #include <readline/history.h>
 #include <unistd.h>
 
@@ -120,43 +122,22 @@ BENCHMARK(BM_Write_Readline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddCapped_Quenlo)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddCapped_Readline)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration (and per item) of each run, for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      times[run.benchmark_name()] = seconds;
-    }
-  }
-  std::map<std::string, double> times;
-};
-
-void printRatio(const RatioReporter& r, const std::string& label, const std::string& a, const std::string& b,
-                double scaleB = 1) {
-  auto ia = r.times.find(a), ib = r.times.find(b);
-  if (ia == r.times.end() || ib == r.times.end()) return;
-  std::printf("%-52s %.3f\n", label.c_str(), ia->second / (ib->second * scaleB));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   files();  // the sample file is written before any timing starts
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nratios (quenlo / readline, same run):\n");
-  printRatio(reporter, "read 10^5-line history", "BM_Read_Quenlo", "BM_Read_Readline");
-  printRatio(reporter, "write 10^5-line history", "BM_Write_Quenlo", "BM_Write_Readline");
+  reporter.printRatio("read 10^5-line history", "BM_Read_Quenlo", "BM_Read_Readline");
+  reporter.printRatio("write 10^5-line history", "BM_Write_Quenlo", "BM_Write_Readline");
   for (const char* n : {"10000", "100000", "1000000"}) {
-    printRatio(reporter, std::string("add under a cap, ") + n + " lines", std::string("BM_AddCapped_Quenlo/") + n,
+    reporter.printRatio(std::string("add under a cap, ") + n + " lines", std::string("BM_AddCapped_Quenlo/") + n,
                std::string("BM_AddCapped_Readline/") + n);
   }
   std::printf("\nper-line cost of capped adds, 10^6 lines against 10^4 (1 = constant):\n");
-  printRatio(reporter, "quenlo", "BM_AddCapped_Quenlo/1000000", "BM_AddCapped_Quenlo/10000", 100);
+  reporter.printRatio("quenlo", "BM_AddCapped_Quenlo/1000000", "BM_AddCapped_Quenlo/10000", 100);
   benchmark::Shutdown();
   return 0;
 }

@@ -3,6 +3,8 @@
 // the same run: plain UTF-8 decoding of the same paste, and poll(2)+read(2) on the
 // same pseudo-terminal. The program ends with the ratios (quenlo / reference).
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.hpp"
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -193,28 +195,19 @@ void BM_IdleWait_Poll(benchmark::State& state) {
 BENCHMARK(BM_IdleWait_Quenlo)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IdleWait_Poll)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the time per iteration of each run, for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The shared ratio reporter, also keeping the CPU each idle-wait run measured.
+class RatioReporter : public bench::RatioReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    bench::RatioReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
       auto cpu = run.counters.find("cpu_ms_per_wait");
-      if (cpu != run.counters.end()) idleCpuMs[run.benchmark_name()] = cpu->second.value;
+      if (run.run_type == Run::RT_Iteration && cpu != run.counters.end())
+        idleCpuMs[run.benchmark_name()] = cpu->second.value;
     }
   }
-  std::map<std::string, double> times;
   std::map<std::string, double> idleCpuMs;
 };
-
-void printRatio(const RatioReporter& r, const std::string& label, const std::string& a, const std::string& b,
-                double scaleB = 1) {
-  auto ia = r.times.find(a), ib = r.times.find(b);
-  if (ia == r.times.end() || ib == r.times.end()) return;
-  std::printf("%-52s %.3f\n", label.c_str(), ia->second / (ib->second * scaleB));
-}
 
 }  // namespace
 
@@ -223,12 +216,12 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nratios (quenlo / reference, same run):\n");
-  printRatio(reporter, "decode a 1 MiB paste / one plain key per character", "BM_Decode_Quenlo/1048576",
+  reporter.printRatio("decode a 1 MiB paste / one plain key per character", "BM_Decode_Quenlo/1048576",
              "BM_Decode_PlainKeys/1048576");
-  printRatio(reporter, "key latency / poll+read on the same pty", "BM_KeyLatency_Quenlo/iterations:200/manual_time",
+  reporter.printRatio("key latency / poll+read on the same pty", "BM_KeyLatency_Quenlo/iterations:200/manual_time",
              "BM_KeyLatency_Read/iterations:200/manual_time");
   std::printf("\nlinearity: cost per byte, 1 MiB against 64 KiB (1 = linear):\n");
-  printRatio(reporter, "decode", "BM_Decode_Quenlo/1048576", "BM_Decode_Quenlo/65536", 16);
+  reporter.printRatio("decode", "BM_Decode_Quenlo/1048576", "BM_Decode_Quenlo/65536", 16);
   auto latency = reporter.times.find("BM_KeyLatency_Quenlo/iterations:200/manual_time");
   if (latency != reporter.times.end()) std::printf("\nkey latency: %.1f us\n", latency->second * 1e6);
   for (const auto& [name, ms] : reporter.idleCpuMs) {
