@@ -51,6 +51,10 @@ platform::IOError handleCallError(int err, const char* call, const Semaphore& se
   return platform::IOError::fromErrno(err, call, sem.semaphoreName().getSemaphoreName());
 }
 
+void throwUnlessInterrupted(int err, const char* call, const Semaphore& sem) {
+  if (err != EINTR) throw handleCallError(err, call, sem);
+}
+
 Semaphore openNamed(const SemaphoreName& name, bool exclusive, std::int64_t initialCount) {
   const std::string& bytes = name.getSemaphoreName();
   refuseEmbeddedNul(bytes, "sem_open");
@@ -85,22 +89,10 @@ Semaphore createSemaphore(const SemaphoreName& name, std::int64_t initialCount) 
 
 Semaphore openSemaphore(const SemaphoreName& name) { return detail::openNamed(name, false, 0); }
 
-void waitOnSemaphore(const Semaphore& sem) {
-  if (platform::retryOnEintr([&] { return ::sem_wait(sem.semaphore().get()); }) == -1)
-    throw detail::handleCallError(errno, "sem_wait", sem);
-}
-
 bool tryWaitOnSemaphore(const Semaphore& sem) {
   if (platform::retryOnEintr([&] { return ::sem_trywait(sem.semaphore().get()); }) == 0) return true;
   if (errno == EAGAIN) return false;
   throw detail::handleCallError(errno, "sem_trywait", sem);
-}
-
-void releaseSemaphore(const Semaphore& sem, std::int64_t n) {
-  sem_t* handle = sem.semaphore().get();
-  for (std::int64_t i = 0; i < n; ++i)
-    if (platform::retryOnEintr([&] { return ::sem_post(handle); }) == -1)
-      throw detail::handleCallError(errno, "sem_post", sem);
 }
 
 void destroySemaphore(const Semaphore& sem) {

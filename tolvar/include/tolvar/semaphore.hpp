@@ -7,6 +7,7 @@
 // name (as the error's path) and errno.
 #include <semaphore.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -65,15 +66,31 @@ std::string iToBase62(std::int64_t n);
 // Opens an existing semaphore; never creates one.
 Semaphore openSemaphore(const SemaphoreName& name);
 
+namespace detail {
+// Out of line: the error paths of the inline operations below. Returns when err is
+// EINTR (the call is to be repeated), otherwise throws the call's IOError.
+void throwUnlessInterrupted(int err, const char* call, const Semaphore& sem);
+}  // namespace detail
+
 // Takes one unit, blocking the calling thread until one is available.
-void waitOnSemaphore(const Semaphore& sem);
+inline void waitOnSemaphore(const Semaphore& sem) {
+  while (::sem_wait(sem.semaphore().get()) != 0) detail::throwUnlessInterrupted(errno, "sem_wait", sem);
+}
 
 // Takes one unit if one is available at once; false otherwise.
 bool tryWaitOnSemaphore(const Semaphore& sem);
 
 // Gives back n units, one post at a time; n <= 0 does nothing. The first failed
 // post is thrown and the remaining ones are not made.
-void releaseSemaphore(const Semaphore& sem, std::int64_t n);
+inline void releaseSemaphore(const Semaphore& sem, std::int64_t n) {
+  sem_t* handle = sem.semaphore().get();
+  for (std::int64_t posted = 0; posted < n;) {
+    if (::sem_post(handle) == 0)
+      ++posted;
+    else
+      detail::throwUnlessInterrupted(errno, "sem_post", sem);
+  }
+}
 
 // Removes the name from the system. Open handles, here and in other processes,
 // stay usable; the name is free for a new createSemaphore.
