@@ -66,14 +66,8 @@ Semaphore openNamed(const SemaphoreName& name, bool exclusive, std::int64_t init
     handle = ::sem_open(bytes.c_str(), 0);
   }
   if (handle == SEM_FAILED) throw nameCallError(errno, "sem_open", bytes);
-  std::shared_ptr<sem_t> owned;
-  try {
-    owned.reset(handle, &closeHandle);
-  } catch (...) {
-    ::sem_close(handle);
-    throw;
-  }
-  return Semaphore(name, std::move(owned));
+  // Should the control block fail to allocate, shared_ptr itself closes the handle.
+  return Semaphore(name, std::shared_ptr<sem_t>(handle, &closeHandle));
 }
 
 }  // namespace detail
