@@ -79,9 +79,8 @@ TEST(InterruptibleWait, EndsByAnInterruptWithoutTakingAUnit) {
     EXPECT_TRUE(wasInterrupted(outcomeOf(outcome))) << c.before.count();
     if (c.callerBlocksSignals) pthread_sigmask(SIG_SETMASK, &old, nullptr);
 
-    // The interrupted wait takes nothing given later.
+    // The interrupted wait has ended and takes nothing given later.
     releaseSemaphore(s, 1);
-    std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(tryWaitOnSemaphore(s));
   }
 }
