@@ -45,7 +45,7 @@ namespace {
 Html fromParts(std::vector<Html> parts) { return HtmlAccess::make(std::make_shared<HtmlNode>(std::move(parts))); }
 
 // Calls f on every top-level element in order; the parts of a node are walked with an
-// explicit stack, since long chains of `+` make them deep.
+// explicit stack, since long chains of `|` make them deep.
 template <class F>
 void forEachTopLevel(const Html& h, F&& f) {
   std::vector<std::pair<const HtmlNode*, std::size_t>> stack;
@@ -102,7 +102,7 @@ Html::Html(std::vector<HtmlElement> elements) {
 
 Html Html::operator[](const std::vector<HtmlAttr>& attrs) const { return addAttrs(*this, attrs); }
 
-Html operator+(const Html& a, const Html& b) {
+Html operator|(const Html& a, const Html& b) {
   if (isNoHtml(a)) return b;
   if (isNoHtml(b)) return a;
   return detail::fromParts({a, b});
@@ -167,12 +167,12 @@ HtmlAttr intAttr(std::string name, std::int64_t value) {
 }
 
 HtmlAttr strAttr(std::string name, std::string_view value) {
-  return HtmlAttr{std::move(name), stringToHtmlString(value)};
+  return HtmlAttr{std::move(name), detail::attrValueToHtmlString(value)};
 }
 
 HtmlAttr htmlAttr(std::string name, const Html& value) {
   // Escaped like any other value: a quote inside the markup must not end the attribute.
-  return HtmlAttr{std::move(name), stringToHtmlString(renderHtmlFragment(value))};
+  return HtmlAttr{std::move(name), detail::attrValueToHtmlString(renderHtmlFragment(value))};
 }
 
 std::pair<std::string, std::string> htmlAttrPair(const HtmlAttr& attr) { return {attr.name, attr.value}; }
