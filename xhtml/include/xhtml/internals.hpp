@@ -29,7 +29,7 @@
 namespace xhtml {
 
 namespace detail {
-struct HtmlNode;
+struct ForestNode;
 struct HtmlAccess;
 }  // namespace detail
 
@@ -59,8 +59,8 @@ class Html {
 
  private:
   friend struct detail::HtmlAccess;
-  explicit Html(std::shared_ptr<const detail::HtmlNode> node) : node_(std::move(node)) {}
-  std::shared_ptr<const detail::HtmlNode> node_;
+  explicit Html(std::shared_ptr<const detail::ForestNode> node) : node_(std::move(node)) {}
+  std::shared_ptr<const detail::ForestNode> node_;
 };
 
 struct HtmlString {
