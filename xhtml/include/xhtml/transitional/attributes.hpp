@@ -24,7 +24,7 @@
   INT(start, "start")                                    \
   STRING(target, "target")                               \
   STRING(text, "text")                                   \
-  STRING(version, "version")                             \
+  STRING(version, "version") /* declared by no XHTML 1.0 DTD */ \
   STRING(vlink, "vlink")                                 \
   INT(vspace, "vspace")
 
