@@ -9,15 +9,16 @@ namespace blocktable {
 template class BlockTable<CellRenderer>;
 }  // namespace blocktable
 
-HtmlTable cell(const Html& h) {
-  return HtmlTable(blocktable::single<CellRenderer>([h](std::int64_t colspan, std::int64_t rowspan) {
-    if (colspan == 1 && rowspan == 1) return h;
-    std::vector<HtmlAttr> spans;
-    if (colspan != 1) spans.push_back(intAttr("colspan", colspan));
-    if (rowspan != 1) spans.push_back(intAttr("rowspan", rowspan));
-    return addAttrs(h, spans);
-  }));
+Html CellRenderer::operator()(std::int64_t colspan, std::int64_t rowspan) const {
+  if (render_) return render_(colspan, rowspan);
+  if (colspan == 1 && rowspan == 1) return markup_;
+  std::vector<HtmlAttr> spans;
+  if (colspan != 1) spans.push_back(intAttr("colspan", colspan));
+  if (rowspan != 1) spans.push_back(intAttr("rowspan", rowspan));
+  return addAttrs(markup_, spans);
 }
+
+HtmlTable cell(const Html& h) { return HtmlTable(blocktable::single(CellRenderer(h))); }
 
 namespace detail {
 
@@ -53,13 +54,13 @@ HtmlTable besideAll(std::vector<HtmlTable> tables) {
 Html renderTable(const blocktable::BlockTable<CellRenderer>& table) {
   std::vector<Html> rows;
   rows.reserve(static_cast<std::size_t>(table.height()));
-  std::vector<Html> cells;
   for (const auto& row : blocktable::getMatrix(table)) {
-    cells.clear();
+    std::vector<Html> cells;
+    cells.reserve(row.size());
     for (const auto& [render, spans] : row) cells.push_back(render(spans.first, spans.second));
-    rows.push_back(tag("tr", concatHtml(cells)));
+    rows.push_back(tag("tr", detail::concatAll(std::move(cells))));
   }
-  return concatHtml(rows);
+  return detail::concatAll(std::move(rows));
 }
 
 Html simpleTable(const std::vector<HtmlAttr>& tableAttrs, const std::vector<HtmlAttr>& cellAttrs,
@@ -67,11 +68,11 @@ Html simpleTable(const std::vector<HtmlAttr>& tableAttrs, const std::vector<Html
   const HtmlBuilder td = tag("td")[cellAttrs];
   std::vector<HtmlTable> rowTables;
   rowTables.reserve(rows.size());
-  std::vector<HtmlTable> cells;
   for (const auto& row : rows) {
-    cells.clear();
+    std::vector<HtmlTable> cells;
+    cells.reserve(row.size());
     for (const Html& c : row) cells.push_back(cell(td << c));
-    rowTables.push_back(detail::besideAll(cells));
+    rowTables.push_back(detail::besideAll(std::move(cells)));
   }
   HtmlTable grid = detail::aboveAll(std::move(rowTables));
   return tag("table")[tableAttrs] << renderTable(grid.blockTable());

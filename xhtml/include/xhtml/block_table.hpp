@@ -74,7 +74,7 @@ class BlockTable {
     std::optional<A> cell;
     std::shared_ptr<const Node> first;
     std::shared_ptr<const Node> second;
-    RowJoiner<A> join;
+    std::unique_ptr<const RowJoiner<A>> join;  // only for combine
 
     Node(Kind k, std::int64_t w, std::int64_t h) : kind(k), width(w), height(h) {}
     Node(const Node&) = delete;
@@ -125,7 +125,7 @@ BlockTable<A> BlockTable<A>::join(Kind kind, const BlockTable& a, const BlockTab
   auto n = std::make_shared<Node>(kind, w, h);
   n->first = a.node_;
   n->second = b.node_;
-  n->join = std::move(joiner);
+  if (joiner) n->join = std::make_unique<const RowJoiner<A>>(std::move(joiner));
   return BlockTable(std::move(n));
 }
 
@@ -206,7 +206,7 @@ void BlockTable<A>::place(const Node& root, std::int64_t x, std::int64_t y, std:
             return rows;
           };
         };
-        PartialLayout<A> joined = n.join(partial(n.first, 0, w.y + std::max<std::int64_t>(h2 - h1, 0)),
+        PartialLayout<A> joined = (*n.join)(partial(n.first, 0, w.y + std::max<std::int64_t>(h2 - h1, 0)),
                                          partial(n.second, w.x, w.y + std::max<std::int64_t>(h1 - h2, 0)));
         Matrix<A> rows = joined(Matrix<A>{});
         for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -19,8 +19,23 @@
 
 namespace xhtml {
 
-// The Html of one cell, given its column span and row span.
-using CellRenderer = std::function<Html(std::int64_t colspan, std::int64_t rowspan)>;
+// The Html of one cell, given its column span and row span: markup that takes colspan
+// and rowspan attributes where they are not 1 (what `cell` makes), or any function of the
+// two spans. Copying one made from markup copies no function object.
+class CellRenderer {
+ public:
+  explicit CellRenderer(Html markup) : markup_(std::move(markup)) {}
+  template <class F>
+    requires(!std::same_as<std::remove_cvref_t<F>, CellRenderer> &&
+             std::is_invocable_r_v<Html, const F&, std::int64_t, std::int64_t>)
+  CellRenderer(F render) : render_(std::move(render)) {}
+
+  Html operator()(std::int64_t colspan, std::int64_t rowspan) const;
+
+ private:
+  Html markup_;
+  std::function<Html(std::int64_t, std::int64_t)> render_;
+};
 
 // A table whose cells are written once their spans are known.
 class HtmlTable {
