@@ -98,6 +98,13 @@ TEST(HtmlTableLayout, OperatorsGroupAsRowsOfCells) {
 }
 #pragma GCC diagnostic pop
 
+TEST(HtmlTableLayout, RenderersOfTheCallersOwnSeeTheSpans) {
+  CellRenderer spans([](std::int64_t c, std::int64_t r) { return td << (std::to_string(c) + "x" + std::to_string(r)); });
+  HtmlTable t(bt::beside(bt::single(spans), bt::above(bt::single(spans), bt::single(spans))));
+  EXPECT_EQ(showHtmlFragment(t ^ (td << "a" & td << "b" & td << "c")),
+            "<tr><td>1x2</td><td>2x1</td></tr><tr><td>2x1</td></tr><tr><td>a</td><td>b</td><td>c</td></tr>");
+}
+
 TEST(HtmlTableLayout, ListsAndTheirErrors) {
   std::vector<Html> cells = {td << "1", td << "2", td << "3"};
   EXPECT_EQ(showHtmlFragment(besides(cells)), "<tr><td>1</td><td>2</td><td>3</td></tr>");
