@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "platform/show_list.hpp"
+
 namespace xhtml {
 
 namespace blocktable {
@@ -83,12 +85,7 @@ std::string show(const HtmlTable& t) { return show(toHtml(t)); }
 std::string showsPrec(int, const HtmlTable& t) { return show(t); }
 
 std::string show(const std::vector<HtmlTable>& ts) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < ts.size(); ++i) {
-    if (i != 0) out += ',';
-    out += show(ts[i]);
-  }
-  return out + "]";
+  return platform::showList(ts, [](const HtmlTable& t) { return show(t); });
 }
 
 }  // namespace xhtml

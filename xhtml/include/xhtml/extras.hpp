@@ -72,24 +72,27 @@ inline constexpr Element p{"p"};
 namespace detail {
 Html listOf(std::string_view listName, const std::vector<Html>& items);
 Html definitions(const std::vector<std::pair<Html, Html>>& items);
+
+template <class R>
+Html listOfItems(std::string_view listName, const R& items) {
+  std::vector<Html> hs;
+  for (const auto& x : items) hs.push_back(toHtml(x));
+  return listOf(listName, hs);
+}
 }  // namespace detail
 
 // An `ol` with one `li` per item.
 template <std::ranges::input_range R>
   requires HTML<std::ranges::range_value_t<const R>>
 Html ordList(const R& items) {
-  std::vector<Html> hs;
-  for (const auto& x : items) hs.push_back(toHtml(x));
-  return detail::listOf("ol", hs);
+  return detail::listOfItems("ol", items);
 }
 
 // A `ul` with one `li` per item.
 template <std::ranges::input_range R>
   requires HTML<std::ranges::range_value_t<const R>>
 Html unordList(const R& items) {
-  std::vector<Html> hs;
-  for (const auto& x : items) hs.push_back(toHtml(x));
-  return detail::listOf("ul", hs);
+  return detail::listOfItems("ul", items);
 }
 
 // A `dl` with a `dt` and a `dd` per (term, definition) pair.
