@@ -56,10 +56,11 @@ HtmlTable besideAll(std::vector<HtmlTable> tables) {
 Html renderTable(const blocktable::BlockTable<CellRenderer>& table) {
   std::vector<Html> rows;
   rows.reserve(static_cast<std::size_t>(table.height()));
-  for (const auto& row : blocktable::getMatrix(table)) {
+  const blocktable::PlacedCells<CellRenderer> grid = table.placedCells();
+  for (const auto& row : grid.rows) {
     std::vector<Html> cells;
     cells.reserve(row.size());
-    for (const auto& [render, spans] : row) cells.push_back(render(spans.first, spans.second));
+    for (const auto& c : row) cells.push_back((*c.cell)(c.colspan, c.rowspan));
     rows.push_back(tag("tr", detail::concatAll(std::move(cells))));
   }
   return detail::concatAll(std::move(rows));

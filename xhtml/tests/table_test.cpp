@@ -43,12 +43,13 @@ TEST(BlockTable, SpansOfCellsPlacedAboveAndBeside) {
 }
 
 // A joiner of the caller's own that zips rows as `beside` does.
-bt::RowJoiner<int> zipRows() {
-  return [](bt::PartialLayout<int> first, bt::PartialLayout<int> second) -> bt::PartialLayout<int> {
-    return [first, second](bt::Matrix<int> following) {
-      bt::Matrix<int> a = first({}), b = second({}), out;
+template <class A = int>
+bt::RowJoiner<A> zipRows() {
+  return [](bt::PartialLayout<A> first, bt::PartialLayout<A> second) -> bt::PartialLayout<A> {
+    return [first, second](bt::Matrix<A> following) {
+      bt::Matrix<A> a = first({}), b = second({}), out;
       for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-        bt::Row<int> row = i < a.size() ? a[i] : bt::Row<int>{};
+        bt::Row<A> row = i < a.size() ? a[i] : bt::Row<A>{};
         if (i < b.size()) row.insert(row.end(), b[i].begin(), b[i].end());
         out.push_back(row);
       }
@@ -103,6 +104,12 @@ TEST(HtmlTableLayout, RenderersOfTheCallersOwnSeeTheSpans) {
   HtmlTable t(bt::beside(bt::single(spans), bt::above(bt::single(spans), bt::single(spans))));
   EXPECT_EQ(showHtmlFragment(t ^ (td << "a" & td << "b" & td << "c")),
             "<tr><td>1x2</td><td>2x1</td></tr><tr><td>2x1</td></tr><tr><td>a</td><td>b</td><td>c</td></tr>");
+}
+
+TEST(HtmlTableLayout, RowsOfACallersJoinerAreRendered) {
+  HtmlTable left = td << "a" ^ td << "b";
+  HtmlTable joined(bt::combine(left.blockTable(), cell(td << "c").blockTable(), zipRows<CellRenderer>()));
+  EXPECT_EQ(showHtmlFragment(joined), showHtmlFragment(left & td << "c"));
 }
 
 TEST(HtmlTableLayout, ListsAndTheirErrors) {

@@ -8,6 +8,7 @@
 // of layout), in one pass without recursion along the table's size.
 #include <algorithm>
 #include <concepts>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +50,22 @@ BlockTable<A> above(const BlockTable<A>& top, const BlockTable<A>& bottom);
 template <class A>
 BlockTable<A> combine(const BlockTable<A>& first, const BlockTable<A>& second, RowJoiner<A> join);
 
+// A cell of a table referenced in place, with its spans.
+template <class A>
+struct CellRef {
+  const A* cell;
+  std::int64_t colspan;
+  std::int64_t rowspan;
+};
+
+// The grid with every cell referenced rather than copied; valid while the table lives.
+// Cells that a joiner of the caller's own made are kept here.
+template <class A>
+struct PlacedCells {
+  std::vector<std::vector<CellRef<A>>> rows;
+  std::deque<A> joined;
+};
+
 template <class A>
 class BlockTable {
  public:
@@ -57,12 +74,23 @@ class BlockTable {
 
   // The table's own rows when it has to fill `extraColumns` more columns and `extraRows`
   // more rows than its own size (its right and bottom edge cells absorb them).
-  Matrix<A> layout(std::int64_t extraColumns, std::int64_t extraRows) const;
+  Matrix<A> layout(std::int64_t extraColumns, std::int64_t extraRows) const {
+    MatrixSink sink{Matrix<A>(static_cast<std::size_t>(height()))};
+    place(*node_, extraColumns, extraRows, 0, sink);
+    return std::move(sink.m);
+  }
   // The same, followed by the given rows.
   Matrix<A> layout(std::int64_t extraColumns, std::int64_t extraRows, Matrix<A> following) const {
     Matrix<A> rows = layout(extraColumns, extraRows);
     rows.insert(rows.end(), std::make_move_iterator(following.begin()), std::make_move_iterator(following.end()));
     return rows;
+  }
+  // The grid (no extra spans) without copying the cells.
+  PlacedCells<A> placedCells() const {
+    RefSink sink;
+    sink.out.rows.resize(static_cast<std::size_t>(height()));
+    place(*node_, 0, 0, 0, sink);
+    return std::move(sink.out);
   }
 
  private:
@@ -71,34 +99,69 @@ class BlockTable {
     Kind kind;
     std::int64_t width;
     std::int64_t height;
-    std::optional<A> cell;
+    Node(Kind k, std::int64_t w, std::int64_t h) : kind(k), width(w), height(h) {}
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+  };
+  struct SingleNode : Node {
+    A cell;
+    explicit SingleNode(A a) : Node(Kind::Single, 1, 1), cell(std::move(a)) {}
+  };
+  struct PairNode : Node {
     std::shared_ptr<const Node> first;
     std::shared_ptr<const Node> second;
     std::unique_ptr<const RowJoiner<A>> join;  // only for combine
 
-    Node(Kind k, std::int64_t w, std::int64_t h) : kind(k), width(w), height(h) {}
-    Node(const Node&) = delete;
-    Node& operator=(const Node&) = delete;
+    PairNode(Kind k, std::int64_t w, std::int64_t h) : Node(k, w, h) {}
     // Iterative: a stack of 10^6 rows is a chain that deep.
-    ~Node() {
+    ~PairNode() {
       std::vector<std::shared_ptr<const Node>> pending;
-      auto detach = [&](const Node& n) {
-        auto& mutableNode = const_cast<Node&>(n);  // only nodes nobody else holds
-        if (mutableNode.first) pending.push_back(std::move(mutableNode.first));
-        if (mutableNode.second) pending.push_back(std::move(mutableNode.second));
+      auto detach = [&](const PairNode& n) {
+        auto& mutableNode = const_cast<PairNode&>(n);  // only nodes nobody else holds
+        pending.push_back(std::move(mutableNode.first));
+        pending.push_back(std::move(mutableNode.second));
       };
-      detach(*this);
+      if (first.use_count() == 1 || second.use_count() == 1) detach(*this);
       while (!pending.empty()) {
         std::shared_ptr<const Node> n = std::move(pending.back());
         pending.pop_back();
-        if (n.use_count() == 1) detach(*n);
+        if (n && n.use_count() == 1 && n->kind != Kind::Single) detach(static_cast<const PairNode&>(*n));
+      }
+    }
+  };
+
+  // Where placed cells go: copied into a matrix, or referenced.
+  struct MatrixSink {
+    Matrix<A> m;
+    Row<A>& row(std::size_t r) {
+      if (r >= m.size()) m.resize(r + 1);  // only a joiner of the caller's own adds rows
+      return m[r];
+    }
+    void cell(std::size_t r, const A& a, std::int64_t c, std::int64_t rs) { row(r).emplace_back(a, std::make_pair(c, rs)); }
+    void joinedRow(std::size_t r, Row<A>&& cells) {
+      Row<A>& out = row(r);
+      out.insert(out.end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    }
+  };
+  struct RefSink {
+    PlacedCells<A> out;
+    std::vector<CellRef<A>>& row(std::size_t r) {
+      if (r >= out.rows.size()) out.rows.resize(r + 1);
+      return out.rows[r];
+    }
+    void cell(std::size_t r, const A& a, std::int64_t c, std::int64_t rs) { row(r).push_back({&a, c, rs}); }
+    void joinedRow(std::size_t r, Row<A>&& cells) {
+      for (auto& [a, spans] : cells) {
+        out.joined.push_back(std::move(a));
+        row(r).push_back({&out.joined.back(), spans.first, spans.second});
       }
     }
   };
 
   explicit BlockTable(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
   static BlockTable join(Kind kind, const BlockTable& a, const BlockTable& b, RowJoiner<A> joiner = {});
-  static void place(const Node& root, std::int64_t x, std::int64_t y, std::size_t rowOffset, Matrix<A>& m);
+  template <class Sink>
+  static void place(const Node& root, std::int64_t x, std::int64_t y, std::size_t rowOffset, Sink& sink);
 
   friend BlockTable single<A>(A cell);
   friend BlockTable beside<A>(const BlockTable& left, const BlockTable& right);
@@ -112,9 +175,7 @@ class BlockTable {
 template <class A>
 BlockTable<A> single(A cell) {
   using T = BlockTable<A>;
-  auto n = std::make_shared<typename T::Node>(T::Kind::Single, 1, 1);
-  n->cell.emplace(std::move(cell));
-  return T(std::move(n));
+  return T(std::make_shared<const typename T::SingleNode>(std::move(cell)));
 }
 
 template <class A>
@@ -122,11 +183,11 @@ BlockTable<A> BlockTable<A>::join(Kind kind, const BlockTable& a, const BlockTab
   const bool stacked = kind == Kind::Above;
   const std::int64_t w = stacked ? std::max(a.width(), b.width()) : a.width() + b.width();
   const std::int64_t h = stacked ? a.height() + b.height() : std::max(a.height(), b.height());
-  auto n = std::make_shared<Node>(kind, w, h);
+  auto n = std::make_shared<PairNode>(kind, w, h);
   n->first = a.node_;
   n->second = b.node_;
   if (joiner) n->join = std::make_unique<const RowJoiner<A>>(std::move(joiner));
-  return BlockTable(std::move(n));
+  return BlockTable(std::shared_ptr<const Node>(std::move(n)));
 }
 
 // The two side by side; the shorter one's bottom cells reach down to the taller one's
@@ -151,68 +212,52 @@ BlockTable<A> combine(const BlockTable<A>& first, const BlockTable<A>& second, R
   return BlockTable<A>::join(BlockTable<A>::Kind::Combine, first, second, std::move(join));
 }
 
+// Places every cell straight into its row: a table's rows start at its row offset, the
+// right table of a pair beside each other shares the left one's rows (its cells come after
+// the left one's, since the left is placed first), and the bottom one of a stack starts
+// below the top one. A work stack replaces recursion.
 template <class A>
-Matrix<A> BlockTable<A>::layout(std::int64_t extraColumns, std::int64_t extraRows) const {
-  Matrix<A> m(static_cast<std::size_t>(height()));
-  place(*node_, extraColumns, extraRows, 0, m);
-  return m;
-}
-
-// Places every cell straight into its row of m: a table's rows start at its row offset,
-// the right table of a pair beside each other shares the left one's rows (its cells come
-// after the left one's, since the left is placed first), and the bottom one of a stack
-// starts below the top one. A work stack replaces recursion.
-template <class A>
-void BlockTable<A>::place(const Node& root, std::int64_t x, std::int64_t y, std::size_t rowOffset, Matrix<A>& m) {
+template <class Sink>
+void BlockTable<A>::place(const Node& root, std::int64_t x, std::int64_t y, std::size_t rowOffset, Sink& sink) {
   struct Work {
     const Node* node;
     std::int64_t x, y;
     std::size_t row;
   };
   std::vector<Work> stack{{&root, x, y, rowOffset}};
-  auto rowAt = [&](std::size_t r) -> Row<A>& {
-    if (r >= m.size()) m.resize(r + 1);  // only a joiner of the caller's own adds rows
-    return m[r];
-  };
   while (!stack.empty()) {
     const Work w = stack.back();
     stack.pop_back();
-    const Node& n = *w.node;
+    if (w.node->kind == Kind::Single) {
+      sink.cell(w.row, static_cast<const SingleNode*>(w.node)->cell, w.x + 1, w.y + 1);
+      continue;
+    }
+    const auto& n = static_cast<const PairNode&>(*w.node);
+    const std::int64_t h1 = n.first->height, h2 = n.second->height;
     switch (n.kind) {
-      case Kind::Single:
-        rowAt(w.row).emplace_back(*n.cell, std::make_pair(w.x + 1, w.y + 1));
-        break;
-      case Kind::Beside: {
-        const std::int64_t h1 = n.first->height, h2 = n.second->height;
+      case Kind::Beside:
         // Pushed in reverse: the left table is placed first.
         stack.push_back({n.second.get(), w.x, w.y + std::max<std::int64_t>(h1 - h2, 0), w.row});
         stack.push_back({n.first.get(), 0, w.y + std::max<std::int64_t>(h2 - h1, 0), w.row});
         break;
-      }
-      case Kind::Above: {
-        const std::int64_t h1 = n.first->height;
+      case Kind::Above:
         stack.push_back({n.second.get(), w.x + n.width - n.second->width, w.y, w.row + static_cast<std::size_t>(h1)});
         stack.push_back({n.first.get(), w.x + n.width - n.first->width, 0, w.row});
         break;
-      }
-      case Kind::Combine: {
-        const std::int64_t h1 = n.first->height, h2 = n.second->height;
+      default: {  // combine, with a joiner of the caller's own
         auto partial = [](std::shared_ptr<const Node> sub, std::int64_t sx, std::int64_t sy) -> PartialLayout<A> {
           return [sub = std::move(sub), sx, sy](Matrix<A> following) {
-            Matrix<A> rows(static_cast<std::size_t>(sub->height));
-            place(*sub, sx, sy, 0, rows);
-            rows.insert(rows.end(), std::make_move_iterator(following.begin()),
-                        std::make_move_iterator(following.end()));
-            return rows;
+            MatrixSink own{Matrix<A>(static_cast<std::size_t>(sub->height))};
+            place(*sub, sx, sy, 0, own);
+            own.m.insert(own.m.end(), std::make_move_iterator(following.begin()),
+                         std::make_move_iterator(following.end()));
+            return std::move(own.m);
           };
         };
         PartialLayout<A> joined = (*n.join)(partial(n.first, 0, w.y + std::max<std::int64_t>(h2 - h1, 0)),
-                                         partial(n.second, w.x, w.y + std::max<std::int64_t>(h1 - h2, 0)));
+                                            partial(n.second, w.x, w.y + std::max<std::int64_t>(h1 - h2, 0)));
         Matrix<A> rows = joined(Matrix<A>{});
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-          Row<A>& out = rowAt(w.row + i);
-          out.insert(out.end(), std::make_move_iterator(rows[i].begin()), std::make_move_iterator(rows[i].end()));
-        }
+        for (std::size_t i = 0; i < rows.size(); ++i) sink.joinedRow(w.row + i, std::move(rows[i]));
         break;
       }
     }
