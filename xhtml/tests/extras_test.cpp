@@ -74,6 +74,7 @@ TEST(Extras, HotLinks) {
   EXPECT_EQ(showHtmlFragment(link), "<a href=\"a&quot;b.html\" title=\"t\">go</a>");
   EXPECT_EQ(showHtmlFragment(std::vector<HotLink>{hotlink("x", noHtml), hotlink("y", noHtml)}),
             "<a href=\"x\"></a><a href=\"y\"></a>");
+  EXPECT_EQ(showHtmlFragment(hotlink("x", noHtml) | "text" | hotlink("y", noHtml)), "<a href=\"x\"></a>text<a href=\"y\"></a>");
   EXPECT_EQ(show(hotlink("u\"", toHtml("c"))[{HtmlAttr{"k", "v"}}]),
             "HotLink {hotLinkURL = \"u\\\"\", hotLinkContents = c, hotLinkAttributes = [k=\"v\"]}");
   EXPECT_EQ(showsPrec(11, hotlink("u", noHtml)),

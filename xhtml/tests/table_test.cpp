@@ -95,6 +95,7 @@ TEST(HtmlTableLayout, OperatorsGroupAsRowsOfCells) {
   // & binds tighter than ^, both looser than << and tighter than |.
   Html h = td << "a" & td << "b" ^ td << "c" | hr;
   EXPECT_EQ(showHtmlFragment(h), "<tr><td>a</td><td>b</td></tr><tr><td colspan=\"2\">c</td></tr><hr />");
+  EXPECT_EQ(showHtmlFragment(cell(td << "a") | cell(td << "b")), "<tr><td>a</td></tr><tr><td>b</td></tr>");
   EXPECT_EQ(show(std::vector<HtmlTable>{cell(td << "a"), cell(td << "b")}), "[<tr\n><td\n  >a</td\n  ></tr\n>,<tr\n><td\n  >b</td\n  ></tr\n>]");
 }
 #pragma GCC diagnostic pop

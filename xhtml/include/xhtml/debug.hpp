@@ -82,6 +82,9 @@ struct ToHtml<HtmlTree> {
   static Html toHtml(const HtmlTree& tree) { return treeHtml(treeColors, tree); }
 };
 
+template <>
+inline constexpr bool isHtmlValue<HtmlTree> = true;
+
 namespace detail {
 Html debugPage(const Html& h);
 }  // namespace detail

@@ -32,6 +32,9 @@ struct ToHtml<HotLink> {
   static Html toHtml(const HotLink& link);
 };
 
+template <>
+inline constexpr bool isHtmlValue<HotLink> = true;
+
 // Record notation; in parentheses at precedence 11 and above.
 std::string show(const HotLink& link);
 std::string showsPrec(int prec, const HotLink& link);

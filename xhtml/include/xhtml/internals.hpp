@@ -127,9 +127,13 @@ Html toHtml(const T& x) {
 // Concatenation of two forests: O(1), the result shares both operands.
 Html operator|(const Html& a, const Html& b);
 
+// The types of this library that concatenate with any convertible value (the tables,
+// links and debug trees add themselves); two strings, say, are left alone.
+template <class T>
+inline constexpr bool isHtmlValue = std::same_as<T, Html>;
+
 template <HTML A, HTML B>
-  requires(!(std::same_as<A, Html> && std::same_as<B, Html>)) &&
-          (std::same_as<A, Html> || std::same_as<B, Html>)
+  requires(!(std::same_as<A, Html> && std::same_as<B, Html>)) && (isHtmlValue<A> || isHtmlValue<B>)
 Html operator|(const A& a, const B& b) {
   return toHtml(a) | toHtml(b);
 }

@@ -118,6 +118,9 @@ Html simpleTable(const std::vector<HtmlAttr>& tableAttrs, const std::vector<Html
                  const std::vector<std::vector<Html>>& rows);
 
 template <>
+inline constexpr bool isHtmlValue<HtmlTable> = true;
+
+template <>
 struct ToHtml<HtmlTable> {
   static Html toHtml(const HtmlTable& t) { return renderTable(t.blockTable()); }
 };
