@@ -1,6 +1,8 @@
 #pragma once
 // The root type the import fuzz target reads: one of each kind of field a region can hold.
 #include <cstdint>
+#include <optional>
+#include <tuple>
 #include <memory_resource>
 #include <string>
 #include <utility>
@@ -25,6 +27,8 @@ struct FuzzRoot {
   Colour colour;
   double weight;
   std::pmr::vector<std::pmr::vector<std::uint16_t>> rows;
+  std::pmr::vector<std::optional<std::pmr::string>> notes;
+  std::tuple<std::int16_t, std::pmr::string, bool> extra;
 };
 
 // Reads every byte the root reaches (a cyclic list up to `steps` links), so that a region

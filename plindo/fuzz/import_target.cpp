@@ -32,7 +32,9 @@ std::uint64_t digest(const FuzzRoot& root, std::size_t steps) {
   for (const auto& row : root.rows) {
     for (std::uint16_t cell : row) hash = hash * 31 + cell;
   }
-  return hash;
+  for (const auto& note : root.notes) hash = note ? mix(hash, *note) : hash * 31 + 7;
+  hash = mix(hash * 31 + static_cast<std::uint16_t>(std::get<0>(root.extra)), std::get<1>(root.extra));
+  return hash * 2 + std::get<2>(root.extra);
 }
 
 int importOneInput(const std::uint8_t* data, std::size_t size) {

@@ -155,13 +155,18 @@ TEST(Compact, AStructOfEveryKindCopiesWhole) {
   fuzz::Link tail{2, nullptr};
   fuzz::Link head{1, &tail};
   fuzz::FuzzRoot value{"name", {"a", std::pmr::string(30, 'w')}, {{1, true}, {-2, false}}, &head,
-                       fuzz::Colour::Blue, 2.5, {{1, 2}, {}, {3}}};
+                       fuzz::Colour::Blue, 2.5, {{1, 2}, {}, {3}},
+                       {std::nullopt, std::pmr::string(20, 'n')}, {7, std::pmr::string(25, 'e'), true}};
   auto c = compact(value);
   const auto& root = getCompact(c);
   EXPECT_EQ(root.name, value.name);
   EXPECT_EQ(root.words, value.words);
   EXPECT_EQ(root.pairs, value.pairs);
   EXPECT_EQ(root.rows, value.rows);
+  EXPECT_EQ(root.notes, value.notes);
+  EXPECT_EQ(root.extra, value.extra);
+  EXPECT_TRUE(inCompact(c, *root.notes[1]->data()));
+  EXPECT_TRUE(inCompact(c, *std::get<1>(root.extra).data()));
   EXPECT_EQ(root.colour, fuzz::Colour::Blue);
   EXPECT_EQ(root.list->next->value, 2);
   EXPECT_TRUE(inCompact(c, *root.list->next));

@@ -42,6 +42,10 @@ std::unique_ptr<Sample> makeSample(int words, bool cyclic) {
   root.colour = fuzz::Colour::Green;
   root.weight = 0.25;
   root.rows = {{1, 2, 3}, {}, {65535}};
+  root.notes.emplace_back(std::nullopt);
+  root.notes.emplace_back("a note long enough to need storage of its own");
+  root.notes.emplace_back("short");
+  root.extra = {-3, "extra, on the heap as well", true};
   return sample;
 }
 
@@ -60,6 +64,8 @@ void expectSameRoot(const fuzz::FuzzRoot& a, const fuzz::FuzzRoot& b) {
   EXPECT_EQ(a.words, b.words);
   EXPECT_EQ(a.pairs, b.pairs);
   EXPECT_EQ(a.rows, b.rows);
+  EXPECT_EQ(a.notes, b.notes);
+  EXPECT_EQ(a.extra, b.extra);
   EXPECT_EQ(a.colour, b.colour);
   EXPECT_EQ(a.weight, b.weight);
   EXPECT_EQ(fuzz::digest(a, 100), fuzz::digest(b, 100));

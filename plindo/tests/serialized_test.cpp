@@ -279,5 +279,30 @@ TEST(Serialized, PointersMustReachOneObjectOfTheirOwnKind) {
   }
 }
 
+TEST(Serialized, AnOptionalIsReadByItsFlag) {
+  using Note = std::optional<std::pmr::string>;
+  Copied<Note> base = copyOut(compact(Note(std::pmr::string(30, 'o'))));
+  std::uint64_t flag = base.root() + sizeof(std::pmr::string);
+  auto poked = [&](std::uint64_t word) {
+    Copied<Note> c = base;
+    std::uint64_t old;
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+      auto start = reinterpret_cast<std::uint64_t>(c.description.serializedCompactBlockList[i].first);
+      if (flag >= start && flag < start + c.bytes[i].size()) {
+        std::memcpy(&old, c.bytes[i].data() + (flag - start), 8);
+        c.poke(flag, (old & ~std::uint64_t{0xff}) | word);
+      }
+    }
+    return c.import();
+  };
+  auto whole = poked(1);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(getCompact(*whole), std::pmr::string(30, 'o'));
+  auto none = poked(0);
+  ASSERT_TRUE(none.has_value());
+  EXPECT_FALSE(getCompact(*none).has_value());
+  EXPECT_FALSE(poked(2).has_value());
+}
+
 }  // namespace
 }  // namespace plindo

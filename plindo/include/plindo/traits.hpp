@@ -6,8 +6,9 @@
 //   static T copy(const T& source, Copier&);    // a T whose every buffer lies in the region
 //   static bool fixup(std::byte* at, Fixer&);   // checks and rewrites the pointers of the
 //                                               // T whose bytes are at `at` after an import
-// Provided: arithmetic types, scoped enums, std::pmr::string, std::pmr::vector, std::pair,
-// `const T*` (one T, shared or not as the copy asks) and aggregates, field by field.
+// Provided: arithmetic types, scoped enums, std::pmr::string, std::pmr::vector (not of
+// bool), std::pair, std::tuple, std::optional, `const T*` (one T, shared or not as the copy
+// asks) and aggregates, field by field.
 //
 // Copies are built by uses-allocator construction with the region as memory resource, so a
 // container's buffers land in the region; `const T*` fields are copied through a work list
@@ -21,7 +22,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory_resource>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -358,6 +361,57 @@ struct CompactTraits<std::pair<A, B>> {
     static const std::size_t first = detail::offsetOf<Pair>([](const Pair& p) { return &p.first; });
     static const std::size_t second = detail::offsetOf<Pair>([](const Pair& p) { return &p.second; });
     return CompactTraits<A>::fixup(at + first, f) && CompactTraits<B>::fixup(at + second, f);
+  }
+};
+
+template <Compactable... Ts>
+struct CompactTraits<std::tuple<Ts...>> {
+  using Tuple = std::tuple<Ts...>;
+  static void describe(Describer& d) {
+    d.write("tuple<");
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((d.write(I == 0 ? "" : ","), d.add<Ts>()), ...);
+    }(std::index_sequence_for<Ts...>());
+    d.write(">");
+  }
+  static Tuple copy(const Tuple& source, Copier& c) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return Tuple(CompactTraits<Ts>::copy(std::get<I>(source), c)...);
+    }(std::index_sequence_for<Ts...>());
+  }
+  static bool fixup(std::byte* at, Fixer& f) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return (fixElement<I>(at, f) && ...);
+    }(std::index_sequence_for<Ts...>());
+  }
+
+ private:
+  template <std::size_t I>
+  static bool fixElement(std::byte* at, Fixer& f) {
+    static const std::size_t offset = detail::offsetOf<Tuple>([](const Tuple& t) { return &std::get<I>(t); });
+    return CompactTraits<std::tuple_element_t<I, Tuple>>::fixup(at + offset, f);
+  }
+};
+
+// An optional: the value, when there is one, lies at the start, and a flag byte after it
+// says whether there is (checked once per type by optionalLayoutMatches).
+template <Compactable T>
+struct CompactTraits<std::optional<T>> {
+  static void describe(Describer& d) {
+    d.write("optional<");
+    d.add<T>();
+    d.write(">");
+  }
+  static std::optional<T> copy(const std::optional<T>& source, Copier& c) {
+    if (!source) return std::nullopt;
+    return std::optional<T>(CompactTraits<T>::copy(*source, c));
+  }
+  static bool fixup(std::byte* at, Fixer& f) {
+    if (!runtime::optionalLayoutMatches<T>()) return false;
+    unsigned char engaged;
+    std::memcpy(&engaged, at + runtime::kOptionalFlagOffset<T>, 1);
+    if (engaged > 1) return false;
+    return engaged == 0 || CompactTraits<T>::fixup(at, f);
   }
 };
 

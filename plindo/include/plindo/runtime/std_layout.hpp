@@ -5,7 +5,10 @@
 // import is refused rather than misread.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,26 @@ inline constexpr bool kPlainVectorElement = !std::is_same_v<T, bool>;
 
 static_assert(sizeof(std::pmr::vector<int>) == sizeof(RawVector));
 static_assert(sizeof(std::pmr::string) == sizeof(RawString));
+
+// An optional<T>: the value at the start, then a flag byte, 1 while there is a value.
+template <class T>
+inline constexpr std::size_t kOptionalFlagOffset = sizeof(T);
+
+template <class T>
+bool optionalLayoutMatches() {
+  static const bool matches = [] {
+    if (sizeof(std::optional<T>) <= kOptionalFlagOffset<T>) return false;
+    alignas(std::optional<T>) unsigned char storage[sizeof(std::optional<T>)];
+    std::memset(storage, 0xaa, sizeof storage);
+    auto* probe = new (storage) std::optional<T>();
+    bool ok = storage[kOptionalFlagOffset<T>] == 0;
+    probe->emplace();
+    ok = ok && storage[kOptionalFlagOffset<T>] == 1 && static_cast<void*>(&**probe) == static_cast<void*>(storage);
+    probe->~optional();
+    return ok;
+  }();
+  return matches;
+}
 
 // Whether the containers of this build are laid out as above (checked once).
 bool layoutMatches();
