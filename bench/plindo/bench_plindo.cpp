@@ -3,13 +3,12 @@
 // against writing that plain form. The ratios of each pair are printed at the end.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory_resource>
 #include <string>
 #include <vector>
 
+#include "../quenlo/ratio_reporter.hpp"
 #include "envelope.hpp"
 #include "plindo/serialized.hpp"
 
@@ -120,36 +119,15 @@ void Serialise_plainWrite(benchmark::State& state) {
 }
 BENCHMARK(Serialise_plainWrite)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time so that each plindo run can be set against its reference.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void printRatios() const {
-    const char* pairs[][2] = {{"Compact_plindo", "Compact_monotonicCopy"},
-                              {"Import_plindo", "Import_plainRead"},
-                              {"Serialise_plindo", "Serialise_plainWrite"}};
-    for (const auto& [ours, reference] : pairs) {
-      auto a = times_.find(ours);
-      auto b = times_.find(reference);
-      if (a == times_.end() || b == times_.end()) continue;
-      std::printf("ratio %s / %s = %.3f\n", ours, reference, a->second / b->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  reporter.printRatio("compact / monotonic copy", "Compact_plindo", "Compact_monotonicCopy");
+  reporter.printRatio("import / plain read", "Import_plindo", "Import_plainRead");
+  reporter.printRatio("serialise / plain write", "Serialise_plindo", "Serialise_plainWrite");
   benchmark::Shutdown();
   return 0;
 }

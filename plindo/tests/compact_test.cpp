@@ -9,17 +9,14 @@
 #include <thread>
 
 #include "fuzz_root.hpp"
+#include "samples.hpp"
 
 namespace plindo {
 namespace {
 
-using Strings = std::pmr::vector<std::pmr::string>;
-
-Strings sampleStrings(int n) {
-  Strings words;
-  for (int i = 0; i < n; ++i) words.emplace_back(std::string(static_cast<std::size_t>(i % 40), 'a' + i % 26));
-  return words;
-}
+using samples::Node;
+using samples::Strings;
+constexpr auto sampleStrings = samples::strings;
 
 TEST(Compact, CopiesARootEqualToTheValueWithEveryBufferInTheRegion) {
   Strings words = sampleStrings(200);
@@ -62,12 +59,6 @@ TEST(Compact, AnAddSharesTheRegionAndKeepsTheFirstRoot) {
   auto other = compact(std::int32_t{1});
   EXPECT_FALSE(inCompact(other, getCompact(first)));
 }
-
-struct Node {
-  std::int32_t value;
-  const Node* left;
-  const Node* right;
-};
 
 TEST(Compact, SharingIsKeptOnlyWhenAsked) {
   Node leaf{1, nullptr, nullptr};
@@ -159,19 +150,12 @@ TEST(Compact, AStructOfEveryKindCopiesWhole) {
                        {std::nullopt, std::pmr::string(20, 'n')}, {7, std::pmr::string(25, 'e'), true}};
   auto c = compact(value);
   const auto& root = getCompact(c);
-  EXPECT_EQ(root.name, value.name);
-  EXPECT_EQ(root.words, value.words);
-  EXPECT_EQ(root.pairs, value.pairs);
-  EXPECT_EQ(root.rows, value.rows);
-  EXPECT_EQ(root.notes, value.notes);
-  EXPECT_EQ(root.extra, value.extra);
+  samples::expectSameRoot(root, value);
   EXPECT_TRUE(inCompact(c, *root.notes[1]->data()));
   EXPECT_TRUE(inCompact(c, *std::get<1>(root.extra).data()));
-  EXPECT_EQ(root.colour, fuzz::Colour::Blue);
   EXPECT_EQ(root.list->next->value, 2);
   EXPECT_TRUE(inCompact(c, *root.list->next));
   EXPECT_TRUE(inCompact(c, *root.rows[0].data()));
-  EXPECT_EQ(fuzz::digest(root, 10), fuzz::digest(value, 10));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "envelope.hpp"
 #include "fuzz_root.hpp"
+#include "samples.hpp"
 
 extern char** environ;
 
@@ -59,18 +60,6 @@ void writeFile(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void expectSameRoot(const fuzz::FuzzRoot& a, const fuzz::FuzzRoot& b) {
-  EXPECT_EQ(a.name, b.name);
-  EXPECT_EQ(a.words, b.words);
-  EXPECT_EQ(a.pairs, b.pairs);
-  EXPECT_EQ(a.rows, b.rows);
-  EXPECT_EQ(a.notes, b.notes);
-  EXPECT_EQ(a.extra, b.extra);
-  EXPECT_EQ(a.colour, b.colour);
-  EXPECT_EQ(a.weight, b.weight);
-  EXPECT_EQ(fuzz::digest(a, 100), fuzz::digest(b, 100));
-}
-
 // Run by the test below in a process of its own; skipped when run directly.
 TEST(ImportFile, ChildImportsTheFile) {
   const char* path = std::getenv("PLINDO_IMPORT_FILE");
@@ -79,7 +68,7 @@ TEST(ImportFile, ChildImportsTheFile) {
   ASSERT_TRUE(envelope.has_value());
   auto imported = importCompactByteStrings(envelope->description, envelope->byteStrings);
   ASSERT_TRUE(imported.has_value());
-  expectSameRoot(getCompact(*imported), makeSample(300, true)->root);
+  samples::expectSameRoot(getCompact(*imported), makeSample(300, true)->root);
   const fuzz::Link* last = getCompact(*imported).list;
   for (int i = 0; i < 4; ++i) last = last->next;
   EXPECT_EQ(last->next, getCompact(*imported).list);  // the cycle is still one

@@ -11,17 +11,14 @@
 
 #include "envelope.hpp"
 #include "fuzz_root.hpp"
+#include "samples.hpp"
 
 namespace plindo {
 namespace {
 
-using Strings = std::pmr::vector<std::pmr::string>;
-
-Strings sampleStrings(int n) {
-  Strings words;
-  for (int i = 0; i < n; ++i) words.emplace_back(std::string(static_cast<std::size_t>(i % 40), 'a' + i % 26));
-  return words;
-}
+using samples::Node;
+using samples::Strings;
+constexpr auto sampleStrings = samples::strings;
 
 // A region's description with its blocks' bytes copied out, as a reader elsewhere gets them.
 template <class T>
@@ -70,12 +67,6 @@ TEST(Serialized, ARegionIsRebuiltFromItsOwnBlocks) {
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(getCompact(*again), sampleStrings(300));
 }
-
-struct Node {
-  std::int32_t value;
-  const Node* left;
-  const Node* right;
-};
 
 TEST(Serialized, SharingAndCyclesSurviveTheImport) {
   Node leaf{1, nullptr, nullptr};
