@@ -6,6 +6,7 @@
 #include <memory_resource>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "plindo/traits.hpp"
@@ -29,6 +30,7 @@ struct FuzzRoot {
   std::pmr::vector<std::pmr::vector<std::uint16_t>> rows;
   std::pmr::vector<std::optional<std::pmr::string>> notes;
   std::tuple<std::int16_t, std::pmr::string, bool> extra;
+  std::pmr::vector<std::variant<std::int32_t, std::pmr::string, std::pmr::vector<double>>> choices;
 };
 
 // Reads every byte the root reaches (a cyclic list up to `steps` links), so that a region

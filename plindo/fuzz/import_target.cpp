@@ -34,6 +34,11 @@ std::uint64_t digest(const FuzzRoot& root, std::size_t steps) {
   }
   for (const auto& note : root.notes) hash = note ? mix(hash, *note) : hash * 31 + 7;
   hash = mix(hash * 31 + static_cast<std::uint16_t>(std::get<0>(root.extra)), std::get<1>(root.extra));
+  for (const auto& choice : root.choices) {
+    hash = hash * 31 + choice.index();
+    if (const auto* text = std::get_if<std::pmr::string>(&choice)) hash = mix(hash, *text);
+    if (const auto* reals = std::get_if<std::pmr::vector<double>>(&choice)) hash = hash * 31 + reals->size();
+  }
   return hash * 2 + std::get<2>(root.extra);
 }
 

@@ -147,12 +147,15 @@ TEST(Compact, AStructOfEveryKindCopiesWhole) {
   fuzz::Link head{1, &tail};
   fuzz::FuzzRoot value{"name", {"a", std::pmr::string(30, 'w')}, {{1, true}, {-2, false}}, &head,
                        fuzz::Colour::Blue, 2.5, {{1, 2}, {}, {3}},
-                       {std::nullopt, std::pmr::string(20, 'n')}, {7, std::pmr::string(25, 'e'), true}};
+                       {std::nullopt, std::pmr::string(20, 'n')}, {7, std::pmr::string(25, 'e'), true},
+                       {std::pmr::string(18, 'c'), std::pmr::vector<double>{1.0}}};
   auto c = compact(value);
   const auto& root = getCompact(c);
   samples::expectSameRoot(root, value);
   EXPECT_TRUE(inCompact(c, *root.notes[1]->data()));
   EXPECT_TRUE(inCompact(c, *std::get<1>(root.extra).data()));
+  EXPECT_TRUE(inCompact(c, *std::get<1>(root.choices[0]).data()));
+  EXPECT_TRUE(inCompact(c, *std::get<2>(root.choices[1]).data()));
   EXPECT_EQ(root.list->next->value, 2);
   EXPECT_TRUE(inCompact(c, *root.list->next));
   EXPECT_TRUE(inCompact(c, *root.rows[0].data()));

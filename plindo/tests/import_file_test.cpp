@@ -47,6 +47,9 @@ std::unique_ptr<Sample> makeSample(int words, bool cyclic) {
   root.notes.emplace_back("a note long enough to need storage of its own");
   root.notes.emplace_back("short");
   root.extra = {-3, "extra, on the heap as well", true};
+  root.choices.emplace_back(std::in_place_index<0>, 12);
+  root.choices.emplace_back(std::in_place_index<1>, "a choice of text, long enough for storage");
+  root.choices.emplace_back(std::in_place_index<2>, std::initializer_list<double>{0.5, 1.5});
   return sample;
 }
 

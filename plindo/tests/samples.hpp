@@ -35,6 +35,7 @@ inline void expectSameRoot(const fuzz::FuzzRoot& a, const fuzz::FuzzRoot& b) {
   EXPECT_EQ(a.rows, b.rows);
   EXPECT_EQ(a.notes, b.notes);
   EXPECT_EQ(a.extra, b.extra);
+  EXPECT_EQ(a.choices, b.choices);
   EXPECT_EQ(a.colour, b.colour);
   EXPECT_EQ(a.weight, b.weight);
   EXPECT_EQ(fuzz::digest(a, 100), fuzz::digest(b, 100));

@@ -270,29 +270,39 @@ TEST(Serialized, PointersMustReachOneObjectOfTheirOwnKind) {
   }
 }
 
-TEST(Serialized, AnOptionalIsReadByItsFlag) {
+// Rewrites the byte at `offset` from the root, imports, and gives the result.
+template <class T>
+std::optional<Compact<T>> importWithByte(const Copied<T>& base, std::size_t offset, unsigned char byte) {
+  Copied<T> c = base;
+  std::uint64_t at = base.root() + offset;
+  for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+    auto start = reinterpret_cast<std::uint64_t>(c.description.serializedCompactBlockList[i].first);
+    if (at >= start && at < start + c.bytes[i].size()) c.bytes[i][at - start] = static_cast<char>(byte);
+  }
+  return c.import();
+}
+
+TEST(Serialized, AnOptionalIsReadByItsFlagAndAVariantByItsIndex) {
   using Note = std::optional<std::pmr::string>;
-  Copied<Note> base = copyOut(compact(Note(std::pmr::string(30, 'o'))));
-  std::uint64_t flag = base.root() + sizeof(std::pmr::string);
-  auto poked = [&](std::uint64_t word) {
-    Copied<Note> c = base;
-    std::uint64_t old;
-    for (std::size_t i = 0; i < c.bytes.size(); ++i) {
-      auto start = reinterpret_cast<std::uint64_t>(c.description.serializedCompactBlockList[i].first);
-      if (flag >= start && flag < start + c.bytes[i].size()) {
-        std::memcpy(&old, c.bytes[i].data() + (flag - start), 8);
-        c.poke(flag, (old & ~std::uint64_t{0xff}) | word);
-      }
-    }
-    return c.import();
-  };
-  auto whole = poked(1);
+  Copied<Note> note = copyOut(compact(Note(std::pmr::string(30, 'o'))));
+  const std::size_t flag = sizeof(std::pmr::string);
+  auto whole = importWithByte(note, flag, 1);
   ASSERT_TRUE(whole.has_value());
   EXPECT_EQ(getCompact(*whole), std::pmr::string(30, 'o'));
-  auto none = poked(0);
+  auto none = importWithByte(note, flag, 0);
   ASSERT_TRUE(none.has_value());
   EXPECT_FALSE(getCompact(*none).has_value());
-  EXPECT_FALSE(poked(2).has_value());
+  EXPECT_FALSE(importWithByte(note, flag, 2).has_value());
+
+  using Choice = std::variant<std::int32_t, std::pmr::string>;
+  Copied<Choice> choice = copyOut(compact(Choice(std::pmr::string(30, 'v'))));
+  const std::size_t index = sizeof(std::pmr::string);
+  auto text = importWithByte(choice, index, 1);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(std::get<1>(getCompact(*text)), std::pmr::string(30, 'v'));
+  EXPECT_TRUE(importWithByte(choice, index, 0).has_value());  // read as the number: any bits are one
+  EXPECT_FALSE(importWithByte(choice, index, 2).has_value());
+  EXPECT_FALSE(importWithByte(choice, index, 0xff).has_value());  // no value at all
 }
 
 }  // namespace

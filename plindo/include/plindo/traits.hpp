@@ -7,7 +7,7 @@
 //   static bool fixup(std::byte* at, Fixer&);   // checks and rewrites the pointers of the
 //                                               // T whose bytes are at `at` after an import
 // Provided: arithmetic types, scoped enums, std::pmr::string, std::pmr::vector (not of
-// bool), std::pair, std::tuple, std::optional, `const T*` (one T, shared or not as the copy
+// bool), std::pair, std::tuple, std::optional, std::variant, `const T*` (one T, shared or not as the copy
 // asks) and aggregates, field by field.
 //
 // Copies are built by uses-allocator construction with the region as memory resource, so a
@@ -28,6 +28,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "plindo/runtime/region.hpp"
@@ -412,6 +413,44 @@ struct CompactTraits<std::optional<T>> {
     std::memcpy(&engaged, at + runtime::kOptionalFlagOffset<T>, 1);
     if (engaged > 1) return false;
     return engaged == 0 || CompactTraits<T>::fixup(at, f);
+  }
+};
+
+// A variant: the alternative at the start, then an index byte (checked once per type by
+// variantLayoutMatches).
+template <Compactable... Ts>
+struct CompactTraits<std::variant<Ts...>> {
+  using Variant = std::variant<Ts...>;
+  static void describe(Describer& d) {
+    d.write("variant<");
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((d.write(I == 0 ? "" : ","), d.add<Ts>()), ...);
+    }(std::index_sequence_for<Ts...>());
+    d.write(">");
+  }
+  static Variant copy(const Variant& source, Copier& c) {
+    if (source.valueless_by_exception()) throw std::bad_variant_access();
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      using Copy = Variant (*)(const Variant&, Copier&);
+      static constexpr Copy copies[] = {&copyAlternative<I>...};
+      return copies[source.index()](source, c);
+    }(std::index_sequence_for<Ts...>());
+  }
+  static bool fixup(std::byte* at, Fixer& f) {
+    if (!runtime::variantLayoutMatches<Ts...>()) return false;
+    unsigned char index;
+    std::memcpy(&index, at + runtime::kVariantIndexOffset<Ts...>, 1);
+    if (index >= sizeof...(Ts)) return false;
+    using Fix = bool (*)(std::byte*, Fixer&);
+    static constexpr Fix fixes[] = {&CompactTraits<Ts>::fixup...};
+    return fixes[index](at, f);
+  }
+
+ private:
+  template <std::size_t I>
+  static Variant copyAlternative(const Variant& source, Copier& c) {
+    using Alternative = std::variant_alternative_t<I, Variant>;
+    return Variant(std::in_place_index<I>, CompactTraits<Alternative>::copy(std::get<I>(source), c));
   }
 };
 

@@ -3,6 +3,7 @@
 // import reads and rewrites it. Only the import depends on it, and it first checks at run
 // time that this library's containers are laid out so (layoutMatches); if not, every
 // import is refused rather than misread.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,9 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace plindo::runtime {
@@ -61,6 +65,37 @@ bool optionalLayoutMatches() {
     ok = ok && storage[kOptionalFlagOffset<T>] == 1 && static_cast<void*>(&**probe) == static_cast<void*>(storage);
     probe->~optional();
     return ok;
+  }();
+  return matches;
+}
+
+// A variant of fewer than 127 alternatives: the alternative at the start, then the index
+// in one byte, after room for the largest alternative.
+template <class... Ts>
+inline constexpr std::size_t kVariantIndexOffset =
+    (std::max({sizeof(Ts)...}) + std::max({alignof(Ts)...}) - 1) / std::max({alignof(Ts)...}) *
+    std::max({alignof(Ts)...});
+
+template <class... Ts>
+bool variantLayoutMatches() {
+  static const bool matches = [] {
+    using Variant = std::variant<Ts...>;
+    if (sizeof...(Ts) >= 127 || sizeof(Variant) <= kVariantIndexOffset<Ts...>) return false;
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      auto probe = [](auto index) {
+        constexpr std::size_t k = decltype(index)::value;
+        if constexpr (!std::is_default_constructible_v<std::variant_alternative_t<k, Variant>>) {
+          return false;
+        } else {
+          const Variant v(std::in_place_index<k>);
+          unsigned char bytes[sizeof(Variant)];
+          std::memcpy(bytes, static_cast<const void*>(&v), sizeof bytes);
+          return bytes[kVariantIndexOffset<Ts...>] == k &&
+                 static_cast<const void*>(&std::get<k>(v)) == static_cast<const void*>(&v);
+        }
+      };
+      return (probe(std::integral_constant<std::size_t, I>()) && ...);
+    }(std::index_sequence_for<Ts...>());
   }();
   return matches;
 }
