@@ -1,5 +1,6 @@
 #pragma once
-// How a value is copied into a region, named for the import, and fixed up after an import.
+// How a value is copied into a region, identified in a serialised region, and fixed up
+// after an import.
 //
 // A type takes part by specialising CompactTraits<T>, as a formatter is specialised, with
 //   static void describe(Describer&);           // its name in the root's type identity
@@ -7,13 +8,18 @@
 //   static bool fixup(std::byte* at, Fixer&);   // checks and rewrites the pointers of the
 //                                               // T whose bytes are at `at` after an import
 // Provided: arithmetic types, scoped enums, std::pmr::string, std::pmr::vector (not of
-// bool), std::pair, std::tuple, std::optional, std::variant, `const T*` (one T, shared or not as the copy
-// asks) and aggregates, field by field.
+// bool), std::pair, std::tuple, std::optional, std::variant, `const T*` (one T, shared or
+// not as the copy asks) and aggregates, field by field.
 //
 // Copies are built by uses-allocator construction with the region as memory resource, so a
 // container's buffers land in the region; `const T*` fields are copied through a work list
 // (a long chain of them costs no stack), and with sharing the copier keeps a map from the
 // source's addresses to their copies, so shared and cyclic structures stay so.
+//
+// The fix-up of the standard types reads and rewrites their object representation
+// (runtime/std_layout.hpp), which is checked against this build's library at run time; a
+// struct's fields are found by their offsets in a value-initialised object. Every pointer is
+// checked by the Fixer before anything is read through it.
 #include <boost/pfr.hpp>
 
 #include <array>
