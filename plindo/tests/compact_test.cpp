@@ -39,6 +39,8 @@ TEST(Compact, BlocksHaveTheDefaultSizeUnlessAnotherIsGiven) {
   EXPECT_EQ(compactSize(compact(std::int32_t{7})), 31268u);
   EXPECT_EQ(compactSize(compactWithSharing(std::int32_t{7})), 31268u);
   EXPECT_EQ(compactSize(compactSized(4096, false, std::int32_t{7})), 4096u);
+  // A negative size is a huge unsigned one, which no region is made with.
+  EXPECT_THROW(compactSized(-1, false, std::int32_t{7}), std::bad_alloc);
   // A value larger than a block gets a block of its own; later blocks follow a resize.
   auto big = compactSized(256, false, sampleStrings(100));
   EXPECT_GT(compactSize(big), 256u * 4);
