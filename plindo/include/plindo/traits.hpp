@@ -168,9 +168,6 @@ class Fixer {
   Fixer(const Fixer&) = delete;
   Fixer& operator=(const Fixer&) = delete;
 
-  // Whether the block headers agree with each other and with this format.
-  bool headersValid() const { return headersValid_; }
-
   // The new address of `bytes` bytes recorded at `recorded`, now claimed; null when invalid.
   std::byte* claim(std::uint64_t recorded, std::uint64_t bytes, std::size_t alignment);
   // Like claim, but a target already claimed for the same kind is given again.
@@ -224,7 +221,7 @@ class Fixer {
   std::vector<const Block*> byNewAddress_;
   std::uint64_t recordedResource_ = 0;
   std::uint64_t newResource_ = 0;
-  bool headersValid_ = false;
+  bool headersValid_ = false;  // the block headers agree with each other and with this format
   std::unordered_map<const std::byte*, const void*> sharedKinds_;
   std::vector<Work> work_;
 };

@@ -55,7 +55,8 @@ Region::~Region() {
 }
 
 Region::Block& Region::newBlock(std::uint64_t capacity) {
-  blocks_.reserve(blocks_.size() + 1);  // so that a failed push cannot leak the block
+  // Room first, so that the block cannot be lost by a failing push.
+  if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() * 2 + 4);
   auto* data = static_cast<std::byte*>(::operator new(capacity, std::align_val_t{kBlockAlignment}));
   Block& block = blocks_.emplace_back(Block{data, capacity, kBlockHeaderSize});
   writeHeader(block);
