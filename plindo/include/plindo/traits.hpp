@@ -77,6 +77,14 @@ class Describer {
     open_.pop_back();
   }
   void write(std::string_view piece) { text_ += piece; }
+  // open, the types separated by commas, close.
+  template <Compactable... Ts>
+  void addList(std::string_view open, std::string_view close) {
+    write(open);
+    std::string_view separator;
+    ((write(separator), add<Ts>(), separator = ","), ...);
+    write(close);
+  }
   const std::string& text() const { return text_; }
 
  private:
@@ -301,9 +309,7 @@ template <Compactable T>
   requires runtime::kPlainVectorElement<T>
 struct CompactTraits<std::pmr::vector<T>> {
   static void describe(Describer& d) {
-    d.write("vector<");
-    d.add<T>();
-    d.write(">");
+    d.addList<T>("vector<", ">");
   }
   static std::pmr::vector<T> copy(const std::pmr::vector<T>& source, Copier& c) {
     std::pmr::vector<T> result(c.resource());
@@ -352,11 +358,7 @@ template <Compactable A, Compactable B>
 struct CompactTraits<std::pair<A, B>> {
   using Pair = std::pair<A, B>;
   static void describe(Describer& d) {
-    d.write("pair<");
-    d.add<A>();
-    d.write(",");
-    d.add<B>();
-    d.write(">");
+    d.addList<A, B>("pair<", ">");
   }
   static Pair copy(const Pair& source, Copier& c) {
     return Pair(CompactTraits<A>::copy(source.first, c), CompactTraits<B>::copy(source.second, c));
@@ -372,11 +374,7 @@ template <Compactable... Ts>
 struct CompactTraits<std::tuple<Ts...>> {
   using Tuple = std::tuple<Ts...>;
   static void describe(Describer& d) {
-    d.write("tuple<");
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((d.write(I == 0 ? "" : ","), d.add<Ts>()), ...);
-    }(std::index_sequence_for<Ts...>());
-    d.write(">");
+    d.addList<Ts...>("tuple<", ">");
   }
   static Tuple copy(const Tuple& source, Copier& c) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -402,9 +400,7 @@ struct CompactTraits<std::tuple<Ts...>> {
 template <Compactable T>
 struct CompactTraits<std::optional<T>> {
   static void describe(Describer& d) {
-    d.write("optional<");
-    d.add<T>();
-    d.write(">");
+    d.addList<T>("optional<", ">");
   }
   static std::optional<T> copy(const std::optional<T>& source, Copier& c) {
     if (!source) return std::nullopt;
@@ -425,11 +421,7 @@ template <Compactable... Ts>
 struct CompactTraits<std::variant<Ts...>> {
   using Variant = std::variant<Ts...>;
   static void describe(Describer& d) {
-    d.write("variant<");
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((d.write(I == 0 ? "" : ","), d.add<Ts>()), ...);
-    }(std::index_sequence_for<Ts...>());
-    d.write(">");
+    d.addList<Ts...>("variant<", ">");
   }
   static Variant copy(const Variant& source, Copier& c) {
     if (source.valueless_by_exception()) throw std::bad_variant_access();
@@ -462,9 +454,7 @@ template <class T>
 struct CompactTraits<const T*> {
   static_assert(!std::is_same_v<std::remove_cv_t<T>, char>, "a const char* field is text: use std::pmr::string");
   static void describe(Describer& d) {
-    d.write("ptr<");
-    d.add<T>();
-    d.write(">");
+    d.addList<T>("ptr<", ">");
   }
   static const T* copy(const T* const& source, Copier& c) { return c.copyPointer(source); }
   static bool fixup(std::byte* at, Fixer& f) {
@@ -489,11 +479,9 @@ struct CompactTraits<T> {
   using Field = boost::pfr::tuple_element_t<I, T>;
 
   static void describe(Describer& d) {
-    d.write("struct{");
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((d.write(I == 0 ? "" : ","), d.add<Field<I>>()), ...);
+      d.addList<Field<I>...>("struct{", "}");
     }(std::make_index_sequence<kFields>());
-    d.write("}");
   }
   static T copy(const T& source, Copier& c) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
