@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../quenlo/ratio_reporter.hpp"
+#include "fastest_reporter.hpp"
 #include "karnix/integer.hpp"
 
 namespace {
@@ -153,7 +153,9 @@ void BM_Factorial_Mpz(benchmark::State& state) {
   inChild(state, [] { return factorialDigitsPlausible(factorialMpzDigits(kFactorialOf)); });
 }
 
-#define WORKLOAD(bm) BENCHMARK(bm)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)
+// One child per repetition; the fastest of three counts.
+#define WORKLOAD(bm) \
+  BENCHMARK(bm)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)
 WORKLOAD(BM_PiSpigot_Karnix);
 WORKLOAD(BM_PiSpigot_Mpz);
 WORKLOAD(BM_Factorial_Karnix);
@@ -186,23 +188,23 @@ void BM_Add_Mpz(benchmark::State& state) {
   }
   mpz_clears(a, b, r, nullptr);
 }
-BENCHMARK(BM_Add_Karnix)->Arg(10)->Arg(100);
-BENCHMARK(BM_Add_Mpz)->Arg(10)->Arg(100);
+BENCHMARK(BM_Add_Karnix)->Arg(10)->Arg(100)->Repetitions(5);
+BENCHMARK(BM_Add_Mpz)->Arg(10)->Arg(100)->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
+  karnix_bench::FastestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nkarnix / mpz (time ratio, lower is better; target 1.1 for workloads, 1.3 for additions)\n");
-  const char* suffix = "/iterations:3/manual_time";
-  for (const char* w : {"PiSpigot", "Factorial"}) {
-    reporter.printRatio(w, std::string("BM_") + w + "_Karnix" + suffix, std::string("BM_") + w + "_Mpz" + suffix);
+  std::printf("\nkarnix / mpz, fastest repetitions (lower is better; targets 1.1 workloads, 1.3 additions)\n");
+  const std::string suffix = "/iterations:1/repeats:3/manual_time";
+  for (std::string w : {"PiSpigot", "Factorial"}) {
+    reporter.printRatio(w, "BM_" + w + "_Karnix" + suffix, "BM_" + w + "_Mpz" + suffix);
   }
-  for (const char* n : {"10", "100"}) {
-    reporter.printRatio(std::string("Add/") + n, std::string("BM_Add_Karnix/") + n, std::string("BM_Add_Mpz/") + n);
+  for (std::string n : {"10", "100"}) {
+    reporter.printRatio("Add/" + n, "BM_Add_Karnix/" + n + "/repeats:5", "BM_Add_Mpz/" + n + "/repeats:5");
   }
   benchmark::Shutdown();
   return 0;
