@@ -191,6 +191,30 @@ void BM_Add_Mpz(benchmark::State& state) {
 BENCHMARK(BM_Add_Karnix)->Arg(10)->Arg(100)->Repetitions(5);
 BENCHMARK(BM_Add_Mpz)->Arg(10)->Arg(100)->Repetitions(5);
 
+// ---- Modular power of one-word operands (an odd modulus) ----
+
+constexpr Word kPowBase = 0x123456789abcdefULL, kPowExp = 0xfedcba987654321ULL, kPowMod = 0xffffffffffffffc5ULL;
+
+void BM_PowModWord_Karnix(benchmark::State& state) {
+  Integer b(kPowBase), e(kPowExp);
+  Natural m(kPowMod);
+  for (auto _ : state) benchmark::DoNotOptimize(integerPowModRaw(b, e, m));
+}
+void BM_PowModWord_Mpz(benchmark::State& state) {
+  mpz_t b, e, m, r;
+  mpz_init_set_ui(b, kPowBase);
+  mpz_init_set_ui(e, kPowExp);
+  mpz_init_set_ui(m, kPowMod);
+  mpz_init(r);
+  for (auto _ : state) {
+    mpz_powm(r, b, e, m);
+    benchmark::DoNotOptimize(r->_mp_d);
+  }
+  mpz_clears(b, e, m, r, nullptr);
+}
+BENCHMARK(BM_PowModWord_Karnix)->Repetitions(5);
+BENCHMARK(BM_PowModWord_Mpz)->Repetitions(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +230,7 @@ int main(int argc, char** argv) {
   for (std::string n : {"10", "100"}) {
     reporter.printRatio("Add/" + n, "BM_Add_Karnix/" + n + "/repeats:5", "BM_Add_Mpz/" + n + "/repeats:5");
   }
+  reporter.printRatio("PowModWord", "BM_PowModWord_Karnix/repeats:5", "BM_PowModWord_Mpz/repeats:5");
   benchmark::Shutdown();
   return 0;
 }
