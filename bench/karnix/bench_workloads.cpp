@@ -1,19 +1,19 @@
 // Whole workloads, karnix against GMP's mpz (reusing its destinations, its best case),
 // each run in a fresh child process so that one workload's heap does not help or
-// hinder the next; the time is taken from outside, fork to exit. Then additions at
+// hinder the next; the child's processor time is taken from outside. Then additions at
 // 10 and 100 limbs, in this process. The ratios close the output (karnix / mpz).
 #include <benchmark/benchmark.h>
 #include <gmp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "fastest_reporter.hpp"
+#include "bench_support.hpp"
 #include "karnix/integer.hpp"
 
 namespace {
@@ -115,24 +115,30 @@ bool factorialDigitsPlausible(std::size_t digits) { return digits == kFactorialD
 
 // ---- Each measurement in a child process ----
 
-// Runs work in a fresh child; the time is from fork to the child's exit. A child that
-// finds a wrong result exits with status 1, which stops the benchmark with an error.
+// Runs work in a fresh child and takes, from outside, the processor time the child
+// used, user and system (the system part is where returning and refaulting memory
+// shows); wall time is printed beside it. A child that finds a wrong result exits
+// with status 1, which stops the benchmark with an error.
 template <class Work>
 void inChild(benchmark::State& state, Work work) {
+  double wall = 0;
   for (auto _ : state) {
     std::fflush(nullptr);
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) _exit(work() ? 0 : 1);
     int status = 0;
-    waitpid(pid, &status, 0);
-    auto stop = std::chrono::steady_clock::now();
-    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    rusage usage{};
+    pid_t waited = wait4(pid, &status, 0, &usage);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (pid < 0 || waited != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("the workload failed or gave a wrong result");
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    state.SetIterationTime(seconds(usage.ru_utime) + seconds(usage.ru_stime));
   }
+  state.counters["wall_ms"] = 1e3 * wall / static_cast<double>(state.iterations());
 }
 
 bool piIsRight(const std::string& digits) {
@@ -164,10 +170,7 @@ WORKLOAD(BM_Factorial_Mpz);
 // ---- Addition of two numbers of n limbs, a fresh result each time ----
 
 Integer randomInteger(std::size_t limbs, std::uint64_t seed) {
-  std::mt19937_64 gen(seed);
-  return integerFromBigNatRaw(withNewWordArrayRaw(limbs, [&](MutableWordArray& m) {
-    for (std::size_t i = 0; i < limbs; ++i) m[i] = gen() | (i + 1 == limbs ? Word{1} << 62 : 0);
-  }));
+  return integerFromBigNatRaw(karnix_bench::randomMagnitude(limbs, seed, 62));
 }
 
 void BM_Add_Karnix(benchmark::State& state) {
@@ -218,19 +221,13 @@ BENCHMARK(BM_PowModWord_Mpz)->Repetitions(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  karnix_bench::FastestReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nkarnix / mpz, fastest repetitions (lower is better; targets 1.1 workloads, 1.3 additions)\n");
-  const std::string suffix = "/iterations:1/repeats:3/manual_time";
-  for (std::string w : {"PiSpigot", "Factorial"}) {
-    reporter.printRatio(w, "BM_" + w + "_Karnix" + suffix, "BM_" + w + "_Mpz" + suffix);
-  }
+  const std::string workload = "/iterations:1/repeats:3/manual_time";
+  std::vector<karnix_bench::Ratio> ratios;
+  for (std::string w : {"PiSpigot", "Factorial"}) ratios.push_back({w, "BM_" + w + "_Karnix" + workload, "BM_" + w + "_Mpz" + workload});
   for (std::string n : {"10", "100"}) {
-    reporter.printRatio("Add/" + n, "BM_Add_Karnix/" + n + "/repeats:5", "BM_Add_Mpz/" + n + "/repeats:5");
+    ratios.push_back({"Add/" + n, "BM_Add_Karnix/" + n + "/repeats:5", "BM_Add_Mpz/" + n + "/repeats:5"});
   }
-  reporter.printRatio("PowModWord", "BM_PowModWord_Karnix/repeats:5", "BM_PowModWord_Mpz/repeats:5");
-  benchmark::Shutdown();
-  return 0;
+  ratios.push_back({"PowModWord", "BM_PowModWord_Karnix/repeats:5", "BM_PowModWord_Mpz/repeats:5"});
+  return karnix_bench::runWithRatios(
+      argc, argv, "karnix / mpz, fastest repetitions (lower is better; targets 1.1 workloads, 1.3 additions)", ratios);
 }

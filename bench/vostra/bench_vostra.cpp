@@ -2,24 +2,17 @@
 // 100-limb operands; the closing ratios are vostra / karnix (target: within 5%).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "fastest_reporter.hpp"
+#include "bench_support.hpp"
 #include "vostra/internals.hpp"
 
 namespace {
 
 using namespace karnix;
 
-BigNatRaw randomMagnitude(std::size_t limbs, std::uint64_t seed) {
-  std::mt19937_64 gen(seed);
-  return withNewWordArrayRaw(limbs, [&](MutableWordArray& m) {
-    for (std::size_t i = 0; i < limbs; ++i) m[i] = gen() | (i + 1 == limbs ? Word{1} << 63 : 0);
-  });
-}
+using karnix_bench::randomMagnitude;
 
 struct Operands {
   BigNat a, b;
@@ -60,17 +53,12 @@ const char* const kPairs[] = {"Plus",   "TimesWord",  "QuotRem",    "Compare",  
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  karnix_bench::FastestReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nvostra / karnix, fastest repetitions (target: at most 1.05)\n");
+  std::vector<karnix_bench::Ratio> ratios;
   for (std::string name : kPairs) {
     for (std::string limbs : {"1", "100"}) {
       std::string tail = "/" + limbs + "/repeats:5";
-      reporter.printRatio(name + "/" + limbs, "BM_" + name + "_Vostra" + tail, "BM_" + name + "_Karnix" + tail);
+      ratios.push_back({name + "/" + limbs, "BM_" + name + "_Vostra" + tail, "BM_" + name + "_Karnix" + tail});
     }
   }
-  benchmark::Shutdown();
-  return 0;
+  return karnix_bench::runWithRatios(argc, argv, "vostra / karnix, fastest repetitions (target: at most 1.05)", ratios);
 }

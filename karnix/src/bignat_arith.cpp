@@ -47,17 +47,19 @@ std::optional<Word> smallQuotient(const BigNatRaw& n, const BigNatRaw& d) noexce
 
 }  // namespace
 
+// A sum of normalised operands is normalised once the carry word is written or
+// dropped, which the backend does: no trimming pass.
 BigNatRaw bigNatAdd(const BigNatRaw& a, const BigNatRaw& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
-  return withNewWordArrayTrimmedRaw(std::max(a.size(), b.size()) + 1,
-                                    [&](MutableWordArray& r) { backend::bignat_add(r, a, b); });
+  return withNewWordArrayRaw(std::max(a.size(), b.size()) + 1,
+                             [&](MutableWordArray& r) { backend::bignat_add(r, a, b); });
 }
 
 BigNatRaw bigNatAddWordRaw(const BigNatRaw& a, Word w) {
   if (w == 0) return a;
   if (a.empty()) return wordArrayFromWordRaw(w);
-  return withNewWordArrayTrimmedRaw(a.size() + 1, [&](MutableWordArray& r) { backend::bignat_add_word(r, a, w); });
+  return withNewWordArrayRaw(a.size() + 1, [&](MutableWordArray& r) { backend::bignat_add_word(r, a, w); });
 }
 
 std::optional<BigNatRaw> bigNatSub(const BigNatRaw& a, const BigNatRaw& b) {
