@@ -54,7 +54,14 @@ class FastestReporter : public benchmark::ConsoleReporter {
 };
 
 // Runs the benchmarks named on the command line, then prints the ratios under the title.
+// Repetitions of different benchmarks are interleaved at random (the command line may
+// say otherwise), so that a busy spell of the machine does not fall on one side only.
 inline int runWithRatios(int argc, char** argv, const char* title, const std::vector<Ratio>& ratios) {
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + 1, interleave.data());
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   FastestReporter reporter;

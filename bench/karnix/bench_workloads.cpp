@@ -159,9 +159,9 @@ void BM_Factorial_Mpz(benchmark::State& state) {
   inChild(state, [] { return factorialDigitsPlausible(factorialMpzDigits(kFactorialOf)); });
 }
 
-// One child per repetition; the fastest of three counts.
+// One child per repetition; the fastest of five counts.
 #define WORKLOAD(bm) \
-  BENCHMARK(bm)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)
+  BENCHMARK(bm)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)
 WORKLOAD(BM_PiSpigot_Karnix);
 WORKLOAD(BM_PiSpigot_Mpz);
 WORKLOAD(BM_Factorial_Karnix);
@@ -191,8 +191,8 @@ void BM_Add_Mpz(benchmark::State& state) {
   }
   mpz_clears(a, b, r, nullptr);
 }
-BENCHMARK(BM_Add_Karnix)->Arg(10)->Arg(100)->Repetitions(5);
-BENCHMARK(BM_Add_Mpz)->Arg(10)->Arg(100)->Repetitions(5);
+BENCHMARK(BM_Add_Karnix)->Arg(10)->Arg(100)->Repetitions(12)->MinTime(0.05);
+BENCHMARK(BM_Add_Mpz)->Arg(10)->Arg(100)->Repetitions(12)->MinTime(0.05);
 
 // ---- Modular power of one-word operands (an odd modulus) ----
 
@@ -215,19 +215,21 @@ void BM_PowModWord_Mpz(benchmark::State& state) {
   }
   mpz_clears(b, e, m, r, nullptr);
 }
-BENCHMARK(BM_PowModWord_Karnix)->Repetitions(5);
-BENCHMARK(BM_PowModWord_Mpz)->Repetitions(5);
+BENCHMARK(BM_PowModWord_Karnix)->Repetitions(12)->MinTime(0.05);
+BENCHMARK(BM_PowModWord_Mpz)->Repetitions(12)->MinTime(0.05);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string workload = "/iterations:1/repeats:3/manual_time";
+  const std::string workload = "/iterations:1/repeats:5/manual_time";
   std::vector<karnix_bench::Ratio> ratios;
   for (std::string w : {"PiSpigot", "Factorial"}) ratios.push_back({w, "BM_" + w + "_Karnix" + workload, "BM_" + w + "_Mpz" + workload});
   for (std::string n : {"10", "100"}) {
-    ratios.push_back({"Add/" + n, "BM_Add_Karnix/" + n + "/repeats:5", "BM_Add_Mpz/" + n + "/repeats:5"});
+    std::string tail = "/" + n + "/min_time:0.050/repeats:12";
+    ratios.push_back({"Add/" + n, "BM_Add_Karnix" + tail, "BM_Add_Mpz" + tail});
   }
-  ratios.push_back({"PowModWord", "BM_PowModWord_Karnix/repeats:5", "BM_PowModWord_Mpz/repeats:5"});
+  ratios.push_back({"PowModWord", "BM_PowModWord_Karnix/min_time:0.050/repeats:12",
+                    "BM_PowModWord_Mpz/min_time:0.050/repeats:12"});
   return karnix_bench::runWithRatios(
       argc, argv, "karnix / mpz, fastest repetitions (lower is better; targets 1.1 workloads, 1.3 additions)", ratios);
 }

@@ -14,6 +14,8 @@ using namespace karnix;
 
 using karnix_bench::randomMagnitude;
 
+constexpr int kReps = 12;
+
 struct Operands {
   BigNat a, b;
   Integer x, y;
@@ -34,8 +36,8 @@ struct Operands {
     Operands o(static_cast<std::size_t>(state.range(0)));           \
     for (auto _ : state) benchmark::DoNotOptimize(karnixCall);      \
   }                                                                 \
-  BENCHMARK(BM_##name##_Vostra)->Arg(1)->Arg(100)->Repetitions(5); \
-  BENCHMARK(BM_##name##_Karnix)->Arg(1)->Arg(100)->Repetitions(5);
+  BENCHMARK(BM_##name##_Vostra)->Arg(1)->Arg(100)->Repetitions(kReps)->MinTime(0.05); \
+  BENCHMARK(BM_##name##_Karnix)->Arg(1)->Arg(100)->Repetitions(kReps)->MinTime(0.05);
 
 PAIR(Plus, vostra::plusBigNat(o.a, o.b), BigNat{bigNatAdd(o.a.unBigNat, o.b.unBigNat)})
 PAIR(TimesWord, vostra::timesBigNatWord(o.a, 12345), BigNat{bigNatMulWordRaw(o.a.unBigNat, 12345)})
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
   std::vector<karnix_bench::Ratio> ratios;
   for (std::string name : kPairs) {
     for (std::string limbs : {"1", "100"}) {
-      std::string tail = "/" + limbs + "/repeats:5";
+      std::string tail = "/" + limbs + "/min_time:0.050/repeats:" + std::to_string(kReps);
       ratios.push_back({name + "/" + limbs, "BM_" + name + "_Vostra" + tail, "BM_" + name + "_Karnix" + tail});
     }
   }

@@ -28,8 +28,10 @@ namespace {
 // size, are poisoned, so a use after the last reference or past the end is reported.
 constexpr std::size_t kExactWords = 32;
 constexpr unsigned kClassesPerOctave = 4;
-constexpr std::size_t kLargestCached = std::size_t{1} << 20;
-constexpr std::size_t kClasses = kExactWords + 1 + kClassesPerOctave * (20 - 5);
+constexpr unsigned kLargestCachedLog = 20;
+constexpr std::size_t kLargestCached = std::size_t{1} << kLargestCachedLog;
+// The exact classes 0 .. 32, then four per octave from 2^5 to kLargestCached.
+constexpr std::size_t kClasses = kExactWords + 1 + kClassesPerOctave * (kLargestCachedLog - 5);
 constexpr unsigned kBlocksPerClass = 8;
 // Words a thread may keep in blocks above kExactWords.
 constexpr std::size_t kLargeBudgetWords = std::size_t{1} << 19;
@@ -138,6 +140,22 @@ void freeWordBlock(WordBlock* block) noexcept {
 }
 
 }  // namespace detail
+
+Word* WordArray::reuseInPlace(std::size_t words) noexcept {
+  // One reference means this array alone holds the block: no other thread can be
+  // reading it, nor take a copy meanwhile.
+  if (block_ == nullptr || block_->capacity < words || block_->refs.load(std::memory_order_acquire) != 1) {
+    return nullptr;
+  }
+  detail::unpoisonWords(block_, words);
+  block_->size = words;
+  return block_->words();
+}
+
+void WordArray::shrinkInPlace(std::size_t words) noexcept {
+  block_->size = words;
+  detail::poisonWords(block_, words);
+}
 
 namespace {
 

@@ -30,6 +30,9 @@ TEST(ValueOps, BuiltInIntegersConvertWithoutACast) {
   EXPECT_TRUE(Integer((std::uint64_t{1} << 63) - 1).isIS());
   EXPECT_EQ(nat(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
   EXPECT_EQ(nat(0), "0");
+  EXPECT_EQ(nat('A'), "65");
+  EXPECT_EQ(nat(u'\xffff'), "65535");
+  EXPECT_TRUE(Natural(7) == '\a' && Natural(0) > static_cast<signed char>(-1));
   EXPECT_THROW(nat(-1), Underflow);
   static_assert(!std::is_convertible_v<bool, Integer> && !std::is_convertible_v<double, Integer>);
   static_assert(!std::is_convertible_v<bool, Natural> && !std::is_convertible_v<Integer, Natural>);
@@ -90,6 +93,11 @@ TEST(ValueOps, CompoundAssignmentMatchesTheOperators) {
       EXPECT_EQ(x, want) << c.name << " " << show(a) << " " << show(b);
       EXPECT_TRUE(integerCheck(x)) << c.name;
       EXPECT_EQ(shared, a) << c.name << ": a copy changed";
+      // A value whose words nothing else holds may be changed in place.
+      Integer alone(to_string(a));
+      c.assign(alone, b);
+      EXPECT_EQ(alone, want) << c.name << " in place " << show(a) << " " << show(b);
+      EXPECT_TRUE(integerCheck(alone)) << c.name << " in place";
       // The right operand may be the left one itself.
       if (!integerIsZero(a)) {
         Integer self = a;
@@ -98,6 +106,14 @@ TEST(ValueOps, CompoundAssignmentMatchesTheOperators) {
       }
     }
     Natural m = integerToNatural(a), d = integerToNatural(b);
+    {
+      Natural alone(to_string(m));
+      Natural factor = d.isNS() ? d : Natural(3);
+      alone += d;
+      alone *= factor;
+      EXPECT_EQ(alone, (m + d) * factor) << show(m) << " " << show(d);
+      EXPECT_TRUE(naturalCheck(alone));
+    }
     Natural acc = m;
     acc += d;
     acc *= d;

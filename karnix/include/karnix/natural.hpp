@@ -24,6 +24,15 @@ namespace detail {
 // a truth value that silently becomes a number hides mistakes).
 template <class T>
 concept BuiltinInteger = std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool>;
+// Character types included, which the standard's safe comparisons refuse.
+template <BuiltinInteger T>
+constexpr bool isNegative(T v) noexcept {
+  if constexpr (std::is_signed_v<T>) {
+    return v < 0;
+  } else {
+    return false;
+  }
+}
 }  // namespace detail
 
 class Natural {
@@ -33,7 +42,7 @@ class Natural {
   // Underflow, since no Natural holds it.
   template <detail::BuiltinInteger T>
   Natural(T v) noexcept(std::is_unsigned_v<T>)  // NOLINT: implicit by design
-      : word_(std::cmp_less(v, 0) ? raiseUnderflow_WordRaw() : static_cast<Word>(v)) {}
+      : word_(detail::isNegative(v) ? raiseUnderflow_WordRaw() : static_cast<Word>(v)) {}
   // Decimal digits, nothing else (no sign, no spaces); std::invalid_argument otherwise.
   explicit Natural(std::string_view decimal);
 
@@ -139,11 +148,11 @@ inline std::strong_ordering operator<=>(const Natural& x, const Natural& y) noex
 // Against a built-in integer, negative values included (they are below every Natural).
 template <detail::BuiltinInteger T>
 bool operator==(const Natural& x, T v) noexcept {
-  return std::cmp_greater_equal(v, 0) && x.isNS() && x.word() == static_cast<Word>(v);
+  return !detail::isNegative(v) && x.isNS() && x.word() == static_cast<Word>(v);
 }
 template <detail::BuiltinInteger T>
 std::strong_ordering operator<=>(const Natural& x, T v) noexcept {
-  if (std::cmp_less(v, 0) || x.isNB()) return std::strong_ordering::greater;
+  if (detail::isNegative(v) || x.isNB()) return std::strong_ordering::greater;
   return x.word() <=> static_cast<Word>(v);
 }
 // On equal values max gives the second argument and min the first.
