@@ -6,6 +6,7 @@
 #include <string>
 
 #include "karnix/errors.hpp"
+#include "karnix/format.hpp"
 #include "karnix/integer.hpp"
 
 namespace karnix {
@@ -58,3 +59,5 @@ std::string showsPrec(int prec, const Rational& x);
 std::ostream& operator<<(std::ostream& out, const Rational& x);
 
 }  // namespace karnix
+
+KARNIX_SHOW_FORMATTER(karnix::Rational);
