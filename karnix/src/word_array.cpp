@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -78,8 +80,10 @@ WordBlock* allocateWordBlock(std::size_t words) {
     block->size = words;
     return block;
   }
-  constexpr std::size_t kMaxWords = (SIZE_MAX - sizeof(WordBlock)) / sizeof(Word);
-  if (words > kMaxWords) throw std::bad_alloc();
+  if (words > kMaxWordArrayWords) {
+    throw std::length_error("karnix: a number of " + std::to_string(words) + " words is larger than the largest, " +
+                            std::to_string(kMaxWordArrayWords) + " words");
+  }
   void* memory = std::malloc(sizeof(WordBlock) + words * sizeof(Word));
   if (memory == nullptr) throw std::bad_alloc();
   auto* block = new (memory) WordBlock;
