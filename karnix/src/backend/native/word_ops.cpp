@@ -75,6 +75,43 @@ Int wordExponent(Int e, Size i) noexcept {
   return e + step;
 }
 
+// Bits of u that Lehmer's steps look at: few enough that the cofactors and their
+// products with the quotients stay inside an Int.
+constexpr Size kDigitBits = 61;
+
+// 64 bits of a from bit shift on (a has n words; the words above count as zero).
+Word bitsFrom(const Word* a, Size n, Size shift) noexcept {
+  Size w = shift / 64;
+  auto b = static_cast<unsigned>(shift % 64);
+  Word lo = w < n ? a[w] >> b : 0;
+  Word hi = b != 0 && w + 1 < n ? a[w + 1] << (64 - b) : 0;
+  return lo | hi;
+}
+
+// r -= a * w over n words; returns the borrow word.
+Word subMulWord(Word* r, const Word* a, Size n, Word w) noexcept {
+  Word c = 0;
+  for (Size i = 0; i < n; ++i) {
+    UInt128 p = static_cast<UInt128>(a[i]) * w + c;
+    Word lo = static_cast<Word>(p);
+    Word t = r[i] - lo;
+    c = static_cast<Word>(p >> 64) + (t > r[i]);
+    r[i] = t;
+  }
+  return c;
+}
+
+// r = x * cx + y * cy (n + 1 words) where cx and cy have opposite signs (or one is 0)
+// and the result is known to be non-negative.
+void combine(Word* r, const Word* x, Int cx, const Word* y, Int cy, Size n) noexcept {
+  if (cx < cy) {  // the non-negative factor first
+    std::swap(x, y);
+    std::swap(cx, cy);
+  }
+  r[n] = mulAddWord(r, x, n, static_cast<Word>(cx));
+  r[n] -= subMulWord(r, y, n, wordFromAbsIntRaw(cy));
+}
+
 constexpr Word kDecimalChunk = 10000000000000000000u;  // 10^19, the largest power of ten in a word
 constexpr Size kDecimalChunkDigits = 19;
 
@@ -240,27 +277,54 @@ Word gcdWord(Word x, Word y) noexcept {
 }
 
 Size gcd(Word* r, const Word* a, Size na, const Word* b, Size nb, Word* scratch) noexcept {
+  // Four arrays of na + 1 words: u, v, and the next pair while it is formed.
   Word* u = scratch;
-  Word* v = scratch + na;
-  Word* divScratch = v + nb;
+  Word* v = u + (na + 1);
+  Word* nextU = v + (na + 1);
+  Word* nextV = nextU + (na + 1);
+  Word* divScratch = nextV + (na + 1);
   copyWords(u, a, na);
   copyWords(v, b, nb);
   Size nu = na;
   Size nv = nb;
-  // (u, v) = (v, u mod v) until v is zero; once v fits a word the rest runs in words.
   for (;;) {
+    if (nv == 0) {
+      copyWords(r, u, nu);
+      return nu;
+    }
     if (nv == 1) {
       r[0] = gcdWord(v[0], divRemWord(nullptr, u, nu, v[0]));
       return 1;
     }
-    divRem(nullptr, u, u, nu, v, nv, divScratch);
-    nu = trimmedSize(u, nv);
-    if (nu == 0) {
-      copyWords(r, v, nv);
-      return nv;
+    // Run Euclid's steps on the top kDigitBits bits of u and the same bits of v for as
+    // long as both bounds of each quotient agree; A, B, C, D track the cofactors.
+    Size shift = 64 * nu - static_cast<Size>(std::countl_zero(u[nu - 1])) - kDigitBits;
+    auto uh = static_cast<Int>(bitsFrom(u, nu, shift));
+    auto vh = static_cast<Int>(bitsFrom(v, nv, shift));
+    Int ca = 1, cb = 0, cc = 0, cd = 1;
+    while (vh + cc > 0 && vh + cd > 0) {
+      Int q = (uh + ca) / (vh + cc);
+      if (q != (uh + cb) / (vh + cd)) break;
+      ca = std::exchange(cc, ca - q * cc);
+      cb = std::exchange(cd, cb - q * cd);
+      uh = std::exchange(vh, uh - q * vh);
     }
-    std::swap(u, v);
-    std::swap(nu, nv);
+    if (cb == 0) {
+      // Not one step is decided by the leading bits: one full step.
+      divRem(nullptr, u, u, nu, v, nv, divScratch);
+      nu = trimmedSize(u, nv);
+      std::swap(u, v);
+      std::swap(nu, nv);
+      continue;
+    }
+    // (u, v) = (A u + B v, C u + D v); the signs alternate, so each is a difference.
+    std::memset(v + nv, 0, (nu - nv) * sizeof(Word));
+    combine(nextU, u, ca, v, cb, nu);
+    combine(nextV, u, cc, v, cd, nu);
+    std::swap(u, nextU);
+    std::swap(v, nextV);
+    nu = trimmedSize(u, nu + 1);
+    nv = trimmedSize(v, nu);
   }
 }
 

@@ -42,8 +42,10 @@ void divRem(Word* q, Word* r, const Word* n, Size nn, const Word* d, Size nd, Wo
 
 // Euclid's algorithm on single words; a zero argument gives the other one.
 Word gcdWord(Word x, Word y) noexcept;
-constexpr Size gcdScratchWords(Size na, Size nb) noexcept { return na + nb + divRemScratchWords(na, nb); }
+constexpr Size gcdScratchWords(Size na, Size nb) noexcept { return 4 * (na + 1) + divRemScratchWords(na, nb); }
 // gcd(a, b) into r (nb words) for a >= b > 0 and na >= nb >= 2; returns its word count.
+// Euclid's algorithm, with runs of steps whose quotients the leading bits decide taken
+// at once (Lehmer): the pairs (u, v) are those of the plain algorithm.
 Size gcd(Word* r, const Word* a, Size na, const Word* b, Size nb, Word* scratch) noexcept;
 
 // a * 2^e as a double, summed from the least significant word up, each step rounded
