@@ -2,7 +2,8 @@
 // addition, multiplication, quotient and remainder, and gcd at 1, 10, 100 and 1,000
 // words. The native algorithms are built into libkarnix whichever backend the build
 // selected, so both are called directly here. The program ends with the ratios
-// native / GMP (above 1: the native backend is slower).
+// native / GMP (above 1: the native backend is slower); run it with
+// --benchmark_repetitions=5 or so on a busy machine.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
@@ -123,13 +124,18 @@ SIZES(BM_QuotRem_Gmp);
 SIZES(BM_Gcd_Native);
 SIZES(BM_Gcd_Gmp);
 
-// Keeps each run's time per iteration for the closing ratios.
+// Keeps each benchmark's best time per iteration over its repetitions (the machine may
+// be shared: the best run is the least disturbed) for the closing ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations != 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      std::string name = run.run_name.str();
+      double t = run.GetAdjustedRealTime();
+      auto [it, fresh] = times.emplace(name, t);
+      if (!fresh && t < it->second) it->second = t;
     }
   }
   std::map<std::string, double> times;

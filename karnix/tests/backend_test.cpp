@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 #include "karnix/integer.hpp"
 #include "test_support.hpp"
@@ -149,6 +150,28 @@ TEST(Backend, DivisionHardCases) {
     EXPECT_EQ(testing::wordsOf(bigNatQuot(n, d)), testing::wordsOf(zq));
     EXPECT_EQ(testing::wordsOf(bigNatRem(n, d)), testing::wordsOf(zr));
   }
+  // Divisors whose top word is just at or above 2^63 over runs of all-ones words make the
+  // estimate overshoot often; the dividends mix the same words.
+  std::mt19937_64 gen(7);
+  auto pick = [&] {
+    constexpr Word kShapes[] = {0, 1, kMax, kMax - 1, kTop, kTop - 1, kTop + 1};
+    return gen() % 3 == 0 ? gen() : kShapes[gen() % 7];
+  };
+  for (int round = 0; round < 300; ++round) {
+    V dv(2 + gen() % 4), nv(dv.size() + gen() % 5);
+    for (Word& w : dv) w = pick();
+    for (Word& w : nv) w = pick();
+    dv.back() = gen() % 2 == 0 ? kTop + gen() % 3 : 1 + gen() % 4;
+    nv.back() |= 1;
+    WordArray n = fromVector(nv);
+    WordArray d = fromVector(dv);
+    testing::Mpz zn(n), zd(d), zq, zr;
+    mpz_tdiv_qr(zq.get(), zr.get(), zn.get(), zd.get());
+    auto [q, r] = bigNatQuotRemRaw(n, d);
+    ASSERT_EQ(testing::wordsOf(q), testing::wordsOf(zq)) << round;
+    ASSERT_EQ(testing::wordsOf(r), testing::wordsOf(zr)) << round;
+  }
+
   // A dividend shorter than the divisor is the remainder itself.
   WordArray shorter = fromVector({5, 1});
   auto [q, r] = bigNatQuotRemRaw(shorter, fromVector({0, 0, 1}));
