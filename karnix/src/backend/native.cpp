@@ -34,17 +34,23 @@ void combineThenCopy(MutableWordArray& r, const WordArray& a, const WordArray& b
   copyTail(r, a.size() > n ? a : b, n);
 }
 
-// b^e mod m by square-and-multiply over e's bits from the lowest up. The base is not
-// reduced before its first use; m >= 2 keeps every result below m.
-Natural powModNatural(Natural b, Natural e, const Natural& m) {
-  Natural r = naturalOne();
+// Square-and-multiply over e's bits from the lowest up, e non-zero: from r = one,
+// r = times(r, b) at each one bit, b = square(b) between bits. The base is not reduced before its first
+// use; the reductions with m >= 2 keep every result below m.
+template <class Number, class Times, class Square>
+Number squareAndMultiply(Number b, Natural e, const Number& one, Times times, Square square) {
+  Number r = one;
   for (;;) {
-    if (naturalTestBitRaw(e, 0)) r = naturalRem(naturalMul(r, b), m);
+    if (naturalTestBitRaw(e, 0)) r = times(r, b);
     e = naturalShiftRRaw(e, 1);
-    if (naturalIsZero(e)) break;
-    b = naturalRem(naturalMul(b, b), m);
+    if (naturalIsZero(e)) return r;
+    b = square(b);
   }
-  return r;
+}
+
+Natural powModNatural(const Natural& b, const Natural& e, const Natural& m) {
+  auto reduce = [&m](const Natural& x, const Natural& y) { return naturalRem(naturalMul(x, y), m); };
+  return squareAndMultiply(b, e, naturalOne(), reduce, [&](const Natural& x) { return reduce(x, x); });
 }
 
 }  // namespace
@@ -219,16 +225,10 @@ std::optional<Natural> integer_recip_mod(const Integer& x, const Natural& m) {
 
 Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m) {
   Integer mi = integerFromNatural(m);
-  Integer base = b;
-  Natural exp = e;
-  Integer r = integerOne();
-  for (;;) {
-    if (naturalTestBitRaw(exp, 0)) r = integerMod(integerMul(r, base), mi);
-    exp = naturalShiftRRaw(exp, 1);
-    if (naturalIsZero(exp)) break;
-    base = integerRem(integerMul(base, base), mi);
-  }
-  return integerToNatural(r);
+  // The floored modulus keeps r non-negative; a square is never negative.
+  return integerToNatural(squareAndMultiply(
+      b, e, integerOne(), [&mi](const Integer& r, const Integer& x) { return integerMod(integerMul(r, x), mi); },
+      [&mi](const Integer& x) { return integerRem(integerMul(x, x), mi); }));
 }
 
 std::string bignat_to_decimal(const WordArray& a) { return native::toDecimal(a.data(), a.size()); }
