@@ -47,9 +47,6 @@ class Divisor {
   Word v_;
 };
 
-// The window x[j .. j + k] (k + 1 words) against p (k + 1 words), from the top.
-Int compareWindow(const Word* x, const Word* p, Size words) noexcept { return compare(x, p, words); }
-
 // x -= y over n words; returns the borrow out of the top.
 Word subWords(Word* x, const Word* y, Size n) noexcept {
   Word borrow = 0;
@@ -232,7 +229,7 @@ void divRem(Word* q, Word* r, const Word* n, Size nn, const Word* d, Size nd, Wo
 
   // The first quotient word is 0 or 1: dn is normalised.
   if (t < nq) {
-    bool one = compareWindow(x + t, dn, k) >= 0;
+    bool one = compare(x + t, dn, k) >= 0;
     if (one) subWords(x + t, dn, k);
     if (q != nullptr) q[t] = one;
   }
@@ -250,7 +247,8 @@ void divRem(Word* q, Word* r, const Word* n, Size nn, const Word* d, Size nd, Wo
       qj = top.divide(hi, xs);
     }
     p[k] = mulAddWord(p, dn, k, qj);
-    while (compareWindow(x + j, p, k + 1) < 0) {
+    // The window x[j .. j + k] (the words above are zero by now) against p.
+    while (compare(x + j, p, k + 1) < 0) {
       --qj;
       p[k] -= subWords(p, dn, k);
     }
