@@ -8,7 +8,6 @@
 // Integer values in one of the backends.
 #include <optional>
 #include <string>
-#include <string_view>
 #include <tuple>
 
 #include "karnix/integer.hpp"
@@ -80,7 +79,5 @@ Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m);
 
 // The decimal digits of a non-zero a, most significant first.
 std::string bignat_to_decimal(const WordArray& a);
-// The magnitude that the decimal digits (only '0' to '9', at least one) write.
-BigNatRaw bignat_from_decimal(std::string_view digits);
 
 }  // namespace karnix::backend

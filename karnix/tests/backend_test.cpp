@@ -234,19 +234,17 @@ TEST(Backend, ExtendedGcd) {
   }
 }
 
+// Around the 19-digit chunks in which the native backend writes.
 TEST(Backend, DecimalText) {
   for (const char* digits : {"1", "18446744073709551616", "10000000000000000000", "9999999999999999999",
                              "340282366920938463463374607431768211455",
-                             "100000000000000000000000000000000000000000000000000000000001"}) {
-    BigNatRaw a = bignat_from_decimal(digits);
-    EXPECT_TRUE(bigNatCheckRaw(a));
+                             "100000000000000000000000000000000000000000000000000000000001",
+                             "100000000000000000000000000000000000000"}) {
     testing::Mpz z;
     mpz_set_str(z.get(), digits, 10);
-    EXPECT_EQ(testing::wordsOf(a), testing::wordsOf(z)) << digits;
-    EXPECT_EQ(bignat_to_decimal(a), digits);
+    V low = testing::wordsOf(z);
+    EXPECT_EQ(bignat_to_decimal(bigNatFromWordList(V(low.rbegin(), low.rend()))), digits);
   }
-  EXPECT_EQ(testing::wordsOf(bignat_from_decimal("000000000000000000000000042")), V{42});
-  EXPECT_TRUE(bignat_from_decimal("0").empty());
 }
 
 }  // namespace

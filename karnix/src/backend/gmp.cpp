@@ -187,15 +187,5 @@ std::string bignat_to_decimal(const WordArray& a) {
   return out;
 }
 
-BigNatRaw bignat_from_decimal(std::string_view digits) {
-  // GMP reads digit values, not characters, and wants one limb beyond the largest value.
-  std::string values(digits);
-  for (char& c : values) c = static_cast<char>(c - '0');
-  return withNewWordArrayTrimmedRaw(digits.size() / 19 + 2, [&](MutableWordArray& r) {
-    r.setSize(static_cast<std::size_t>(
-        mpn_set_str(r.data(), reinterpret_cast<const unsigned char*>(values.data()), values.size(), 10)));
-  });
-}
-
 }  // namespace backend
 }  // namespace karnix

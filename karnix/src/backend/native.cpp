@@ -233,11 +233,5 @@ Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m) {
 
 std::string bignat_to_decimal(const WordArray& a) { return native::toDecimal(a.data(), a.size()); }
 
-BigNatRaw bignat_from_decimal(std::string_view digits) {
-  return withNewWordArrayTrimmedRaw(native::decimalWords(digits.size()), [&](MutableWordArray& r) {
-    r.setSize(native::fromDecimal(r.data(), digits));
-  });
-}
-
 }  // namespace backend
 }  // namespace karnix

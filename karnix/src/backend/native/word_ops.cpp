@@ -352,23 +352,4 @@ std::string toDecimal(const Word* a, Size na) {
   return out;
 }
 
-Size fromDecimal(Word* r, std::string_view digits) noexcept {
-  Size n = 0;
-  Size first = digits.size() % kDecimalChunkDigits;
-  if (first == 0) first = kDecimalChunkDigits;
-  for (Size at = 0; at < digits.size();) {
-    Size len = at == 0 ? first : kDecimalChunkDigits;
-    Word chunk = 0;
-    Word scale = 1;
-    for (Size i = 0; i < len; ++i) {
-      chunk = chunk * 10 + static_cast<Word>(digits[at + i] - '0');
-      scale *= 10;
-    }
-    at += len;
-    Word carry = mulAddWord(r, r, n, scale, chunk);
-    if (carry != 0) r[n++] = carry;
-  }
-  return n;
-}
-
 }  // namespace karnix::native

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "karnix/primitives.hpp"
 
@@ -54,10 +53,6 @@ double encodeDouble(const Word* a, Size na, Int e) noexcept;
 
 // The decimal digits of a non-zero a (allocates the text and a scratch copy of a).
 std::string toDecimal(const Word* a, Size na);
-// Words that fromDecimal may need for a text of that many digits.
-constexpr Size decimalWords(Size digits) noexcept { return digits / 19 + 1; }
-// The number written by the digits '0'..'9' into r; returns its word count (normalised).
-Size fromDecimal(Word* r, std::string_view digits) noexcept;
 
 // Scratch words: on the stack when few, else on the heap. Contents are unset.
 class ScratchWords {
