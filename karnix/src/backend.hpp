@@ -4,7 +4,10 @@
 // given here; the backend writes them and, where said, shrinks them in place. The
 // backend is chosen when building (KARNIX_BACKEND); callers never test preconditions
 // twice, so each operation trusts what its comment says the caller guarantees.
+// Operations not marked noexcept may allocate scratch space or work on Natural and
+// Integer values in one of the backends.
 #include <optional>
+#include <string>
 #include <tuple>
 
 #include "karnix/integer.hpp"
@@ -52,7 +55,7 @@ void bignat_quot_word(MutableWordArray& q, const WordArray& n, Word w) noexcept;
 Word bignat_rem_word(const WordArray& n, Word w) noexcept;
 
 // a >= b > 0, na >= nb, r has nb words and is shrunk to the gcd's size.
-void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept;
+void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b);
 // a non-zero; w non-zero unless na = 1.
 Word bignat_gcd_word(const WordArray& a, Word w) noexcept;
 // A zero argument gives the other one.
@@ -62,10 +65,10 @@ Word bignat_gcd_word_word(Word x, Word y) noexcept;
 double bignat_encode_double(const WordArray& a, Int e) noexcept;
 
 // b and e non-zero, m >= 2.
-Word bignat_powmod_word(const WordArray& b, const WordArray& e, Word m) noexcept;
-Word bignat_powmod_words(Word b, Word e, Word m) noexcept;
+Word bignat_powmod_word(const WordArray& b, const WordArray& e, Word m);
+Word bignat_powmod_words(Word b, Word e, Word m);
 // r has nm words, m of two or more words, b and e non-zero; r is shrunk to the result.
-void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, const WordArray& m) noexcept;
+void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, const WordArray& m);
 
 // (g, s, t) with g = s*a + t*b, g >= 0; a and b non-zero and of different absolute values.
 std::tuple<Integer, Integer, Integer> integer_gcde(const Integer& a, const Integer& b);
@@ -73,5 +76,8 @@ std::tuple<Integer, Integer, Integer> integer_gcde(const Integer& a, const Integ
 std::optional<Natural> integer_recip_mod(const Integer& x, const Natural& m);
 // b^e mod m in 0 .. m-1, also for a negative b; m >= 2.
 Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m);
+
+// The decimal digits of a non-zero a, most significant first.
+std::string bignat_to_decimal(const WordArray& a);
 
 }  // namespace karnix::backend

@@ -1,13 +1,12 @@
 // Natural: representation, conversions, arithmetic, bits and text.
 #include "karnix/natural.hpp"
 
-#include <gmp.h>
-
 #include <bit>
 #include <cmath>
 #include <ostream>
 #include <stdexcept>
 
+#include "backend.hpp"
 #include "platform/arith_error.hpp"
 #include "text.hpp"
 
@@ -342,14 +341,7 @@ Word naturalSizeInBaseRaw(Word base, const Natural& x) {
 
 // ---- Text ----
 
-std::string detail::showMagnitude(const BigNatRaw& a) {
-  mpz_t view;
-  mpz_srcptr z = mpz_roinit_n(view, a.data(), static_cast<mp_size_t>(a.size()));
-  std::string out(mpz_sizeinbase(z, 10) + 1, '\0');
-  mpz_get_str(out.data(), 10, z);
-  out.resize(std::char_traits<char>::length(out.data()));
-  return out;
-}
+std::string detail::showMagnitude(const BigNatRaw& a) { return backend::bignat_to_decimal(a); }
 
 std::string show(const Natural& x) {
   return x.isNS() ? std::to_string(x.word()) : detail::showMagnitude(x.bigNat());

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -97,6 +99,10 @@ void startCache() noexcept {
 }  // namespace
 
 WordBlock* allocateWordBlock(std::size_t words) {
+  if (words > kMaxWordArrayWords) {
+    throw std::length_error("karnix: a number of " + std::to_string(words) + " words is larger than the largest, " +
+                            std::to_string(kMaxWordArrayWords) + " words");
+  }
   SizeClass sc = sizeClassOf(words);
   WordBlock* block = nullptr;
   if (sc.index < kClasses && tCache.head[sc.index] != nullptr) {
@@ -105,8 +111,6 @@ WordBlock* allocateWordBlock(std::size_t words) {
     --tCache.count[sc.index];
     if (sc.index > kExactWords) tCache.largeWords -= block->capacity;
   } else {
-    constexpr std::size_t kMaxWords = (SIZE_MAX - sizeof(WordBlock)) / sizeof(Word);
-    if (sc.capacity > kMaxWords) throw std::bad_alloc();
     void* memory = std::malloc(sizeof(WordBlock) + sc.capacity * sizeof(Word));
     if (memory == nullptr) throw std::bad_alloc();
     block = new (memory) WordBlock;

@@ -295,12 +295,13 @@ TEST_F(BigNatDiff, BytesAndDoubles) {
       expectSame(bigNatFromByteArrayRaw(in.size(), in, 0, bigEndian), za, "byte import");
     }
     if (a.size() <= 15) {
-      EXPECT_EQ(bigNatEncodeDoubleRaw(a, 0), mpz_get_d(za.get()));
+      EXPECT_TRUE(testing::isBackendDouble(bigNatEncodeDoubleRaw(a, 0), mpz_get_d(za.get()), false));
     }
     Int e = -64 * static_cast<Int>(a.size());
     long exp = 0;
     double mant = mpz_get_d_2exp(&exp, za.get());
-    EXPECT_EQ(bigNatEncodeDoubleRaw(a, e), a.empty() ? 0.0 : std::ldexp(mant, static_cast<int>(exp + e)));
+    EXPECT_TRUE(testing::isBackendDouble(bigNatEncodeDoubleRaw(a, e),
+                                         a.empty() ? 0.0 : std::ldexp(mant, static_cast<int>(exp + e)), false));
   }
 }
 

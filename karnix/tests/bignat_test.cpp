@@ -18,7 +18,6 @@ constexpr Word kMax = std::numeric_limits<Word>::max();
 constexpr Word kTop = Word{1} << 63;
 
 TEST(BigNat, Construction) {
-  EXPECT_EQ(backendName(), "gmp");
   EXPECT_EQ(wordsOf(bigNatFromWord2Raw(0, 5)), V{5});
   EXPECT_EQ(wordsOf(bigNatFromWord2Raw(1, 0)), (V{0, 1}));
   EXPECT_TRUE(bigNatFromWord2Raw(0, 0).empty());

@@ -227,7 +227,7 @@ TEST_F(IntegerDiff, LogarithmsBytesAndDoubles) {
 
     double d = mpz_get_d(zx.get());
     if (x.isIS()) d = static_cast<double>(x.small());  // one word rounds to nearest
-    EXPECT_EQ(static_cast<double>(x), d);
+    EXPECT_TRUE(testing::isBackendDouble(static_cast<double>(x), d, mpz_sgn(zx.get()) < 0));
     if (std::isfinite(d)) {
       Mpz truncated;
       mpz_set_d(truncated.get(), d);

@@ -3,9 +3,13 @@
 // as the reference.
 #include <gmp.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <random>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "karnix/bignat.hpp"
 #include "karnix/integer.hpp"
@@ -106,6 +110,18 @@ inline std::string text(const Mpz& z) {
   mpz_get_str(s.data(), 10, z.get());
   s.resize(std::char_traits<char>::length(s.data()));
   return s;
+}
+
+// Conversion of a magnitude of several words to double: the GMP backend truncates,
+// while the native one sums the words from the lowest up, each step rounded to nearest,
+// and so may land one unit further from zero. truncated is GMP's own result.
+inline ::testing::AssertionResult isBackendDouble(double got, double truncated, bool negative) {
+  if (got == truncated) return ::testing::AssertionSuccess();
+  double away = std::nextafter(truncated, negative ? -std::numeric_limits<double>::infinity()
+                                                   : std::numeric_limits<double>::infinity());
+  if (backendName() != "gmp" && got == away) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << got << " is neither the truncated " << truncated
+                                       << (backendName() != "gmp" ? " nor the next one out" : "");
 }
 
 // Values of mixed sizes: around the one-word boundaries, small, and multi-word.

@@ -13,6 +13,12 @@
 
 namespace karnix {
 
+// The largest array, in words (16 GiB): every size and count computed from a shift
+// count, a bit index or a byte count stays far from overflow below it, and GMP's
+// integer functions accept every number that fits. A larger array raises
+// std::length_error before anything is allocated or written.
+inline constexpr std::size_t kMaxWordArrayWords = (std::size_t{1} << 31) - 1;
+
 namespace detail {
 // One allocation: this header, then the words. The size only ever shrinks below the
 // capacity allocated.
@@ -24,6 +30,7 @@ struct WordBlock {
   Word* words() noexcept { return reinterpret_cast<Word*>(this + 1); }
 };
 static_assert(sizeof(WordBlock) % alignof(Word) == 0);
+// std::length_error above kMaxWordArrayWords, std::bad_alloc when memory runs out.
 WordBlock* allocateWordBlock(std::size_t words);
 void freeWordBlock(WordBlock* block) noexcept;
 }  // namespace detail

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "backend.hpp"
@@ -116,7 +117,7 @@ void bignat_quot_word(MutableWordArray& q, const WordArray& n, Word w) noexcept 
 
 Word bignat_rem_word(const WordArray& n, Word w) noexcept { return mpn_mod_1(n.data(), sizeOf(n), w); }
 
-void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) {
   r.setSize(static_cast<std::size_t>(vostra_mpn_gcd(r.data(), a.data(), sizeOf(a), b.data(), sizeOf(b))));
 }
 
@@ -126,13 +127,13 @@ Word bignat_gcd_word_word(Word x, Word y) noexcept { return vostra_gcd_word(x, y
 
 double bignat_encode_double(const WordArray& a, Int e) noexcept { return vostra_mpn_get_d(a.data(), sizeOf(a), e); }
 
-Word bignat_powmod_word(const WordArray& b, const WordArray& e, Word m) noexcept {
+Word bignat_powmod_word(const WordArray& b, const WordArray& e, Word m) {
   return vostra_powm1(b.data(), sizeOf(b), e.data(), sizeOf(e), m);
 }
 
-Word bignat_powmod_words(Word b, Word e, Word m) noexcept { return vostra_powm_word(b, e, m); }
+Word bignat_powmod_words(Word b, Word e, Word m) { return vostra_powm_word(b, e, m); }
 
-void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, const WordArray& m) noexcept {
+void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, const WordArray& m) {
   r.setSize(static_cast<std::size_t>(
       vostra_powm(r.data(), b.data(), sizeOf(b), e.data(), sizeOf(e), m.data(), sizeOf(m))));
 }
@@ -175,6 +176,15 @@ Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m) {
                              sizeOf(mm));
   r.setSize(static_cast<std::size_t>(rn));
   return naturalFromBigNatRaw(std::move(r).freeze());
+}
+
+std::string bignat_to_decimal(const WordArray& a) {
+  mpz_t view;
+  mpz_srcptr z = mpz_roinit_n(view, a.data(), sizeOf(a));
+  std::string out(mpz_sizeinbase(z, 10) + 1, '\0');
+  mpz_get_str(out.data(), 10, z);
+  out.resize(std::char_traits<char>::length(out.data()));
+  return out;
 }
 
 }  // namespace backend
