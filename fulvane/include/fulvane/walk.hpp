@@ -318,46 +318,48 @@ void resumeWhole(const Frame& f, WorkStack& s) {
   visit(*static_cast<const T*>(f.value), s, 0);
 }
 
-// Fields from `start` on; all but the last under a frame that remembers the next.
+inline constexpr std::size_t kNoFrame = static_cast<std::size_t>(-1);
+
+// Fields from `start` on. The frame that remembers the next field is pushed at `at`
+// before the first field that may leave work behind (not before the last field,
+// which needs no return); kNoFrame until then.
+template <class T, std::size_t I>
+bool visitFieldsFrom(const T& x, std::size_t start, std::size_t at, WorkStack& s, unsigned depth);
+
+template <class T>
+void resumeFields(const Frame& f, WorkStack& s) {
+  visitFieldsFrom<T, 0>(*static_cast<const T*>(f.value), f.cursor.as<std::size_t>(), kNoFrame, s, 0);
+}
+
 template <class T, std::size_t I>
 bool visitFieldsFrom(const T& x, std::size_t start, std::size_t at, WorkStack& s, unsigned depth) {
   using F = FieldType<I, T>;
   static_assert(HasNFData<F>, "fulvane: a field of this type has no complete evaluation (specialise NFData for it)");
   if constexpr (I + 1 == fieldCount<T>()) {
-    s.pop();
+    if (at != kNoFrame) s.pop();
     return visit(field<I>(x), s, depth);
   } else {
-    if (I >= start && visit(field<I>(x), s, depth)) {
-      s.setCursor(at, Cursor::of(std::size_t{I + 1}));
-      return true;
+    if (I >= start) {
+      if constexpr (neverDefers<F>()) {
+        visit(field<I>(x), s, depth);
+      } else {
+        if (at == kNoFrame) at = s.push(Frame{&resumeFields<T>, &x, {}});
+        if (visit(field<I>(x), s, depth)) {
+          s.setCursor(at, Cursor::of(std::size_t{I + 1}));
+          return true;
+        }
+      }
     }
     return visitFieldsFrom<T, I + 1>(x, start, at, s, depth);
   }
 }
 
 template <class T>
-bool visitFields(const T& x, std::size_t start, WorkStack& s, unsigned depth);
-
-template <class T>
-void resumeFields(const Frame& f, WorkStack& s) {
-  visitFields(*static_cast<const T*>(f.value), f.cursor.as<std::size_t>(), s, 0);
-}
-
-template <class T>
-bool visitFields(const T& x, std::size_t start, WorkStack& s, unsigned depth) {
-  constexpr std::size_t n = fieldCount<T>();
-  if constexpr (n == 0) {
+bool visitFields(const T& x, WorkStack& s, unsigned depth) {
+  if constexpr (fieldCount<T>() == 0)
     return false;
-  } else if constexpr (n == 1) {
-    return visit(field<0>(x), s, depth);
-  } else if constexpr (neverDefers<T>()) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) { (visit(field<I>(x), s, depth), ...); }(
-        std::make_index_sequence<n>());
-    return false;
-  } else {
-    const std::size_t at = s.push(Frame{&resumeFields<T>, &x, {}});
-    return visitFieldsFrom<T, 0>(x, start, at, s, depth);
-  }
+  else
+    return visitFieldsFrom<T, 0>(x, 0, kNoFrame, s, depth);
 }
 
 // Elements from `from` on, in order.
@@ -437,7 +439,7 @@ bool visit(const T& x, WorkStack& s, unsigned depth) {
     } else if constexpr (k == Kind::Sequence) {
       return visitSequence(x, x.begin(), s, depth);
     } else {
-      return visitFields(x, 0, s, depth);
+      return visitFields(x, s, depth);
     }
   }
 }
