@@ -179,60 +179,62 @@ consteval Kind kindOf() {
 template <class T>
 inline constexpr Kind kind = kindOf<T>();
 
-template <class T, class... Ts>
-constexpr bool allHaveNFData(const std::tuple<Ts...>*) {
-  return (HasNFData<Ts> && ...);
-}
+// The part types of a standard template, as a std::tuple; void for a class of the
+// user's, which may contain itself and so is only taken apart when walked.
+template <class T>
+struct StandardParts {
+  using type = void;
+};
+template <class T>
+  requires(kind<T> == Kind::Lazy && std::is_same_v<T, platform::Lazy<LazyValue<T>>>)
+struct StandardParts<T> {
+  using type = std::tuple<LazyValue<T>>;
+};
+template <class T>
+  requires(kind<T> == Kind::Optional || kind<T> == Kind::Sequence)
+struct StandardParts<T> {
+  using type = std::tuple<typename T::value_type>;
+};
+template <class... Ts>
+  requires(kind<std::variant<Ts...>> == Kind::Variant)
+struct StandardParts<std::variant<Ts...>> {
+  using type = std::tuple<Ts...>;
+};
+template <template <class...> class P, class... Ts>
+  requires(kind<P<Ts...>> == Kind::Tuple)
+struct StandardParts<P<Ts...>> {
+  using type = std::tuple<Ts...>;
+};
+template <class T>
+  requires(kind<T> == Kind::UserContainer)
+struct StandardParts<T> {
+  using type = std::tuple<typename UserContainer<T>::Element>;
+};
 
-// Only standard templates, whose parameters cannot contain the template itself, have
-// their parts checked here; a class (which may contain itself) is checked when walked.
+template <class T>
+using PartsOf = typename StandardParts<T>::type;
+
 template <class T>
 constexpr bool walkable() {
-  constexpr Kind k = kind<T>;
-  if constexpr (k == Kind::Lazy) {
-    if constexpr (std::is_same_v<T, platform::Lazy<LazyValue<T>>>) return HasNFData<LazyValue<T>>;
-    return true;
-  } else if constexpr (k == Kind::Optional || k == Kind::Sequence) {
-    return HasNFData<typename T::value_type>;
-  } else if constexpr (k == Kind::Variant) {
-    if constexpr (std::is_same_v<T, VariantBase<T>>)
-      return []<class... Ts>(const std::variant<Ts...>*) { return (HasNFData<Ts> && ...); }(
-          static_cast<const T*>(nullptr));
-    return true;
-  } else if constexpr (k == Kind::Tuple) {
-    return []<template <class...> class P, class... Ts>(const P<Ts...>*) { return (HasNFData<Ts> && ...); }(
-        static_cast<const T*>(nullptr));
-  } else if constexpr (k == Kind::UserContainer) {
-    return HasNFData<typename UserContainer<T>::Element>;
-  } else {
-    return k != Kind::None;
-  }
+  if constexpr (std::is_void_v<PartsOf<T>>)
+    return kind<T> != Kind::None;
+  else
+    return []<class... P>(const std::tuple<P...>*) { return (HasNFData<P> && ...); }(
+        static_cast<const PartsOf<T>*>(nullptr));
 }
 
 // True when walking a T never leaves work on the stack: T is whole, hand-written, or
-// a standard template over such types. A class is never taken apart here, so this
-// stays finite for types that contain themselves.
+// a standard template over such types.
 template <class T>
 constexpr bool neverDefers() {
   constexpr Kind k = kind<T>;
-  if constexpr (k == Kind::HandWritten || k == Kind::Whole || k == Kind::UserContainer) {
+  if constexpr (k == Kind::HandWritten || k == Kind::Whole || k == Kind::UserContainer)
     return true;
-  } else if constexpr (k == Kind::Lazy) {
-    if constexpr (std::is_same_v<T, platform::Lazy<LazyValue<T>>>) return neverDefers<LazyValue<T>>();
+  else if constexpr (std::is_void_v<PartsOf<T>>)
     return false;
-  } else if constexpr (k == Kind::Optional || k == Kind::Sequence) {
-    return neverDefers<typename T::value_type>();
-  } else if constexpr (k == Kind::Variant) {
-    if constexpr (std::is_same_v<T, VariantBase<T>>)
-      return []<class... Ts>(const std::variant<Ts...>*) { return (neverDefers<Ts>() && ...); }(
-          static_cast<const T*>(nullptr));
-    return false;
-  } else if constexpr (k == Kind::Tuple) {
-    return []<template <class...> class P, class... Ts>(const P<Ts...>*) { return (neverDefers<Ts>() && ...); }(
-        static_cast<const T*>(nullptr));
-  } else {
-    return false;
-  }
+  else
+    return []<class... P>(const std::tuple<P...>*) { return (neverDefers<P>() && ...); }(
+        static_cast<const PartsOf<T>*>(nullptr));
 }
 
 // ---- The explicit stack ----------------------------------------------------------
