@@ -18,6 +18,7 @@
 #include "fulvane/fulvane.hpp"
 #include "karnix/integer.hpp"
 #include "karnix/natural.hpp"
+#include "karnix/rational.hpp"
 #include "test_support.hpp"
 
 using fulvane_test::failing;
@@ -74,7 +75,8 @@ TEST(Instances, ReferencesPointersAndFunctionsAreNotReadThrough) {
 
   // Values that are whole once they exist.
   auto whole = std::make_tuple(1, 'c', U'\u00e9', 2.5f, true, std::string("text"), std::u32string(U"x"),
-                               std::complex<double>(1, 2), karnix::Integer(-5), karnix::Natural(7), std::monostate{});
+                               std::complex<double>(1, 2), karnix::Integer(-5), karnix::Natural(7),
+                               karnix::Rational(karnix::Integer(3)), std::monostate{});
   EXPECT_NO_THROW(fulvane::rnf(whole));
 }
 

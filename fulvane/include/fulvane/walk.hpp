@@ -39,6 +39,7 @@
 #include "fulvane/fields.hpp"
 #include "karnix/integer.hpp"
 #include "karnix/natural.hpp"
+#include "karnix/rational.hpp"
 #include "platform/lazy.hpp"
 
 namespace fulvane {
@@ -75,6 +76,9 @@ template <>
 struct IsWhole<karnix::Natural> : std::true_type {};
 template <>
 struct IsWhole<karnix::Integer> : std::true_type {};
+// Numerator and denominator are Integers: whole once the ratio exists.
+template <>
+struct IsWhole<karnix::Rational> : std::true_type {};
 template <class T>
 struct IsWhole<std::shared_ptr<T>> : std::true_type {};
 template <class T>
