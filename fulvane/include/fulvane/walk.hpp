@@ -376,11 +376,10 @@ template <class C>
 void resumeSequence(const Frame& f, WorkStack& s) {
   const C& c = *static_cast<const C*>(f.value);
   using It = typename C::const_iterator;
-  if constexpr (std::is_trivially_copyable_v<It> && sizeof(It) <= sizeof(std::size_t) &&
-                !std::random_access_iterator<It>)
-    visitSequence(c, f.cursor.as<It>(), s, 0);
-  else
+  if constexpr (std::random_access_iterator<It>)
     visitSequence(c, c.begin() + static_cast<std::ptrdiff_t>(f.cursor.as<std::size_t>()), s, 0);
+  else
+    visitSequence(c, f.cursor.as<It>(), s, 0);
 }
 
 template <class C>
