@@ -7,10 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "test_support.hpp"
+
 using fulvane::Unit;
+using fulvane_test::failing;
+using fulvane_test::failureOf;
 using platform::Lazy;
 
 namespace {
+
+// Counts the deferred values it hands out that were forced.
+struct Counter : fulvane_test::ForceLog {
+  int runs() const { return static_cast<int>(order.size()); }
+};
 
 // A container of one parameter that takes part through NFData1.
 template <class A>
@@ -18,35 +27,12 @@ struct Box {
   std::vector<A> items;
 };
 
-struct Counter {
-  int runs = 0;
-  Lazy<int> make(int v) {
-    return Lazy<int>::delay([this, v] {
-      ++runs;
-      return v;
-    });
-  }
-};
-
-Lazy<int> failing(const char* what) {
-  return Lazy<int>::delay([what]() -> int { throw std::runtime_error(what); });
-}
-
-std::string failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 }  // namespace
 
 template <>
 struct fulvane::NFData1<Box> {
-  template <class A>
-  static void liftRnf(const Evaluator<A>& elem, const Box<A>& box) {
+  template <class R, class A>
+  static void liftRnf(const R& elem, const Box<A>& box) {
     for (const A& a : box.items) elem(a);
   }
 };
@@ -55,7 +41,7 @@ TEST(Fulvane, RnfForcesEveryPartInFieldOrderAndStopsAtTheFirstFailure) {
   Counter c;
   std::pair<Lazy<int>, Lazy<int>> ok{c.make(1), c.make(2)};
   fulvane::rnf(ok);
-  EXPECT_EQ(c.runs, 2);
+  EXPECT_EQ(c.runs(), 2);
 
   Lazy<int> after = c.make(3);
   std::pair<Lazy<int>, std::pair<Lazy<int>, Lazy<int>>> bad{failing("first"), {failing("second"), after}};
@@ -74,7 +60,7 @@ TEST(Fulvane, LiftedEvaluatorsAreUsedForTheElements) {
   fulvane::Evaluator<int> record = [&](const int& x) { seen.push_back(x); };
   fulvane::liftRnf(record, Box<int>{{1, 2, 3}});
   fulvane::liftRnf2(record, record, std::pair<int, int>{4, 5});
-  fulvane::liftRnfWithFirst<std::pair, int>(record)(record, std::pair<int, int>{6, 7});
+  fulvane::liftRnfWithFirst<std::pair>(record)(record, std::pair<int, int>{6, 7});
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
 }
 
@@ -86,9 +72,9 @@ TEST(Fulvane, EvaluationComesFirstAndHappensOnce) {
   EXPECT_EQ(fulvane::fulvane(0, second).force(), 9);
 
   auto forced = fulvane::force(std::pair{c.make(1), c.make(2)});
-  const int runs = c.runs;
+  const int runs = c.runs();
   fulvane::rnf(forced);
-  EXPECT_EQ(c.runs, runs);  // nothing left to do
+  EXPECT_EQ(c.runs(), runs);  // nothing left to do
 
   EXPECT_EQ(fulvane::deepApply([](const Box<Lazy<int>>& b) { return b.items[0].force(); }, Box<Lazy<int>>{{c.make(7)}}),
             7);

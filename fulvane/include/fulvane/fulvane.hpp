@@ -3,52 +3,23 @@
 // pending is a platform::Lazy. `rnf` walks a value and forces every Lazy it reaches,
 // in field order, so that a failure hidden inside surfaces where the caller chooses.
 //
-// A type takes part by specialising NFData<T> with `static void rnf(const T&)`, as a
-// formatter is specialised; a container of one parameter can instead specialise
-// NFData1<F> with `liftRnf`, and one of two parameters NFData2<P> with `liftRnf2`.
+// Plain structs, the standard types and containers take part with no code; other
+// classes name their fields once (fields.hpp) or specialise NFData (classes.hpp).
 #include <concepts>
-#include <cstdint>
 #include <functional>
 #include <stdexcept>
-#include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "fulvane/classes.hpp"
+#include "fulvane/fields.hpp"
+#include "fulvane/lifted.hpp"
+#include "fulvane/walk.hpp"
 #include "platform/lazy.hpp"
 
 namespace fulvane {
-
-// An evaluator: evaluates its argument as far as it goes.
-template <class T>
-using Evaluator = std::function<void(const T&)>;
-
-// Customisation points; the primary templates mark "no implementation".
-template <class T>
-struct NFData {
-  using NotImplemented = void;
-};
-template <template <class> class F>
-struct NFData1 {
-  using NotImplemented = void;
-};
-template <template <class, class> class P>
-struct NFData2 {
-  using NotImplemented = void;
-};
-
-template <class T>
-concept HasNFData = !requires { typename NFData<T>::NotImplemented; };
-template <template <class> class F>
-concept HasNFData1 = !requires { typename NFData1<F>::NotImplemented; };
-template <template <class, class> class P>
-concept HasNFData2 = !requires { typename NFData2<P>::NotImplemented; };
-
-template <HasNFData T>
-void rnf(const T& x) {
-  NFData<T>::rnf(x);
-}
 
 // Evaluates to the outermost form only: a Lazy is forced, its contents are not.
 template <class T>
@@ -56,52 +27,6 @@ void rwhnf(const T&) {}
 template <class T>
 void rwhnf(const platform::Lazy<T>& x) {
   x.force();
-}
-
-template <template <class> class F, class A>
-  requires HasNFData1<F>
-void liftRnf(const Evaluator<A>& elem, const F<A>& x) {
-  NFData1<F>::liftRnf(elem, x);
-}
-
-template <template <class, class> class P, class A, class B>
-  requires HasNFData2<P>
-void liftRnf2(const Evaluator<A>& first, const Evaluator<B>& second, const P<A, B>& x) {
-  NFData2<P>::liftRnf2(first, second, x);
-}
-
-template <template <class> class F, HasNFData A>
-  requires HasNFData1<F>
-void rnf1(const F<A>& x) {
-  NFData1<F>::liftRnf(Evaluator<A>(&rnf<A>), x);
-}
-
-template <template <class, class> class P, HasNFData A, HasNFData B>
-  requires HasNFData2<P>
-void rnf2(const P<A, B>& x) {
-  NFData2<P>::liftRnf2(Evaluator<A>(&rnf<A>), Evaluator<B>(&rnf<B>), x);
-}
-
-// The container instances that NFData1 and NFData2 imply.
-template <template <class> class F, HasNFData A>
-  requires HasNFData1<F>
-struct NFData<F<A>> {
-  static void rnf(const F<A>& x) { rnf1(x); }
-};
-template <template <class, class> class P, HasNFData A, HasNFData B>
-  requires HasNFData2<P>
-struct NFData<P<A, B>> {
-  static void rnf(const P<A, B>& x) { rnf2(x); }
-};
-
-// A two-parameter instance seen as a one-parameter one over its second parameter,
-// with the first fixed: liftRnfWithFirst(evalA)(evalB, value).
-template <template <class, class> class P, class A>
-  requires HasNFData2<P>
-auto liftRnfWithFirst(Evaluator<A> first) {
-  return [first = std::move(first)]<class B>(const Evaluator<B>& second, const P<A, B>& x) {
-    NFData2<P>::liftRnf2(first, second, x);
-  };
 }
 
 // Evaluates a completely, then b to its outermost form, and returns b.
@@ -136,33 +61,6 @@ auto deepMap(F f, Action action) {
     return value;
   };
 }
-
-// Values that are whole once they exist.
-template <class T>
-  requires(std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::monostate> ||
-           std::is_same_v<T, std::string> || std::is_same_v<T, std::u32string>)
-struct NFData<T> {
-  static void rnf(const T&) {}
-};
-
-// A Lazy is forced, then its value evaluated completely.
-template <>
-struct NFData1<platform::Lazy> {
-  template <class A>
-  static void liftRnf(const Evaluator<A>& elem, const platform::Lazy<A>& x) {
-    elem(x.force());
-  }
-};
-
-// A pair evaluates its first component, then its second.
-template <>
-struct NFData2<std::pair> {
-  template <class A, class B>
-  static void liftRnf2(const Evaluator<A>& first, const Evaluator<B>& second, const std::pair<A, B>& x) {
-    first(x.first);
-    second(x.second);
-  }
-};
 
 // The result of an evaluation, with the combining operations of a monoid: combining
 // evaluates its operands in order once the combination itself is evaluated.
