@@ -1,9 +1,14 @@
 #include "fuzz_support.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace fuzz {
+
+bool replaying = false;
 
 std::uint64_t Input::word() {
   std::uint64_t w = 0;
@@ -31,7 +36,31 @@ std::string Input::until(std::uint8_t stop) {
 void fail(std::string_view property, std::string_view detail) {
   std::fprintf(stderr, "fuzz oracle failed: %.*s\n", static_cast<int>(property.size()), property.data());
   if (!detail.empty()) std::fprintf(stderr, "  %.*s\n", static_cast<int>(detail.size()), detail.data());
+  // libFuzzer keeps the input of a crash; the test runner wants a plain failure, since it
+  // counts a crash as one whatever the output says.
+  if (replaying) std::_Exit(1);
   std::abort();
+}
+
+namespace {
+std::string& scratchPath() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+const std::string& writeScratchFile(const std::string& bytes) {
+  std::string& path = scratchPath();
+  if (path.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    path = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-input-" + std::to_string(getpid());
+    std::atexit([] { unlink(scratchPath().c_str()); });
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  if (!out) fail("the scratch file can be written", path);
+  return path;
 }
 
 std::string quoted(std::string_view bytes) {

@@ -33,11 +33,19 @@ class Input {
   std::size_t pos_ = 0;
 };
 
-// Reports a broken property and aborts, so libFuzzer keeps the input and a replay fails.
+// Set by the replay driver: a broken property then ends the process with status 1
+// instead of a crash.
+extern bool replaying;
+
+// Reports a broken property and stops: libFuzzer keeps the input, a replay fails.
 [[noreturn]] void fail(std::string_view property, std::string_view detail = {});
 inline void check(bool ok, std::string_view property, std::string_view detail = {}) {
   if (!ok) fail(property, detail);
 }
+
+// A file of this process's own in the temporary folder, removed at exit, holding
+// `bytes`; for targets whose input surface is a file reader.
+const std::string& writeScratchFile(const std::string& bytes);
 
 // Bytes as a C-like literal, for failure reports.
 std::string quoted(std::string_view bytes);

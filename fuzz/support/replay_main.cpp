@@ -14,6 +14,7 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+  fuzz::replaying = true;
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
     fs::path p = argv[i];

@@ -1,10 +1,6 @@
 // The history file. Reading any bytes gives the lines of the file split at line feeds,
 // each byte that is not UTF-8 read as one U+FFFD; writing a history and reading it back
 // gives the same entries when none holds a line feed.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,16 +9,6 @@
 #include "platform/utf8.hpp"
 
 namespace {
-
-const std::string& scratchFile() {
-  static const std::string path = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-history-" + std::to_string(getpid());
-  }();
-  static const bool removedAtExit = [] { return std::atexit([] { unlink(scratchFile().c_str()); }) == 0; }();
-  (void)removedAtExit;
-  return path;
-}
 
 // The lines of a file as the reader must see them: split at each line feed, no line
 // after a final one, and every line decoded with one U+FFFD per bad byte.
@@ -48,11 +34,8 @@ std::string describe(const std::vector<std::string>& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  {
-    std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
-  std::vector<std::string> read = quenlo::readHistory(scratchFile()).lines();
+  const std::string& file = fuzz::writeScratchFile(bytes);
+  std::vector<std::string> read = quenlo::readHistory(file).lines();
   if constexpr (fuzz::mutant) {
     if (!read.empty()) read.back() += "!";
   }
@@ -70,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
   quenlo::History h = quenlo::History::fromLines(entries, std::nullopt);
-  fuzz::check(quenlo::writeHistory(scratchFile(), h), "writeHistory replaces the file");
-  std::vector<std::string> back = quenlo::readHistory(scratchFile()).lines();
+  fuzz::check(quenlo::writeHistory(file, h), "writeHistory replaces the file");
+  std::vector<std::string> back = quenlo::readHistory(file).lines();
   std::vector<std::string> repaired;
   for (const std::string& e : entries) repaired.push_back(platform::toUtf8(platform::decodeUtf8(e)));
   fuzz::check(back == repaired, "written entries read back the same", describe(entries) + " gives " + describe(back));

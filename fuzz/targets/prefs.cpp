@@ -1,11 +1,8 @@
 // The preferences file. Whatever a file holds, reading it completes; a line with an
 // unknown key changes nothing; a valid setting line added at the end sets its field and
 // nothing else, whatever came before it (a line that does not decode spoils only itself).
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,23 +49,10 @@ const std::vector<Setting>& settings() {
   return table;
 }
 
-const std::string& scratchFile() {
-  static const std::string path = [] {
-    setenv("LC_ALL", "C.UTF-8", 1);  // before the reader first asks for the locale
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-prefs-" + std::to_string(getpid());
-  }();
-  static const bool removedAtExit = [] { return std::atexit([] { unlink(scratchFile().c_str()); }) == 0; }();
-  (void)removedAtExit;
-  return path;
-}
-
 Prefs readText(const std::string& text) {
-  {
-    std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
-    out << text;
-  }
-  return quenlo::readPrefs(scratchFile());
+  static const bool utf8Locale = setenv("LC_ALL", "C.UTF-8", 1) == 0;  // before the reader first asks
+  (void)utf8Locale;
+  return quenlo::readPrefs(fuzz::writeScratchFile(text));
 }
 
 }  // namespace
