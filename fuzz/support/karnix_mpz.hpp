@@ -31,6 +31,15 @@ class Mpz {
   mpz_t z_;
 };
 
+// The words of |z|, most significant first, as the karnix word-list constructors take them.
+inline std::vector<karnix::Word> wordsOf(const Mpz& z) {
+  std::vector<karnix::Word> words((mpz_sizeinbase(z.get(), 2) + 63) / 64);
+  std::size_t count = 0;
+  mpz_export(words.data(), &count, 1, sizeof(karnix::Word), 0, 0, z.get());
+  words.resize(count);
+  return words;
+}
+
 inline void toMpz(const karnix::BigNatRaw& a, bool negative, Mpz& out) {
   mpz_import(out.get(), a.size(), -1, sizeof(karnix::Word), 0, 0, a.data());
   if (negative) mpz_neg(out.get(), out.get());

@@ -51,11 +51,7 @@ void checkModular(const Integer& a, const Integer& b, const fuzz::Mpz& za, const
   fuzz::Mpz e, want;
   mpz_abs(e.get(), za.get());
   mpz_fdiv_r_2exp(e.get(), e.get(), 256);
-  std::vector<karnix::Word> ew((mpz_sizeinbase(e.get(), 2) + 63) / 64);
-  std::size_t count = 0;
-  mpz_export(ew.data(), &count, 1, sizeof(karnix::Word), 0, 0, e.get());
-  ew.resize(count);
-  std::optional<Natural> got = karnix::integerPowModRaw(b, karnix::integerFromWordList(false, ew), m);
+  std::optional<Natural> got = karnix::integerPowModRaw(b, karnix::integerFromWordList(false, fuzz::wordsOf(e)), m);
   mpz_powm(want.get(), zb.get(), e.get(), zm.get());
   fuzz::check(got.has_value(), "a power with a non-negative exponent exists");
   fuzz::checkSame(karnix::integerFromNatural(*got), want, "powMod");

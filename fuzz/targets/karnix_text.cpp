@@ -17,10 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Mpz ref;
   mpz_set_str(ref.get(), digits.c_str(), 10);
   if (negative) mpz_neg(ref.get(), ref.get());
-  std::vector<karnix::Word> words((mpz_sizeinbase(ref.get(), 2) + 63) / 64);
-  std::size_t count = 0;
-  mpz_export(words.data(), &count, 1, sizeof(karnix::Word), 0, 0, ref.get());
-  words.resize(count);
+  std::vector<karnix::Word> words = fuzz::wordsOf(ref);
 
   karnix::Integer x = karnix::integerFromWordList(negative, words);
   std::string shown = karnix::show(x);
