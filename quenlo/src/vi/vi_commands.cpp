@@ -1,5 +1,4 @@
-// The vi key map, built once: insert mode, command mode, counts, and the record of
-// the last change that '.' repeats.
+// The command mode and counts of the vi map, and the maps, built once.
 #include "vi/vi_commands.hpp"
 
 #include <cstdint>
@@ -16,59 +15,15 @@
 #include "emacs/words.hpp"
 #include "keys.hpp"
 #include "vi/counts.hpp"
+#include "vi/vi_keys.hpp"
 #include "vi/vi_state.hpp"
 
 namespace quenlo::vi {
 
-ViState emptyViState() {
-  const SavedCommand nothing = [](const CountedLine& am) { return pureCmd(EitherMode(am.argState)); };
-  return ViState{nothing, Graphemes{}};
-}
-
-SavedCommand insertionRecord(std::u32string text) {
-  return [text = std::move(text)](const CountedLine& am) {
-    const CommandMode line = applyArg(
-        [&](const CommandMode& s) {
-          return withCommandMode([&](const InsertMode& im) { return insertString(text, im); }, s);
-        },
-        am);
-    return mapCmd([](const CommandMode& s) { return EitherMode(s); }, setState(line));
-  };
-}
-
-namespace {
-
-// The run typed so far (newest character first) recorded as the last change.
-CmdM<InsertMode> recordRun(const platform::PList<char32_t>& typed, const InsertMode& s) {
-  std::u32string text(typed.size(), U'\0');
-  auto out = text.rbegin();
-  for (char32_t c : typed) *out++ = c;
-  return storeLastCmd(insertionRecord(std::move(text)), s);
-}
-
-// One typed character d shown, then the next key: another printable character goes
-// on with the run; any other key records the run and is offered again to the
-// insert-mode map. The record is made only then, so a long run stays linear.
-CmdM<InsertMode> typeInRun(platform::PList<char32_t> typed, char32_t d, const InsertMode& s) {
-  typed = typed.cons(d);
-  return bindCmd(setState(insertChar(d, s)), [typed](const InsertMode& line) {
-    const auto typing = useChar([typed, line](char32_t c) { return typeInRun(typed, c, line); });
-    return CmdM<InsertMode>::GetKey(
-        KeyMap<CmdM<InsertMode>>([typing, typed, line](const Key& k) -> std::optional<KeyConsumed<CmdM<InsertMode>>> {
-          if (auto found = typing.lookupKM(k)) return found;
-          return NotConsumed(recordRun(typed, line));
-        }));
-  });
-}
-
-}  // namespace
-
-KeyCommand<InsertMode, InsertMode> insertChars() {
-  return useChar([](char32_t c) {
-    return Command<InsertMode, InsertMode>(
-        [c](const InsertMode& s) { return typeInRun(platform::PList<char32_t>{}, c, s); });
-  });
-}
+using detail::eofIfEmpty;
+using detail::finishLine;
+using detail::toEndIM;
+using detail::toStartIM;
 
 namespace {
 
@@ -85,63 +40,7 @@ CmdM<LineResult> continueInMode(const EitherMode& e) {
   return viCommands(std::get<InsertMode>(e));
 }
 
-// ctrl-d in either mode: end of input on the empty line, otherwise the line is accepted.
-template <class S>
-  requires Save<S> && Result<S>
-CmdM<LineResult> eofIfEmpty(const S& s) {
-  const InsertMode line = save(s);
-  if (line.before.empty() && line.after.empty()) return failCmd(s);
-  return finish(s);
-}
-
-InsertMode toStartIM(const InsertMode& s) { return moveToStart(s); }
-InsertMode toEndIM(const InsertMode& s) { return moveToEnd(s); }
-
-template <class S>
-Command<S, LineResult> finishLine() {
-  return [](const S& s) { return finish(s); };
-}
-
 CmdM<EitherMode> inCommandMode(const CommandMode& s) { return pureCmd(EitherMode(s)); }
-
-// Kills back to the start of the big word before the cursor (the 'B' motion).
-const KillHelper wordErase = SimpleMove{bigWordLeft};
-
-// ---- insert mode ----
-
-KeyCommand<InsertMode, InsertMode> simpleInsertions() {
-  using Cmd = Command<InsertMode, InsertMode>;
-  return choiceCmd<Cmd>({
-      useKey(simpleKey(LeftKey{}), change<InsertMode>([](const InsertMode& s) { return goLeft(s); })),
-      useKey(simpleKey(RightKey{}), change<InsertMode>([](const InsertMode& s) { return goRight(s); })),
-      useKey(simpleKey(Backspace{}), change<InsertMode>(deletePrev)),
-      useKey(simpleKey(Delete{}), change<InsertMode>(deleteNext)),
-      useKey(simpleKey(Home{}), change<InsertMode>(toStartIM)),
-      useKey(simpleKey(End{}), change<InsertMode>(toEndIM)),
-      insertChars(),
-      useKey(ctrlChar(U'l'), Cmd(clearScreenCmd<InsertMode>)),
-      useKey(simpleKey(UpKey{}), Cmd(historyBack<InsertMode>)),
-      useKey(simpleKey(DownKey{}), Cmd(historyForward<InsertMode>)),
-      useKey(simpleKey(SearchReverse{}), searchForPrefix(Direction::Reverse)),
-      useKey(simpleKey(SearchForward{}), searchForPrefix(Direction::Forward)),
-      searchHistory(),
-      useKey(simpleKey(KillLine{}), killFromHelper<InsertMode>(SimpleMove{toStartIM})),
-      useKey(ctrlChar(U'w'), killFromHelper<InsertMode>(wordErase)),
-      completionCmd(simpleChar(U'\t')),
-  });
-}
-
-// viKeyCommands: the insert-mode map.
-KeyCommand<InsertMode, LineResult> viKeyCommands() {
-  using Cmd = Command<InsertMode, LineResult>;
-  const Cmd toCommandMode = [](const InsertMode& s) { return bindCmd(setState(enterCommandMode(s)), viCommandActions); };
-  return choiceCmd<Cmd>({
-      useKey(simpleChar(U'\n'), finishLine<InsertMode>()),
-      useKey(ctrlChar(U'd'), Cmd(eofIfEmpty<InsertMode>)),
-      followedBy(simpleInsertions(), viCommands),
-      useKey(simpleChar(U'\x1b'), toCommandMode),
-  });
-}
 
 // ---- command mode ----
 
@@ -240,7 +139,7 @@ KeyCommand<CommandMode, LineResult> commandModeKeys() {
 }
 
 const ViMaps& viMaps() {
-  static const ViMaps maps{viKeyCommands(), commandModeKeys(), countedKeys()};
+  static const ViMaps maps{detail::viKeyCommands(), commandModeKeys(), countedKeys()};
   return maps;
 }
 
