@@ -82,7 +82,7 @@ struct KeyMap {
   // The map that binds no key.
   KeyMap() : lookupKM([](const Key&) { return std::optional<KeyConsumed<T>>(); }) {}
   explicit KeyMap(Lookup lookup) : lookupKM(std::move(lookup)) {}
-  // A map of values that convert to T (for instance commands of a context-free program).
+  // A map of values that convert to T (for instance lambdas that become commands).
   template <class U>
     requires(!std::same_as<U, T> && std::convertible_to<U, T>)
   KeyMap(const KeyMap<U>& other)  // NOLINT: implicit on purpose
@@ -412,7 +412,7 @@ CmdM<S> clearScreenCmd(S s) {
   return CmdM<S>::DoEffect(ClearScreen{}, pureCmd(std::move(s)));
 }
 
-// f(context, state) gives either an Effect, shown with the old state kept and not
+// f(editor, state) gives either an Effect, shown with the old state kept and not
 // redrawn, or a new state, shown with setState.
 template <class S, class F>
 CmdM<S> simpleCommand(F f, S s) {

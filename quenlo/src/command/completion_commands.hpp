@@ -1,5 +1,5 @@
 #pragma once
-// The word-completion command: asks the context's completer for the candidates that
+// The word-completion command: asks the editor's completer for the candidates that
 // complete the text before the cursor, and inserts one, cycles through them (menu
 // style) or inserts their common prefix and lists them (list style).
 #include <cstddef>
