@@ -57,7 +57,7 @@ class Loop {
   Loop(LineEditor& editor, const TermOps& ops, Renderer& renderer, const Graphemes& prompt)
       : editor_(editor), ops_(ops), renderer_(renderer), prompt_(prompt) {}
 
-  std::any run(const LineChars& initial, Prog program, const std::function<Event()>& nextEvent) {
+  void run(const LineChars& initial, Prog program, const std::function<Event()>& nextEvent) {
     drawn_ = visibleLineChars(prompt_, initial);
     drawLine(renderer_, drawn_);
     current_ = std::move(program);
@@ -70,11 +70,10 @@ class Loop {
           current_ = then(res->value);
           continue;
         }
-        std::any value = res->value;
         flush();
         ops_.saveUnusedKeys(std::vector<Key>(keys_.begin(), keys_.end()));
         renderer_.moveToNextLine(drawn_);
-        return value;
+        return;
       }
       if (const auto* b = std::get_if<ProgNode::Bind>(&n.node)) {
         continuations_.push_back(b->then);
@@ -215,15 +214,13 @@ std::string visibleText(std::string_view text) {
   return platform::toUtf8(graphemesToString(Graphemes::fromRange(out.begin(), out.end())));
 }
 
-std::any runCommandLoopErased(LineEditor& editor, const TermOps& ops, const Graphemes& prompt,
-                              const LineChars& initial, const Prog& program) {
-  std::any result;
+void runProgramLoop(LineEditor& editor, const TermOps& ops, const Graphemes& prompt, const LineChars& initial,
+                    const Prog& program) {
   const std::unique_ptr<Renderer> renderer = ops.newRenderer(editor.layout);
   ops.withGetEvent(editor.prefs, [&](const std::function<Event()>& nextEvent) {
     Loop loop(editor, ops, *renderer, prompt);
-    result = loop.run(initial, program, nextEvent);
+    loop.run(initial, program, nextEvent);
   });
-  return result;
 }
 
 }  // namespace quenlo::detail

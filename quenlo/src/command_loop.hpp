@@ -2,9 +2,9 @@
 // The command loop: draws the prompt and the line, feeds the keys of each terminal
 // event through the custom bindings and the key map, shows the effects the commands
 // emit, follows resizes and external prints, and gives the first command's result.
-#include <any>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +17,9 @@ namespace quenlo {
 
 namespace detail {
 
-std::any runCommandLoopErased(LineEditor& editor, const TermOps& ops, const Graphemes& prompt,
-                              const LineChars& initial, const Prog& program);
+// Runs the program to its end on the terminal of ops; the program hands over its own value.
+void runProgramLoop(LineEditor& editor, const TermOps& ops, const Graphemes& prompt, const LineChars& initial,
+                    const Prog& program);
 
 // The line as it may reach the terminal: after the prompt, every control character
 // (and what an escape sequence carries) is shown in caret notation, ^[ for ESC. Only
@@ -33,9 +34,14 @@ std::string visibleText(std::string_view text);
 template <LineState S, class A>
 A runCommandLoop(LineEditor& editor, const TermOps& ops, const Graphemes& prompt, const KeyCommand<S, A>& km,
                  const S& initial) {
-  const CmdM<A> program = keyCommand(km)(initial);
-  return std::any_cast<A>(
-      detail::runCommandLoopErased(editor, ops, prompt, lineChars(prompt, initial), program.program()));
+  std::optional<A> result;
+  // A last step keeps the value; it shows nothing, so the screen is as without it.
+  const CmdM<std::monostate> program = bindCmd(keyCommand(km)(initial), [&result](const A& value) {
+    result = value;
+    return pureCmd(std::monostate{});
+  });
+  detail::runProgramLoop(editor, ops, prompt, lineChars(prompt, initial), program.program());
+  return std::move(*result);
 }
 
 }  // namespace quenlo
