@@ -16,27 +16,26 @@
 
 #include "command.hpp"
 #include "edit_primitives.hpp"
-#include "layers.hpp"
+#include "editor.hpp"
 #include "term.hpp"
 
 namespace {
 
 using namespace quenlo;
-using Ctx = StateLayer<int, BaseContext>;
 using LineResult = std::optional<std::u32string>;
 
 // Typing a character and deleting it again: the line stays short, so memory must too.
-const Command<Ctx, InsertMode, LineResult>& editLoop() {
-  using LoopMap = KeyCommand<Ctx, InsertMode, LineResult>;
-  using EditMap = KeyCommand<Ctx, InsertMode, InsertMode>;
-  static const Command<Ctx, InsertMode, LineResult> loop = [] {
-    const Command<Ctx, InsertMode, LineResult> accept = [](const InsertMode& s) { return finish(s); };
-    const Command<Ctx, InsertMode, LineResult> again = [](const InsertMode& s) { return editLoop()(s); };
+const Command<InsertMode, LineResult>& editLoop() {
+  using LoopMap = KeyCommand<InsertMode, LineResult>;
+  using EditMap = KeyCommand<InsertMode, InsertMode>;
+  static const Command<InsertMode, LineResult> loop = [] {
+    const Command<InsertMode, LineResult> accept = [](const InsertMode& s) { return finish(s); };
+    const Command<InsertMode, LineResult> again = [](const InsertMode& s) { return editLoop()(s); };
     const EditMap typing = changeFromChar<InsertMode>([](char32_t c, const InsertMode& s) { return insertChar(c, s); });
     const EditMap erasing = useKey(simpleKey(Backspace{}), change([](const InsertMode& s) { return deletePrev(s); }));
-    return keyChoiceCmd<Ctx, InsertMode, LineResult>({
+    return keyChoiceCmd<InsertMode, LineResult>({
         LoopMap(useKey(simpleChar(U'\n'), accept)),
-        followedBy(choiceCmd<Command<Ctx, InsertMode, InsertMode>>({typing, erasing}), again),
+        followedBy(choiceCmd<Command<InsertMode, InsertMode>>({typing, erasing}), again),
     });
   }();
   return loop;
@@ -57,8 +56,9 @@ long peakKilobytes() {
 
 void BM_KeysThroughSelfReferringMap(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  BaseContext base;
-  Ctx ctx(0, base);
+  const Prefs prefs;
+  KillRing ring;
+  LineEditor ctx(prefs, Layout{80, 24}, History{}, ring, noCompletion);
   // The keys exist before the baseline: the growth shown is the walk's alone.
   std::deque<Key> keys = editKeys(n);
   const long peakBefore = peakKilobytes();

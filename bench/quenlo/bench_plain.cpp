@@ -13,7 +13,7 @@
 #include "backend/plain_renderer.hpp"
 #include "command_loop.hpp"
 #include "edit_primitives.hpp"
-#include "input_cmd.hpp"
+#include "editor.hpp"
 #include "input_context.hpp"
 
 namespace {
@@ -41,20 +41,20 @@ using Out = std::optional<std::u32string>;
 
 constexpr int kPaste = 100000;
 
-KeyCommand<InputCmdT, InsertMode, Out> typingMap();
+KeyCommand<InsertMode, Out> typingMap();
 
-Command<InputCmdT, InsertMode, Out> waitAgain() {
+Command<InsertMode, Out> waitAgain() {
   return [](const InsertMode& s) { return keyCommand(typingMap())(s); };
 }
 
 // Built once, as a host's key map is; commands wait on it again through waitAgain.
-KeyCommand<InputCmdT, InsertMode, Out> typingMap() {
-  using Cmd = Command<InputCmdT, InsertMode, Out>;
-  static const KeyCommand<InputCmdT, InsertMode, Out> km = choiceCmd<Cmd>({
+KeyCommand<InsertMode, Out> typingMap() {
+  using Cmd = Command<InsertMode, Out>;
+  static const KeyCommand<InsertMode, Out> km = choiceCmd<Cmd>({
       useChar([](char32_t c) {
         return Cmd(andThen(change<InsertMode>([c](const InsertMode& s) { return insertChar(c, s); }), waitAgain()));
       }),
-      useKey(simpleChar(U'\n'), Cmd([](const InsertMode& s) { return CmdM<InputCmdT, Out>(finish(s)); })),
+      useKey(simpleChar(U'\n'), Cmd([](const InsertMode& s) { return finish(s); })),
   });
   return km;
 }
@@ -66,18 +66,20 @@ void BM_PasteBurst(benchmark::State& state) {
   std::size_t bytes = 0, writes = 0;
   TermOps ops;
   ops.getLayout = [] { return Layout{80, 24}; };
-  ops.evalTerm = evalDumb([&](const std::string& t) {
+  ops.newRenderer = dumbRenderer([&](const std::string& t) {
     bytes += t.size();
     ++writes;
   });
   ops.saveUnusedKeys = [](std::vector<Key>) {};
-  ops.withGetEvent = [&](CommandMonad&, const std::function<void(const std::function<Event()>&)>& body) {
+  ops.withGetEvent = [&](const Prefs&, const std::function<void(const std::function<Event()>&)>& body) {
     body([&]() -> Event { return KeyInput{keys}; });
   };
   const Graphemes prompt = stringToGraphemes(U"> ");
   for (auto _ : state) {
     bytes = writes = 0;
-    InputCmdT m(Layout{80, 24}, History{}, Ref<KillRing>(KillRing{}), Prefs{}, Settings{});
+    const Prefs prefs;
+    KillRing ring;
+    LineEditor m(prefs, Layout{80, 24}, History{}, ring, noCompletion);
     benchmark::DoNotOptimize(runCommandLoop(m, ops, prompt, typingMap(), emptyIM));
   }
   state.counters["bytes_written"] = static_cast<double>(bytes);

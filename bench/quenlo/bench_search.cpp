@@ -27,6 +27,7 @@
 
 #include "command/completion_commands.hpp"
 #include "command/history_search.hpp"
+#include "editor.hpp"
 #include "platform/utf8.hpp"
 #include "ratio_reporter.hpp"
 
@@ -54,13 +55,16 @@ std::string candidateName(int i) {
 
 // ---- quenlo: the commands walked over the keys, each effect turned into text ----
 
-struct EngineContext : CommandMonad {
+struct EngineContext {
   Prefs preferences;
   std::vector<Completion> candidates;
-  Prefs prefs() const override { return preferences; }
-  Layout layout() const override { return Layout{80, 24}; }
-  CompletionResult runCompletion(const std::pair<std::string, std::string>& around) override {
-    return {std::string(around.first.substr(around.first.size() < 4 ? around.first.size() : 4)), candidates};
+  KillRing ring;
+  // A fresh line editor whose completer offers the candidates for the word before the cursor.
+  LineEditor editor() {
+    return LineEditor(preferences, Layout{80, 24}, History{}, ring,
+                      [this](std::string_view left, std::string_view) -> CompletionResult {
+                        return {std::string(left.substr(0, left.size() < 4 ? left.size() : 4)), candidates};
+                      });
   }
 };
 
@@ -89,11 +93,11 @@ void BM_Search_Quenlo(benchmark::State& state) {
   for (const auto& l : historySample()) lines.push_back(stringToGraphemes(platform::decodeUtf8(l)));
   // Newest first.
   const auto past = platform::PList<Graphemes>::fromRange(lines.rbegin(), lines.rend());
-  using Ctx = StateLayer<HistLog, EngineContext>;
-  const auto program = keyCommand(searchHistory<Ctx>())(emptyIM);
+  const auto program = keyCommand(searchHistory())(emptyIM);
   for (auto _ : state) {
     EngineContext base;
-    Ctx ctx(HistLog{past, {}}, base);
+    LineEditor ctx = base.editor();
+    ctx.histLog = HistLog{past, {}};
     std::deque<Key> keys = keysOf(kSearchKeys);
     Drawn drawn;
     auto result = runWithKeys(ctx, program, keys, drawn, [](const Key&) {});
@@ -104,8 +108,6 @@ void BM_Search_Quenlo(benchmark::State& state) {
       benchmark::Counter(8, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
                          benchmark::Counter::kIs1000);
 }
-
-using CompletionCtx = StateLayer<Undo, EngineContext>;
 
 EngineContext& completionBase() {
   static EngineContext base = [] {
@@ -120,17 +122,17 @@ std::size_t gQuenloPageBytes = 0;
 
 void BM_TabToQuestion_Quenlo(benchmark::State& state) {
   EngineContext& base = completionBase();
-  const auto program = keyCommand(completionCmd<CompletionCtx>(simpleChar(U'\t')))(InsertMode{
+  const auto program = keyCommand(completionCmd(simpleChar(U'\t')))(InsertMode{
       detail::reverse(stringToGraphemes(U"cand")), Graphemes{}});
   for (auto _ : state) {
-    CompletionCtx ctx(initialUndo, base);
+    LineEditor ctx = base.editor();
     std::deque<Key> keys = keysOf("\t");
     Drawn drawn;
     auto result = runWithKeys(ctx, program, keys, drawn, [](const Key&) {});
     benchmark::DoNotOptimize(result);
   }
   // One page after y, for the byte count.
-  CompletionCtx ctx(initialUndo, base);
+  LineEditor ctx = base.editor();
   std::deque<Key> keys = keysOf("\ty");
   Drawn drawn;
   runWithKeys(ctx, program, keys, drawn, [](const Key&) {});
@@ -140,11 +142,11 @@ void BM_TabToQuestion_Quenlo(benchmark::State& state) {
 void BM_MenuNext_Quenlo(benchmark::State& state) {
   EngineContext& base = completionBase();
   base.preferences.completionType = CompletionType::MenuCompletion;
-  const auto program = keyCommand(completionCmd<CompletionCtx>(simpleChar(U'\t')))(InsertMode{
+  const auto program = keyCommand(completionCmd(simpleChar(U'\t')))(InsertMode{
       detail::reverse(stringToGraphemes(U"cand")), Graphemes{}});
   const std::int64_t presses = state.range(0);
   for (auto _ : state) {
-    CompletionCtx ctx(initialUndo, base);
+    LineEditor ctx = base.editor();
     std::deque<Key> keys(static_cast<std::size_t>(presses), simpleChar(U'\t'));
     Drawn drawn;
     auto result = runWithKeys(ctx, program, keys, drawn, [](const Key&) {});

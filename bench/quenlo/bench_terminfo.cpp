@@ -93,27 +93,21 @@ Figures gQuenlo, gReadline;
 
 // ---- quenlo ----
 
-struct LoopContext : CommandMonad {
-  Prefs prefs() const override { return Prefs{}; }
-  Layout layout() const override { return Layout{80, 24}; }
-  CompletionResult runCompletion(const std::pair<std::string, std::string>&) override { return {}; }
-};
-
 // The renderer over the slave side, as the back end sets it up.
 struct Renderer {
   explicit Renderer(CountingPty& pty)
       : out(platform::Handle::fromFd(::dup(pty.slave()), platform::IOMode::WriteMode, "tty-out")),
         terminal(setupTerm("xterm", pty.slave())),
         actions(std::make_shared<const Actions>(*getActions(terminal))),
-        draw(loop, actions, terminal, Handles{externalHandle(out), externalHandle(out), [] {}}),
-        term(terminfoTerm()) {}
+        term(layout, actions, terminal, Handles{externalHandle(out), externalHandle(out), [] {}}),
+        draw(term.draw()) {}
 
   platform::Handle out;
   std::shared_ptr<const Terminal> terminal;
   std::shared_ptr<const Actions> actions;
-  LoopContext loop;
-  Draw draw;
-  std::shared_ptr<Term> term;
+  Layout layout{80, 24};
+  TerminfoRenderer term;
+  Draw& draw;
 };
 
 const Graphemes& prompt() {
@@ -130,18 +124,18 @@ void BM_Type1500_Quenlo(benchmark::State& state) {
     r.draw.termRows = emptyTermRows;
     InsertMode s = emptyIM;
     LineChars shown = lineChars(prompt(), s);
-    r.term->drawLineDiff(r.draw, LineChars{}, shown);
+    r.term.drawLineDiff(LineChars{}, shown);
     const std::size_t before = pty.settledBytes();
     const double start = threadCpuSeconds();
     for (int i = 0; i < kTyped; ++i) {
       s = insertChar(static_cast<char32_t>(U'a' + i % 26), s);
       LineChars next = lineChars(prompt(), s);
-      r.term->drawLineDiff(r.draw, shown, next);
+      r.term.drawLineDiff(shown, next);
       shown = std::move(next);
     }
     cpu = threadCpuSeconds() - start;
     gQuenlo.bytesPerKey = static_cast<double>(pty.settledBytes() - before) / kTyped;
-    r.term->moveToNextLine(r.draw, shown);
+    r.term.moveToNextLine(shown);
   }
   gQuenlo.cpuPerKey = cpu / kTyped;
   state.counters["bytes_per_key"] = gQuenlo.bytesPerKey;
@@ -156,16 +150,16 @@ void BM_Paste1MB_Quenlo(benchmark::State& state) {
     r.draw.termPos = originTermPos;
     r.draw.termRows = emptyTermRows;
     const LineChars empty = lineChars(prompt(), emptyIM);
-    r.term->drawLineDiff(r.draw, LineChars{}, empty);
+    r.term.drawLineDiff(LineChars{}, empty);
     const std::size_t before = pty.settledBytes();
     const auto wall = std::chrono::steady_clock::now();
     const double cpu = threadCpuSeconds();
     const InsertMode s = insertString(text, emptyIM);
-    r.term->drawLineDiff(r.draw, empty, lineChars(prompt(), s));
+    r.term.drawLineDiff(empty, lineChars(prompt(), s));
     gQuenlo.pasteCpu = threadCpuSeconds() - cpu;
     gQuenlo.pasteWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
     gQuenlo.pasteBytes = static_cast<double>(pty.settledBytes() - before);
-    r.term->moveToNextLine(r.draw, LineChars{});
+    r.term.moveToNextLine(LineChars{});
   }
   state.counters["bytes"] = gQuenlo.pasteBytes;
 }
@@ -178,10 +172,10 @@ void BM_RedrawAtLength_Quenlo(benchmark::State& state) {
   const InsertMode longer = insertChar(U'y', s);
   const LineChars a = lineChars(prompt(), s);
   const LineChars b = lineChars(prompt(), longer);
-  r.term->drawLineDiff(r.draw, LineChars{}, a);
+  r.term.drawLineDiff(LineChars{}, a);
   for (auto _ : state) {
-    r.term->drawLineDiff(r.draw, a, b);
-    r.term->drawLineDiff(r.draw, b, a);
+    r.term.drawLineDiff(a, b);
+    r.term.drawLineDiff(b, a);
   }
   state.SetComplexityN(state.range(0));
 }

@@ -6,24 +6,15 @@
 #include <deque>
 #include <string>
 
+#include "editor.hpp"
 #include "emacs.hpp"
-#include "term.hpp"
 #include "vi/vi_commands.hpp"
 
 namespace {
 
 using namespace quenlo;
 
-struct BenchContext : CommandMonad {
-  Prefs prefs() const override { return Prefs{}; }
-  Layout layout() const override { return Layout{80, 24}; }
-  CompletionResult runCompletion(const std::pair<std::string, std::string>&) override { return {}; }
-};
-
-using Hist = StateLayer<HistLog, BenchContext>;
-using Ring = ReaderLayer<Ref<KillRing>, Hist>;
-using Editor = StateLayer<Undo, Ring>;
-using Vi = vi::ViLayer<Editor>;
+using Editor = LineEditor;
 
 std::deque<Key> pasteKeys(std::int64_t n) {
   std::deque<Key> keys;
@@ -36,10 +27,9 @@ template <class Run>
 void runPaste(benchmark::State& state, Run run) {
   const std::deque<Key> keys = pasteKeys(state.range(0));
   for (auto _ : state) {
-    BenchContext base;
-    Hist hist(HistLog{}, base);
-    Ring ring(Ref<KillRing>(KillRing{}), hist);
-    Editor editor(initialUndo, ring);
+    const Prefs prefs;
+    KillRing ring;
+    Editor editor(prefs, Layout{80, 24}, History{}, ring, noCompletion);
     std::deque<Key> queue = keys;
     auto result = run(editor, queue);
     benchmark::DoNotOptimize(result);
@@ -52,15 +42,13 @@ const auto noBell = [](const Key&) {};
 
 void BM_ViPaste(benchmark::State& state) {
   runPaste(state, [](Editor& editor, std::deque<Key>& queue) {
-    return vi::runViState(editor, [&](Vi& v) {
-      return runWithKeys(v, vi::viCommands<Vi>(emptyIM), queue, noEffect, noBell);
-    });
+    return runWithKeys(editor, vi::viCommands(emptyIM), queue, noEffect, noBell);
   });
 }
 
 void BM_EmacsPaste(benchmark::State& state) {
   runPaste(state, [](Editor& editor, std::deque<Key>& queue) {
-    return runWithKeys(editor, keyCommand(emacsCommands<Editor>())(emptyIM), queue, noEffect, noBell);
+    return runWithKeys(editor, keyCommand(emacsCommands())(emptyIM), queue, noEffect, noBell);
   });
 }
 

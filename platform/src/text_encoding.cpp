@@ -1,9 +1,14 @@
 #include "platform/text_encoding.hpp"
 
+#include <iconv.h>
 #include <langinfo.h>
-
-#include <cctype>
 #include <locale.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
 
 #include "platform/utf8.hpp"
 
@@ -100,6 +105,83 @@ std::string TextEncoding::encode(std::u32string_view text) const {
   out.reserve(text.size());
   for (char32_t c : text) appendEncoded(out, c);
   return out;
+}
+
+namespace {
+
+// The locale that governs character coding, as the C library would choose it.
+std::string ctypeLocaleName() {
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    if (const char* value = std::getenv(var); value && *value) return value;
+  }
+  return "C";
+}
+
+// The coding named in a locale such as "de_DE.ISO-8859-1@euro"; otherwise the one the
+// installed locale uses. Looked up without touching the program's own locale.
+std::string codesetOf(const std::string& locale) {
+  if (std::size_t dot = locale.find('.'); dot != std::string::npos) {
+    std::size_t at = locale.find('@', dot);
+    return locale.substr(dot + 1, at == std::string::npos ? std::string::npos : at - dot - 1);
+  }
+  std::string codeset = "ANSI_X3.4-1968";
+  if (locale_t loc = ::newlocale(LC_CTYPE_MASK, locale.c_str(), locale_t{}); loc) {
+    codeset = ::nl_langinfo_l(CODESET, loc);
+    ::freelocale(loc);
+  }
+  return codeset;
+}
+
+// "utf-8", "UTF8" and "utf_8" name the same coding.
+std::string normalizedCodeset(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c == '-' || c == '_') continue;
+    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return out;
+}
+
+// Decodes through iconv; a byte that does not convert becomes one U+FFFD.
+std::optional<std::u32string> decodeWithIconv(std::string_view bytes, const std::string& codeset) {
+  iconv_t cd = ::iconv_open("UTF-8", codeset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out;
+  std::array<char, 4096> buffer;
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  while (inLeft > 0) {
+    char* dst = buffer.data();
+    std::size_t dstLeft = buffer.size();
+    std::size_t rc = ::iconv(cd, &in, &inLeft, &dst, &dstLeft);
+    int err = errno;
+    out.append(buffer.data(), static_cast<std::size_t>(dst - buffer.data()));
+    if (rc == static_cast<std::size_t>(-1) && err != E2BIG) {
+      appendUtf8(out, kReplacementChar);
+      ++in;
+      --inLeft;
+      ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  ::iconv_close(cd);
+  return decodeUtf8(out);
+}
+
+}  // namespace
+
+std::u32string decodeLocaleText(std::string_view bytes) {
+  std::string codeset = codesetOf(ctypeLocaleName());
+  std::string norm = normalizedCodeset(codeset);
+  if (norm == "ANSIX3.41968" || norm == "ASCII" || norm == "USASCII" || norm == "646") {
+    std::u32string out;
+    out.reserve(bytes.size());
+    for (unsigned char b : bytes) out.push_back(b < 0x80 ? b : kReplacementChar);
+    return out;
+  }
+  if (norm != "UTF8") {
+    if (auto text = decodeWithIconv(bytes, codeset)) return *text;
+  }
+  return decodeUtf8(bytes);
 }
 
 }  // namespace platform

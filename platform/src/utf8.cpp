@@ -1,5 +1,8 @@
 #include "platform/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -154,6 +157,61 @@ void Utf8Decoder::feed(std::string_view bytes, std::u32string& out) {
 void Utf8Decoder::finish(std::u32string& out) {
   decodeRun(pending_, pending_ + pendingSize_, out, true);
   pendingSize_ = 0;
+}
+
+namespace {
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+std::size_t validPrefix(const unsigned char* begin, const unsigned char* end) {
+  const unsigned char* p = begin;
+  while (p < end) {
+    // Eight ASCII bytes at a time: most text is plain.
+    if (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & kHighBits) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    char32_t c;
+    std::size_t len;
+    if (detail::decodeOne(p, end, c, len) != detail::Utf8Step::Char) break;
+    p += len;
+  }
+  return static_cast<std::size_t>(p - begin);
+}
+}  // namespace
+
+std::size_t validUtf8Prefix(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  return validPrefix(p, p + bytes.size());
+}
+
+void appendRepairedUtf8(std::string& out, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    const std::size_t valid = validPrefix(p, end);
+    out.append(reinterpret_cast<const char*>(p), valid);
+    p += valid;
+    if (p < end) {
+      appendUtf8(out, kReplacementChar);
+      ++p;
+    }
+  }
+}
+
+std::string repairUtf8(std::string bytes) {
+  if (validUtf8Prefix(bytes) == bytes.size()) return bytes;
+  std::string out;
+  out.reserve(bytes.size() + 16);
+  appendRepairedUtf8(out, bytes);
+  return out;
 }
 
 }  // namespace platform

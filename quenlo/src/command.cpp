@@ -22,7 +22,7 @@ ProgNode::~ProgNode() {
   }
 }
 
-void Walk::advance(void* context, const std::function<void(const Effect&)>& onEffect) {
+void Walk::advance(LineEditor& editor, const std::function<void(const Effect&)>& onEffect) {
   while (!result_) {
     const ProgNode& n = *current_;
     if (const auto* r = std::get_if<ProgNode::Result>(&n.node)) {
@@ -40,7 +40,7 @@ void Walk::advance(void* context, const std::function<void(const Effect&)>& onEf
       onEffect(e->effect);
       current_ = e->next;
     } else if (const auto* a = std::get_if<ProgNode::Action>(&n.node)) {
-      current_ = a->run(context);
+      current_ = a->run(editor);
     } else {
       return;  // a key wait
     }

@@ -1,16 +1,13 @@
 #pragma once
 // The command language in which key bindings are written.
 //
-// A command program (`CmdM<M, A>`) is a tree of nodes: wait for a key through a key
-// map, show an effect, run an action of the context M, or end with a value of type A.
+// A command program (`CmdM<A>`) is a tree of nodes: wait for a key through a key
+// map, show an effect, run an action on the line editor (`LineEditor`), or end with a
+// value of type A.
 // Building a program runs nothing: sequencing (`bind`) only adds a node, and what
 // follows a key wait or an action is produced when the walk reaches it. `CommandWalk`
 // walks a program with an explicit stack of continuations, so a key map that refers
 // to itself, or a long run of keys, uses constant stack.
-//
-// A program whose context is `void` runs no action and fits any context: it converts
-// to `CmdM<M, A>` for every M. The combinators that need no action (setState, finish,
-// effect, ...) give such programs.
 #include <any>
 #include <cstdint>
 #include <deque>
@@ -85,7 +82,7 @@ struct KeyMap {
   // The map that binds no key.
   KeyMap() : lookupKM([](const Key&) { return std::optional<KeyConsumed<T>>(); }) {}
   explicit KeyMap(Lookup lookup) : lookupKM(std::move(lookup)) {}
-  // A map of values that convert to T (for instance commands of a context-free program).
+  // A map of values that convert to T (for instance lambdas that become commands).
   template <class U>
     requires(!std::same_as<U, T> && std::convertible_to<U, T>)
   KeyMap(const KeyMap<U>& other)  // NOLINT: implicit on purpose
@@ -123,7 +120,9 @@ using Effect = std::variant<LineChange, PrintLines, ClearScreen, RingBell>;
 
 // ---- programs ----
 
-template <class M, class A>
+class LineEditor;
+
+template <class A>
 class CmdM;
 
 namespace detail {
@@ -141,7 +140,7 @@ struct ProgNode {
     mutable Prog next;  // emptied only by the destructor
   };
   struct Action {
-    SharedFunction<Prog(void* context)> run;
+    SharedFunction<Prog(LineEditor& editor)> run;
   };
   struct Result {
     std::any value;
@@ -164,37 +163,16 @@ Prog makeNode(N n) {
   return std::make_shared<const ProgNode>(std::move(n));
 }
 
-template <class M1, class M2>
-struct JoinContext {
-  static_assert(std::is_same_v<M1, M2>, "programs of two different contexts cannot be sequenced");
-  using type = M1;
-};
-template <class M>
-struct JoinContext<void, M> {
-  using type = M;
-};
-template <class M>
-struct JoinContext<M, void> {
-  using type = M;
-};
-template <>
-struct JoinContext<void, void> {
-  using type = void;
-};
-template <class M1, class M2>
-using JoinContextT = typename JoinContext<M1, M2>::type;
-
 template <class T>
 struct IsCmdM : std::false_type {};
-template <class M, class A>
-struct IsCmdM<CmdM<M, A>> : std::true_type {};
+template <class A>
+struct IsCmdM<CmdM<A>> : std::true_type {};
 
 }  // namespace detail
 
-template <class M, class A>
+template <class A>
 class CmdM {
  public:
-  using Context = M;
   using Value = A;
 
   // Wait for the next key; the key map chooses the program that continues.
@@ -212,23 +190,17 @@ class CmdM {
     return CmdM(detail::makeNode(detail::ProgNode::DoEffect{std::move(e), std::move(next.prog_)}));
   }
 
-  // Run an action of the context; it gives the program that follows (the node the
-  // command language calls CmdM). `act` takes M& and gives a program.
+  // Run an action on the line editor; it gives the program that follows (the node the
+  // command language calls CmdM). `act` takes LineEditor& and gives a program.
   template <class F>
-    requires(!std::is_void_v<M>)
   static CmdM Action(F act) {
-    return CmdM(detail::makeNode(detail::ProgNode::Action{[act = std::move(act)](void* context) -> detail::Prog {
-      return CmdM(act(*static_cast<M*>(context))).program();
+    return CmdM(detail::makeNode(detail::ProgNode::Action{[act = std::move(act)](LineEditor& editor) -> detail::Prog {
+      return CmdM(act(editor)).program();
     }}));
   }
 
   // End with the value.
   static CmdM Result(A value) { return CmdM(detail::makeNode(detail::ProgNode::Result{std::any(std::move(value))})); }
-
-  // A program that runs no action fits every context.
-  template <class M2>
-    requires(std::is_void_v<M2> && !std::is_void_v<M>)
-  CmdM(const CmdM<M2, A>& other) : prog_(other.program()) {}  // NOLINT: implicit on purpose
 
   // The untyped tree; for the walker and the combinators.
   explicit CmdM(detail::Prog p) : prog_(std::move(p)) {}
@@ -240,60 +212,58 @@ class CmdM {
 
 // The unit of sequencing: the program that ends at once with x (a `Result` node).
 template <class A>
-CmdM<void, std::decay_t<A>> pureCmd(A&& x) {
-  return CmdM<void, std::decay_t<A>>::Result(std::forward<A>(x));
+CmdM<std::decay_t<A>> pureCmd(A&& x) {
+  return CmdM<std::decay_t<A>>::Result(std::forward<A>(x));
 }
 
 // Runs p, then g applied to p's value. Adds one node; nothing is run or looked up.
-template <class M, class A, class G>
-auto bindCmd(const CmdM<M, A>& p, G g) {
+template <class A, class G>
+auto bindCmd(const CmdM<A>& p, G g) {
   using Next = std::decay_t<std::invoke_result_t<G&, const A&>>;
   static_assert(detail::IsCmdM<Next>::value, "the continuation must give a command program");
-  using J = detail::JoinContextT<M, typename Next::Context>;
   using B = typename Next::Value;
-  return CmdM<J, B>(detail::makeNode(detail::ProgNode::Bind{
+  return CmdM<B>(detail::makeNode(detail::ProgNode::Bind{
       p.program(), [g = std::move(g)](const std::any& v) { return g(std::any_cast<const A&>(v)).program(); }}));
 }
 
 // Runs p, then q; p's value is dropped.
-template <class M, class A, class M2, class B>
-CmdM<detail::JoinContextT<M, M2>, B> then(const CmdM<M, A>& p, CmdM<M2, B> q) {
+template <class A, class B>
+CmdM<B> then(const CmdM<A>& p, CmdM<B> q) {
   return bindCmd(p, [q = std::move(q)](const A&) { return q; });
 }
 
-template <class F, class M, class A>
-auto mapCmd(F f, const CmdM<M, A>& p) {
-  using B = std::decay_t<std::invoke_result_t<F&, const A&>>;
-  return bindCmd(p, [f = std::move(f)](const A& a) { return CmdM<M, B>(pureCmd(f(a)).program()); });
+template <class F, class A>
+auto mapCmd(F f, const CmdM<A>& p) {
+  return bindCmd(p, [f = std::move(f)](const A& a) { return pureCmd(f(a)); });
 }
 
 // Runs pf, then px, and ends with pf's function applied to px's value.
-template <class M1, class F, class M2, class A>
-auto apCmd(const CmdM<M1, F>& pf, CmdM<M2, A> px) {
+template <class F, class A>
+auto apCmd(const CmdM<F>& pf, CmdM<A> px) {
   return bindCmd(pf, [px = std::move(px)](const F& f) { return mapCmd(f, px); });
 }
 
 // Runs p, then q, and ends with f of both values.
-template <class F, class M1, class A, class M2, class B>
-auto combineCmd(F f, const CmdM<M1, A>& p, CmdM<M2, B> q) {
+template <class F, class A, class B>
+auto combineCmd(F f, const CmdM<A>& p, CmdM<B> q) {
   return bindCmd(p, [f = std::move(f), q = std::move(q)](const A& a) {
     return mapCmd([f, a](const B& b) { return f(a, b); }, q);
   });
 }
 
-// The action (taking M&) as a program that ends with the action's value.
-template <class M, class F>
+// The action (taking LineEditor&) as a program that ends with the action's value.
+template <class F>
 auto lift(F act) {
-  using A = std::decay_t<std::invoke_result_t<F&, M&>>;
-  return CmdM<M, A>::Action([act = std::move(act)](M& m) { return CmdM<M, A>::Result(act(m)); });
+  using A = std::decay_t<std::invoke_result_t<F&, LineEditor&>>;
+  return CmdM<A>::Action([act = std::move(act)](LineEditor& m) { return CmdM<A>::Result(act(m)); });
 }
 
 // ---- commands ----
 
-template <class M, class S, class T>
-using Command = SharedFunction<CmdM<M, T>(const S&)>;
-template <class M, class S, class T>
-using KeyCommand = KeyMap<Command<M, S, T>>;
+template <class S, class T>
+using Command = SharedFunction<CmdM<T>(const S&)>;
+template <class S, class T>
+using KeyCommand = KeyMap<Command<S, T>>;
 
 namespace detail {
 // The parameter type of a one-argument function, lambda or function pointer.
@@ -362,62 +332,59 @@ auto andThen(F f, G g) {
 }
 
 // km >+> g: every command c chosen by km becomes c >|> g.
-template <class M, class S, class T, class G>
-auto followedBy(const KeyCommand<M, S, T>& km, G g) {
+template <class S, class T, class G>
+auto followedBy(const KeyCommand<S, T>& km, G g) {
   using U = typename std::decay_t<std::invoke_result_t<G&, const T&>>::Value;
-  using J = detail::JoinContextT<M, typename std::decay_t<std::invoke_result_t<G&, const T&>>::Context>;
-  return mapKeyMap([g = std::move(g)](const Command<M, S, T>& c) { return Command<J, S, U>(andThen(c, g)); }, km);
+  return mapKeyMap([g = std::move(g)](const Command<S, T>& c) { return Command<S, U>(andThen(c, g)); }, km);
 }
 
 // Every command c chosen by km becomes cmd >|> c.
-template <class F, class M, class T, class U>
-auto doBefore(F cmd, const KeyCommand<M, T, U>& km) {
+template <class F, class T, class U>
+auto doBefore(F cmd, const KeyCommand<T, U>& km) {
   using S = typename detail::FirstArg<std::decay_t<F>>::type;
-  using J = detail::JoinContextT<M, typename std::decay_t<std::invoke_result_t<F&, const S&>>::Context>;
-  return mapKeyMap([cmd = std::move(cmd)](const Command<M, T, U>& c) { return Command<J, S, U>(andThen(cmd, c)); },
-                   km);
+  return mapKeyMap([cmd = std::move(cmd)](const Command<T, U>& c) { return Command<S, U>(andThen(cmd, c)); }, km);
 }
 
 // The command that waits for a key and applies the chosen command to its state.
-template <class M, class S, class T>
-Command<M, S, T> keyCommand(KeyCommand<M, S, T> km) {
+template <class S, class T>
+Command<S, T> keyCommand(KeyCommand<S, T> km) {
   return [km = std::move(km)](const S& s) {
-    return CmdM<M, T>::GetKey(mapKeyMap([s](const Command<M, S, T>& c) { return c(s); }, km));
+    return CmdM<T>::GetKey(mapKeyMap([s](const Command<S, T>& c) { return c(s); }, km));
   };
 }
 
-template <class M, class S, class T>
-Command<M, S, T> keyChoiceCmd(std::vector<KeyCommand<M, S, T>> kms) {
+template <class S, class T>
+Command<S, T> keyChoiceCmd(std::vector<KeyCommand<S, T>> kms) {
   return keyCommand(choiceCmd(std::move(kms)));
 }
 
-template <class M, class A>
-CmdM<M, A> keyChoiceCmdM(std::vector<KeyMap<CmdM<M, A>>> kms) {
-  return CmdM<M, A>::GetKey(choiceCmd(std::move(kms)));
+template <class A>
+CmdM<A> keyChoiceCmdM(std::vector<KeyMap<CmdM<A>>> kms) {
+  return CmdM<A>::GetKey(choiceCmd(std::move(kms)));
 }
 
 // Waits for one key: a key km binds runs what km chose; any other key ends the command
 // at once with the state unchanged, no effect, and the key offered again.
-template <class M, class S>
-Command<M, S, S> try_(KeyCommand<M, S, S> km) {
-  const Command<M, S, S> unchanged = [](const S& s) { return CmdM<M, S>(pureCmd(s)); };
-  return keyCommand(choiceCmd<Command<M, S, S>>({std::move(km), withoutConsuming(unchanged)}));
+template <class S>
+Command<S, S> try_(KeyCommand<S, S> km) {
+  const Command<S, S> unchanged = [](const S& s) { return pureCmd(s); };
+  return keyCommand(choiceCmd<Command<S, S>>({std::move(km), withoutConsuming(unchanged)}));
 }
 
 // Ends at once with the finished line.
 template <Result S>
-CmdM<void, std::optional<std::u32string>> finish(const S& s) {
+CmdM<std::optional<std::u32string>> finish(const S& s) {
   return pureCmd(std::optional<std::u32string>(toResult(s)));
 }
 
 // Ends at once with no line, whatever the state.
 template <class S>
-CmdM<void, std::optional<std::u32string>> failCmd(const S&) {
+CmdM<std::optional<std::u32string>> failCmd(const S&) {
   return pureCmd(std::optional<std::u32string>());
 }
 
-inline CmdM<void, std::monostate> effect(Effect e) {
-  return CmdM<void, std::monostate>::DoEffect(std::move(e), pureCmd(std::monostate{}));
+inline CmdM<std::monostate> effect(Effect e) {
+  return CmdM<std::monostate>::DoEffect(std::move(e), pureCmd(std::monostate{}));
 }
 
 template <LineState S>
@@ -427,9 +394,9 @@ Effect lineChange(S s) {
 
 // Shows the state (one LineChange, also when nothing changed) and ends with it.
 template <LineState S>
-CmdM<void, S> setState(S s) {
+CmdM<S> setState(S s) {
   Effect e = lineChange(s);
-  return CmdM<void, S>::DoEffect(std::move(e), pureCmd(std::move(s)));
+  return CmdM<S>::DoEffect(std::move(e), pureCmd(std::move(s)));
 }
 
 // change(f): the command that shows and ends with f of its state.
@@ -437,21 +404,21 @@ template <class S = detail::Deduce, class F>
 auto change(F f) {
   using St = detail::StateParam<S, F>;
   using T = std::decay_t<std::invoke_result_t<F&, const St&>>;
-  return Command<void, St, T>([f = std::move(f)](const St& s) { return setState(f(s)); });
+  return Command<St, T>([f = std::move(f)](const St& s) { return setState(f(s)); });
 }
 
 template <class S>
-CmdM<void, S> clearScreenCmd(S s) {
-  return CmdM<void, S>::DoEffect(ClearScreen{}, pureCmd(std::move(s)));
+CmdM<S> clearScreenCmd(S s) {
+  return CmdM<S>::DoEffect(ClearScreen{}, pureCmd(std::move(s)));
 }
 
-// f(context, state) gives either an Effect, shown with the old state kept and not
+// f(editor, state) gives either an Effect, shown with the old state kept and not
 // redrawn, or a new state, shown with setState.
-template <class M, class S, class F>
-CmdM<M, S> simpleCommand(F f, S s) {
-  return CmdM<M, S>::Action([f = std::move(f), s = std::move(s)](M& m) -> CmdM<M, S> {
+template <class S, class F>
+CmdM<S> simpleCommand(F f, S s) {
+  return CmdM<S>::Action([f = std::move(f), s = std::move(s)](LineEditor& m) -> CmdM<S> {
     auto outcome = f(m, s);
-    if (auto* e = std::get_if<Effect>(&outcome)) return CmdM<M, S>::DoEffect(std::move(*e), pureCmd(s));
+    if (auto* e = std::get_if<Effect>(&outcome)) return CmdM<S>::DoEffect(std::move(*e), pureCmd(s));
     return setState(std::get<1>(std::move(outcome)));
   });
 }
@@ -461,16 +428,16 @@ template <class S, class F>
 auto changeFromChar(F f) {
   using T = std::decay_t<std::invoke_result_t<F&, char32_t, const S&>>;
   return useChar([f = std::move(f)](char32_t c) {
-    return Command<void, S, T>([f, c](const S& s) { return setState(f(c, s)); });
+    return Command<S, T>([f, c](const S& s) { return setState(f(c, s)); });
   });
 }
 
-// f(context, c, state) gives an Effect or a new state, as in simpleCommand.
-template <class M, class S, class F>
+// f(editor, c, state) gives an Effect or a new state, as in simpleCommand.
+template <class S, class F>
 auto charCommand(F f) {
   return useChar([f = std::move(f)](char32_t c) {
-    return Command<M, S, S>([f, c](const S& s) {
-      return simpleCommand<M>([f, c](M& m, const S& st) { return f(m, c, st); }, s);
+    return Command<S, S>([f, c](const S& s) {
+      return simpleCommand([f, c](LineEditor& m, const S& st) { return f(m, c, st); }, s);
     });
   });
 }
@@ -485,7 +452,7 @@ namespace detail {
 class Walk {
  public:
   explicit Walk(Prog p) : current_(std::move(p)) {}
-  void advance(void* context, const std::function<void(const Effect&)>& onEffect);
+  void advance(LineEditor& editor, const std::function<void(const Effect&)>& onEffect);
   bool finished() const { return result_.has_value(); }
   const std::any& result() const { return *result_; }
   KeyOutcome feedKey(const Key& key);
@@ -499,18 +466,15 @@ class Walk {
 }  // namespace detail
 
 // Walks one program as the command loop does.
-template <class M, class A>
+template <class A>
 class CommandWalk {
  public:
-  explicit CommandWalk(const CmdM<M, A>& program) : walk_(program.program()) {}
+  explicit CommandWalk(const CmdM<A>& program) : walk_(program.program()) {}
 
   // Runs actions and shows effects, in order, until the program waits for a key or ends.
-  template <class C, class OnEffect>
-    requires(std::is_void_v<M> || std::convertible_to<C*, M*>)
-  void advance(C& context, OnEffect&& onEffect) {
-    void* ctx = nullptr;
-    if constexpr (!std::is_void_v<M>) ctx = static_cast<M*>(&context);
-    walk_.advance(ctx, std::function<void(const Effect&)>(std::ref(onEffect)));
+  template <class OnEffect>
+  void advance(LineEditor& editor, OnEffect&& onEffect) {
+    walk_.advance(editor, std::function<void(const Effect&)>(std::ref(onEffect)));
   }
 
   bool finished() const { return walk_.finished(); }
@@ -527,12 +491,12 @@ class CommandWalk {
 // Walks a program over the keys at the front of `keys`: unbound keys go to onUnbound,
 // a key not consumed is offered again. Gives the result, or nothing when the keys run
 // out first; the keys not used stay in `keys`.
-template <class C, class M, class A, class OnEffect, class OnUnbound>
-std::optional<A> runWithKeys(C& context, const CmdM<M, A>& program, std::deque<Key>& keys, OnEffect&& onEffect,
+template <class A, class OnEffect, class OnUnbound>
+std::optional<A> runWithKeys(LineEditor& editor, const CmdM<A>& program, std::deque<Key>& keys, OnEffect&& onEffect,
                              OnUnbound&& onUnbound) {
-  CommandWalk<M, A> walk(program);
+  CommandWalk<A> walk(program);
   for (;;) {
-    walk.advance(context, onEffect);
+    walk.advance(editor, onEffect);
     if (walk.finished()) return walk.result();
     if (keys.empty()) return std::nullopt;
     const Key key = keys.front();

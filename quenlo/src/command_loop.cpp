@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "caret.hpp"
 #include "command/history_commands.hpp"
 #include "platform/utf8.hpp"
 
@@ -11,21 +12,11 @@ namespace quenlo::detail {
 
 namespace {
 
-bool isControl(char32_t c) { return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0); }
-
-// ^X for a C0 control or DEL (^?), M-^X for a C1 control, as the terminfo renderer
-// draws them.
 void appendCaret(std::vector<Grapheme>& out, char32_t c) {
-  if (c >= 0x80) {
-    out.push_back(baseGrapheme(U'M'));
-    out.push_back(baseGrapheme(U'-'));
-    c -= 0x80;
-  }
-  out.push_back(baseGrapheme(U'^'));
-  out.push_back(baseGrapheme(c == 0x7f ? U'?' : c + 0x40));
+  for (char32_t v : caretNotation(c)) out.push_back(baseGrapheme(v));
 }
 
-bool needsCaret(const Grapheme& g) { return isControl(g.gBaseChar); }
+bool needsCaret(const Grapheme& g) { return isControlChar(g.gBaseChar); }
 
 Graphemes visible(const Graphemes& gs) {
   bool any = false;
@@ -39,7 +30,7 @@ Graphemes visible(const Graphemes& gs) {
     }
     appendCaret(out, g.gBaseChar);
     for (char32_t c : g.combiningChars) {
-      if (isControl(c)) appendCaret(out, c);
+      if (isControlChar(c)) appendCaret(out, c);
       else out.push_back(baseGrapheme(c));
     }
   }
@@ -63,12 +54,12 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 class Loop {
  public:
-  Loop(const LoopContext& context, const TermOps& ops, CommandMonad& renderer, const Graphemes& prompt)
-      : context_(context), ops_(ops), et_(ops.evalTerm), term_(*et_.term), r_(renderer), prompt_(prompt) {}
+  Loop(LineEditor& editor, const TermOps& ops, Renderer& renderer, const Graphemes& prompt)
+      : editor_(editor), ops_(ops), renderer_(renderer), prompt_(prompt) {}
 
-  std::any run(const LineChars& initial, Prog program, const std::function<Event()>& nextEvent) {
+  void run(const LineChars& initial, Prog program, const std::function<Event()>& nextEvent) {
     drawn_ = visibleLineChars(prompt_, initial);
-    drawLine(term_, r_, drawn_);
+    drawLine(renderer_, drawn_);
     current_ = std::move(program);
     for (;;) {
       const ProgNode& n = *current_;
@@ -79,11 +70,10 @@ class Loop {
           current_ = then(res->value);
           continue;
         }
-        std::any value = res->value;
         flush();
         ops_.saveUnusedKeys(std::vector<Key>(keys_.begin(), keys_.end()));
-        term_.moveToNextLine(r_, drawn_);
-        return value;
+        renderer_.moveToNextLine(drawn_);
+        return;
       }
       if (const auto* b = std::get_if<ProgNode::Bind>(&n.node)) {
         continuations_.push_back(b->then);
@@ -101,7 +91,7 @@ class Loop {
       } else if (const auto* a = std::get_if<ProgNode::Action>(&n.node)) {
         flush();
         auto run = a->run;
-        et_.liftE(r_, [&](CommandMonad&) { current_ = run(context_.actionContext); });
+        current_ = run(editor_);
       } else {
         const auto& wait = std::get<ProgNode::GetKey>(n.node);
         if (keys_.empty()) {
@@ -130,15 +120,15 @@ class Loop {
     if (!pending_) return;
     LineChars next = visibleLineChars(prompt_, pending_(prompt_));
     pending_ = {};
-    term_.drawLineDiff(r_, drawn_, next);
+    renderer_.drawLineDiff(drawn_, next);
     drawn_ = std::move(next);
   }
 
   void actBell() {
-    switch (r_.prefs().bellStyle) {
+    switch (editor_.prefs.bellStyle) {
       case BellStyle::NoBell: break;
-      case BellStyle::VisualBell: term_.ringBell(r_, false); break;
-      case BellStyle::AudibleBell: term_.ringBell(r_, true); break;
+      case BellStyle::VisualBell: renderer_.ringBell(false); break;
+      case BellStyle::AudibleBell: renderer_.ringBell(true); break;
     }
   }
 
@@ -146,14 +136,14 @@ class Loop {
 
   void drawEffect(const Effect& e) {
     if (std::holds_alternative<ClearScreen>(e)) {
-      term_.clearLayout(r_);
-      drawLine(term_, r_, drawn_);
+      renderer_.clearLayout();
+      drawLine(renderer_, drawn_);
     } else if (const auto* p = std::get_if<PrintLines>(&e)) {
-      if (!drawnEmpty()) term_.moveToNextLine(r_, drawn_);
+      if (!drawnEmpty()) renderer_.moveToNextLine(drawn_);
       std::vector<std::string> lines;
       for (const std::string& l : p->lines) lines.push_back(visibleText(l));
-      term_.printLines(r_, lines);
-      drawLine(term_, r_, drawn_);
+      renderer_.printLines(lines);
+      drawLine(renderer_, drawn_);
     } else if (std::holds_alternative<RingBell>(e)) {
       actBell();
     }
@@ -164,39 +154,34 @@ class Loop {
     try {
       ev = nextEvent();
     } catch (...) {
-      term_.moveToNextLine(r_, drawn_);
+      renderer_.moveToNextLine(drawn_);
       throw;
     }
     if (std::holds_alternative<WindowResize>(ev)) {
-      Layout old;
-      et_.liftE(r_, [&](CommandMonad&) { old = context_.getLayout(); });
-      const Layout now = ops_.getLayout();
-      et_.liftE(r_, [&](CommandMonad&) { context_.putLayout(now); });
-      if (!(old == now)) term_.reposition(r_, old, drawn_);
+      const Layout old = editor_.layout;
+      editor_.layout = ops_.getLayout();
+      if (!(old == editor_.layout)) renderer_.reposition(old, drawn_);
     } else if (auto* input = std::get_if<KeyInput>(&ev)) {
       if (input->alreadyBound) {
         keys_.insert(keys_.end(), input->keys.begin(), input->keys.end());
       } else {
-        const Prefs prefs = r_.prefs();
         for (const Key& k : input->keys) {
-          for (Key bound : lookupKeyBinding(k, prefs)) keys_.push_back(bound);
+          for (Key bound : lookupKeyBinding(k, editor_.prefs)) keys_.push_back(bound);
         }
       }
     } else if (auto* error = std::get_if<ErrorEvent>(&ev)) {
-      term_.moveToNextLine(r_, drawn_);
+      renderer_.moveToNextLine(drawn_);
       std::rethrow_exception(error->error);
     } else if (auto* print = std::get_if<ExternalPrint>(&ev)) {
-      clearLine(term_, r_, drawn_);
-      term_.printLines(r_, splitLines(print->text));
-      drawLine(term_, r_, drawn_);
+      clearLine(renderer_, drawn_);
+      renderer_.printLines(splitLines(print->text));
+      drawLine(renderer_, drawn_);
     }
   }
 
-  const LoopContext& context_;
+  LineEditor& editor_;
   const TermOps& ops_;
-  const EvalTerm& et_;
-  Term& term_;
-  CommandMonad& r_;
+  Renderer& renderer_;
   const Graphemes& prompt_;
   LineChars drawn_;
   Prog current_;
@@ -219,26 +204,23 @@ LineChars visibleLineChars(const Graphemes& prompt, const LineChars& line) {
 std::string visibleText(std::string_view text) {
   const std::u32string chars = platform::decodeUtf8(text);
   bool any = false;
-  for (char32_t c : chars) any = any || isControl(c);
+  for (char32_t c : chars) any = any || isControlChar(c);
   if (!any) return std::string(text);
   std::vector<Grapheme> out;
   for (char32_t c : chars) {
-    if (isControl(c)) appendCaret(out, c);
+    if (isControlChar(c)) appendCaret(out, c);
     else out.push_back(baseGrapheme(c));
   }
   return platform::toUtf8(graphemesToString(Graphemes::fromRange(out.begin(), out.end())));
 }
 
-std::any runCommandLoopErased(const LoopContext& context, const TermOps& ops, const Graphemes& prompt,
-                              const LineChars& initial, const Prog& program) {
-  std::any result;
-  ops.evalTerm.eval(context.monad, [&](CommandMonad& renderer) {
-    ops.withGetEvent(renderer, [&](const std::function<Event()>& nextEvent) {
-      Loop loop(context, ops, renderer, prompt);
-      result = loop.run(initial, program, nextEvent);
-    });
+void runProgramLoop(LineEditor& editor, const TermOps& ops, const Graphemes& prompt, const LineChars& initial,
+                    const Prog& program) {
+  const std::unique_ptr<Renderer> renderer = ops.newRenderer(editor.layout);
+  ops.withGetEvent(editor.prefs, [&](const std::function<Event()>& nextEvent) {
+    Loop loop(editor, ops, *renderer, prompt);
+    loop.run(initial, program, nextEvent);
   });
-  return result;
 }
 
 }  // namespace quenlo::detail

@@ -2,15 +2,14 @@
 // The command loop: draws the prompt and the line, feeds the keys of each terminal
 // event through the custom bindings and the key map, shows the effects the commands
 // emit, follows resizes and external prints, and gives the first command's result.
-#include <any>
-#include <concepts>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "command.hpp"
-#include "layers.hpp"
+#include "editor.hpp"
 #include "line_state.hpp"
 #include "term.hpp"
 
@@ -18,16 +17,9 @@ namespace quenlo {
 
 namespace detail {
 
-// What the loop needs of its command context, without its type.
-struct LoopContext {
-  CommandMonad& monad;
-  void* actionContext;  // what the program's actions receive
-  std::function<Layout()> getLayout;
-  std::function<void(Layout)> putLayout;
-};
-
-std::any runCommandLoopErased(const LoopContext& context, const TermOps& ops, const Graphemes& prompt,
-                              const LineChars& initial, const Prog& program);
+// Runs the program to its end on the terminal of ops; the program hands over its own value.
+void runProgramLoop(LineEditor& editor, const TermOps& ops, const Graphemes& prompt, const LineChars& initial,
+                    const Prog& program);
 
 // The line as it may reach the terminal: after the prompt, every control character
 // (and what an escape sequence carries) is shown in caret notation, ^[ for ESC. Only
@@ -38,25 +30,18 @@ std::string visibleText(std::string_view text);
 
 }  // namespace detail
 
-// Edits one line on the terminal of ops, starting from `initial` under `prompt`. The
-// context is InputCmdT or a layer stacked on it (such as the vi mode's).
-template <class M, LineState S, class A>
-  requires CommandContext<M> && MonadState<M, Layout>
-A runCommandLoop(M& m, const TermOps& ops, const Graphemes& prompt, const KeyCommand<M, S, A>& km, const S& initial) {
-  const CmdM<M, A> program = keyCommand(km)(initial);
-  auto run = [&](CommandMonad& monad) {
-    const detail::LoopContext context{monad, static_cast<void*>(std::addressof(m)), [&m] { return get<Layout>(m); },
-                                      [&m](Layout l) { put<Layout>(m, l); }};
-    return detail::runCommandLoopErased(context, ops, prompt, lineChars(prompt, initial), program.program());
-  };
-  std::any result;
-  if constexpr (std::derived_from<M, CommandMonad>) {
-    result = run(m);
-  } else {
-    CommandMonadOf<M> monad(m);
-    result = run(monad);
-  }
-  return std::any_cast<A>(std::move(result));
+// Edits one line on the terminal of ops, starting from `initial` under `prompt`.
+template <LineState S, class A>
+A runCommandLoop(LineEditor& editor, const TermOps& ops, const Graphemes& prompt, const KeyCommand<S, A>& km,
+                 const S& initial) {
+  std::optional<A> result;
+  // A last step keeps the value; it shows nothing, so the screen is as without it.
+  const CmdM<std::monostate> program = bindCmd(keyCommand(km)(initial), [&result](const A& value) {
+    result = value;
+    return pureCmd(std::monostate{});
+  });
+  detail::runProgramLoop(editor, ops, prompt, lineChars(prompt, initial), program.program());
+  return std::move(*result);
 }
 
 }  // namespace quenlo

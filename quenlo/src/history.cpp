@@ -193,57 +193,7 @@ std::optional<std::string> readRegularFile(const std::string& path) {
   return content;
 }
 
-namespace {
-
-// Length of the valid UTF-8 prefix.
-std::size_t validPrefix(const unsigned char* begin, const unsigned char* end) {
-  const unsigned char* p = begin;
-  while (p < end) {
-    if (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & kHighBits) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    if (*p < 0x80) {
-      ++p;
-      continue;
-    }
-    char32_t c;
-    std::size_t len;
-    if (platform::detail::decodeOne(p, end, c, len) != platform::detail::Utf8Step::Char) break;
-    p += len;
-  }
-  return static_cast<std::size_t>(p - begin);
-}
-
-void appendRepairedUtf8(std::string& out, std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    std::size_t valid = validPrefix(p, end);
-    out.append(reinterpret_cast<const char*>(p), valid);
-    p += valid;
-    if (p < end) {
-      platform::appendUtf8(out, platform::kReplacementChar);
-      ++p;
-    }
-  }
-}
-
-}  // namespace
-
-std::string repairUtf8(std::string bytes) {
-  // Most text is valid: copy nothing then.
-  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (validPrefix(begin, begin + bytes.size()) == bytes.size()) return bytes;
-  std::string out;
-  out.reserve(bytes.size() + 16);
-  appendRepairedUtf8(out, bytes);
-  return out;
-}
+std::string repairUtf8(std::string bytes) { return platform::repairUtf8(std::move(bytes)); }
 
 }  // namespace detail
 
@@ -314,30 +264,8 @@ bool appendEntry(std::string& out, std::string_view line) {
     out.push_back('\n');
     return true;
   }
-  const std::size_t mark = out.size();
-  const auto* run = p;  // first byte not yet appended
-  while (p < end) {
-    if (end - p >= 8 && plainWord(p)) {
-      p += 8;
-      continue;
-    }
-    char32_t c;
-    std::size_t len;
-    if (*p == '\n') {
-      out.resize(mark);
-      return false;
-    }
-    if (*p < 0x80) {
-      ++p;
-    } else if (platform::detail::decodeOne(p, end, c, len) == platform::detail::Utf8Step::Char) {
-      p += len;
-    } else {
-      out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
-      platform::appendUtf8(out, platform::kReplacementChar);
-      run = ++p;
-    }
-  }
-  out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(end - run));
+  if (std::memchr(p, '\n', static_cast<std::size_t>(end - p)) != nullptr) return false;
+  platform::appendRepairedUtf8(out, line);
   out.push_back('\n');
   return true;
 }

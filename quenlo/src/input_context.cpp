@@ -13,14 +13,6 @@ namespace quenlo {
 
 namespace detail {
 
-InputContext::InputContext(RunTerm rt, Ref<History> history, Ref<KillRing> killRing, Prefs prefs, Settings settings)
-    : base_(std::make_unique<BaseContext>()),
-      settings_(std::make_unique<SettingsLayer>(std::move(settings), *base_)),
-      prefs_(std::make_unique<PrefsLayer>(std::move(prefs), *settings_)),
-      killRing_(std::make_unique<KillRingLayer>(std::move(killRing), *prefs_)),
-      history_(std::make_unique<HistoryLayer>(std::move(history), *killRing_)),
-      runTerm_(std::make_unique<RunTermLayer>(std::move(rt), *history_)) {}
-
 void runInputTBehaviorErased(const Behavior& behavior, const std::optional<Prefs>& prefs, const Settings& settings,
                              const std::function<void(InputContext&)>& action) {
   const RunTerm rt = behavior.action();

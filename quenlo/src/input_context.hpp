@@ -1,7 +1,7 @@
 #pragma once
 // The input context a host's interactive code runs in: the run-term obtained from a
-// Behavior, the history cell, the kill-ring cell, the preferences and the Settings,
-// set up by the run operations and taken down on every exit.
+// Behavior, the history cell, the kill ring, the preferences and the Settings, set up
+// by the run operations and taken down on every exit.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,8 +11,9 @@
 
 #include "command/history_commands.hpp"
 #include "command/kill_ring.hpp"
+#include "editor.hpp"
 #include "history.hpp"
-#include "layers.hpp"
+#include "ref.hpp"
 #include "platform/handle.hpp"
 #include "prefs.hpp"
 #include "quenlo/quenlo.hpp"
@@ -39,34 +40,20 @@ inline Settings setComplete(CompletionFunc f, Settings s) {
 
 namespace detail {
 
-using SettingsLayer = ReaderLayer<Settings, BaseContext>;
-using PrefsLayer = ReaderLayer<Prefs, SettingsLayer>;
-using KillRingLayer = ReaderLayer<Ref<KillRing>, PrefsLayer>;
-using HistoryLayer = ReaderLayer<Ref<History>, KillRingLayer>;
-using RunTermLayer = ReaderLayer<RunTerm, HistoryLayer>;
-
-// The five values of a running input context, outermost first: run-term, history
-// cell, kill-ring cell, preferences, settings. ask, get and put reach them by type.
+// The state of a running input context. Each line read edits through a LineEditor
+// that shares the preferences and the kill ring with it.
 class InputContext {
  public:
-  InputContext(RunTerm rt, Ref<History> history, Ref<KillRing> killRing, Prefs prefs, Settings settings);
+  InputContext(RunTerm rt, Ref<History> cell, Prefs chosen, Settings given)
+      : runTerm(std::move(rt)), history(std::move(cell)), prefs(std::move(chosen)), settings(std::move(given)) {}
   InputContext(const InputContext&) = delete;
   InputContext& operator=(const InputContext&) = delete;
 
-  RunTermLayer& below() const { return *runTerm_; }
-  const RunTerm& runTerm() const { return runTerm_->environment(); }
-  const Ref<History>& historyCell() const { return history_->environment(); }
-  const Ref<KillRing>& killRingCell() const { return killRing_->environment(); }
-  const Prefs& prefs() const { return prefs_->environment(); }
-  const Settings& settings() const { return settings_->environment(); }
-
- private:
-  std::unique_ptr<BaseContext> base_;
-  std::unique_ptr<SettingsLayer> settings_;
-  std::unique_ptr<PrefsLayer> prefs_;
-  std::unique_ptr<KillRingLayer> killRing_;
-  std::unique_ptr<HistoryLayer> history_;
-  std::unique_ptr<RunTermLayer> runTerm_;
+  const RunTerm runTerm;
+  const Ref<History> history;  // the cell written back to the history file at the end
+  KillRing killRing;
+  const Prefs prefs;
+  const Settings settings;
 };
 
 // A whole run; prefs absent means: the preferences file in terminal style, the
@@ -81,7 +68,7 @@ void runInputTBehaviorErased(const Behavior& behavior, const std::optional<Prefs
 template <class F>
 auto execInputT(const Prefs& prefs, const Settings& settings, const RunTerm& rt, F&& action) {
   return runHistoryFromFile(settings.historyFile, prefs.maxHistorySize, [&](Ref<History> history) {
-    detail::InputContext context(rt, std::move(history), Ref<KillRing>(KillRing{}), prefs, settings);
+    detail::InputContext context(rt, std::move(history), prefs, settings);
     return action(context);
   });
 }
@@ -118,26 +105,18 @@ auto runInputTWithPrefs(const Prefs& prefs, const Settings& settings, F&& action
 // folder (or it is empty) or the file cannot be read.
 Prefs readPrefsFromHome();
 
+// A fresh line editor for one line read in the context, with the given layout.
+inline LineEditor lineEditor(detail::InputContext& context, Layout layout) {
+  return LineEditor(context.prefs, layout, context.history.read(), context.killRing, context.settings.complete);
+}
+
 // Inside a running context.
-template <class M>
-  requires MonadReader<M, RunTerm>
-bool haveTerminalUI(M& m) {
-  return isTerminalStyle(ask<RunTerm>(m));
-}
-template <class M>
-  requires MonadState<M, History>
-History getHistory(M& m) {
-  return get<History>(m);
-}
-template <class M>
-  requires MonadState<M, History>
-void putHistory(M& m, History h) {
-  put<History>(m, std::move(h));
-}
-template <class M, class F>
-  requires MonadState<M, History>
-void modifyHistory(M& m, F&& f) {
-  modify<History>(m, std::forward<F>(f));
+inline bool haveTerminalUI(const detail::InputContext& c) { return isTerminalStyle(c.runTerm); }
+inline History getHistory(const detail::InputContext& c) { return c.history.read(); }
+inline void putHistory(detail::InputContext& c, History h) { c.history.write(std::move(h)); }
+template <class F>
+void modifyHistory(detail::InputContext& c, F&& f) {
+  c.history.write(std::forward<F>(f)(c.history.read()));
 }
 
 }  // namespace quenlo

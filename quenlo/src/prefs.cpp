@@ -1,11 +1,6 @@
 #include "prefs.hpp"
 
-#include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
@@ -13,87 +8,13 @@
 #include "history.hpp"
 #include "platform/show.hpp"
 #include "platform/show_list.hpp"
+#include "platform/text_encoding.hpp"
 #include "platform/unicode.hpp"
 #include "platform/utf8.hpp"
 
 namespace quenlo {
 
-// --- the text coding of the locale ----------------------------------------------
-
 namespace {
-
-// The locale that governs character coding, as the C library would choose it.
-std::string ctypeLocaleName() {
-  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    if (const char* value = std::getenv(var); value && *value) return value;
-  }
-  return "C";
-}
-
-// The coding named in a locale such as "de_DE.ISO-8859-1@euro"; otherwise the one the
-// installed locale uses. Looked up without touching the program's own locale.
-std::string codesetOf(const std::string& locale) {
-  if (std::size_t dot = locale.find('.'); dot != std::string::npos) {
-    std::size_t at = locale.find('@', dot);
-    return locale.substr(dot + 1, at == std::string::npos ? std::string::npos : at - dot - 1);
-  }
-  std::string codeset = "ANSI_X3.4-1968";
-  if (locale_t loc = ::newlocale(LC_CTYPE_MASK, locale.c_str(), locale_t{}); loc) {
-    codeset = ::nl_langinfo_l(CODESET, loc);
-    ::freelocale(loc);
-  }
-  return codeset;
-}
-
-// "utf-8", "UTF8" and "utf_8" name the same coding.
-std::string normalizedCodeset(std::string_view name) {
-  std::string out;
-  for (char c : name) {
-    if (c == '-' || c == '_') continue;
-    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-  }
-  return out;
-}
-
-// Decodes through iconv; a byte that does not convert becomes one U+FFFD.
-std::optional<std::u32string> decodeWithIconv(std::string_view bytes, const std::string& codeset) {
-  iconv_t cd = ::iconv_open("UTF-8", codeset.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string out;
-  std::array<char, 4096> buffer;
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  while (inLeft > 0) {
-    char* dst = buffer.data();
-    std::size_t dstLeft = buffer.size();
-    std::size_t rc = ::iconv(cd, &in, &inLeft, &dst, &dstLeft);
-    int err = errno;
-    out.append(buffer.data(), static_cast<std::size_t>(dst - buffer.data()));
-    if (rc == static_cast<std::size_t>(-1) && err != E2BIG) {
-      platform::appendUtf8(out, platform::kReplacementChar);
-      ++in;
-      --inLeft;
-      ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  ::iconv_close(cd);
-  return platform::decodeUtf8(out);
-}
-
-std::u32string decodeLocaleText(std::string_view bytes) {
-  std::string codeset = codesetOf(ctypeLocaleName());
-  std::string norm = normalizedCodeset(codeset);
-  if (norm == "ANSIX3.41968" || norm == "ASCII" || norm == "USASCII" || norm == "646") {
-    std::u32string out;
-    out.reserve(bytes.size());
-    for (unsigned char b : bytes) out.push_back(b < 0x80 ? b : platform::kReplacementChar);
-    return out;
-  }
-  if (norm != "UTF8") {
-    if (auto text = decodeWithIconv(bytes, codeset)) return *text;
-  }
-  return platform::decodeUtf8(bytes);
-}
 
 // --- reading values: the host's literal syntax, as far as preferences use it -----
 
@@ -478,7 +399,7 @@ Prefs readPrefs(const std::string& path) {
     return defaultPrefs;
   }
   if (!bytes) return defaultPrefs;
-  std::u32string text = decodeLocaleText(*bytes);
+  std::u32string text = platform::decodeLocaleText(*bytes);
   Prefs p = defaultPrefs;
   std::u32string_view rest = text;
   while (!rest.empty()) {

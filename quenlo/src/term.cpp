@@ -44,44 +44,10 @@ std::string showsPrec(int prec, const Event& e) {
 
 std::string show(const Event& e) { return showsPrec(0, e); }
 
-void drawLine(Term& term, CommandMonad& context, const LineChars& s) {
-  term.drawLineDiff(context, emptyLineChars, s);
-}
+void drawLine(Renderer& renderer, const LineChars& s) { renderer.drawLineDiff(emptyLineChars, s); }
 
-void clearLine(Term& term, CommandMonad& context, const LineChars& s) {
-  term.drawLineDiff(context, s, emptyLineChars);
-}
+void clearLine(Renderer& renderer, const LineChars& s) { renderer.drawLineDiff(s, emptyLineChars); }
 
 bool isTerminalStyle(const RunTerm& rt) { return std::holds_alternative<TermOps>(rt.termOps); }
-
-EvalTerm mapEvalTerm(ContextMap f, ContextMap g, EvalTerm et) {
-  EvalTerm out;
-  out.term = et.term;
-  out.commandMonad = et.commandMonad;
-  out.eval = [f, eval = et.eval](CommandMonad& loop, const TermWork& work) {
-    f(loop, [&](CommandMonad& inner) { eval(inner, work); });
-  };
-  out.liftE = [g, liftE = et.liftE](CommandMonad& renderer, const LoopAction& action) {
-    liftE(renderer, [&](CommandMonad& inner) { g(inner, action); });
-  };
-  return out;
-}
-
-EvalTerm liftedEvalTerm(std::shared_ptr<Term> term) {
-  EvalTerm out;
-  out.term = std::move(term);
-  out.eval = [makeContext = out.commandMonad](CommandMonad& loop, const TermWork& work) {
-    const std::unique_ptr<CommandMonad> renderer = makeContext(loop);
-    work(*renderer);
-  };
-  out.liftE = [](CommandMonad& renderer, const LoopAction& action) {
-    if (auto* lifted = dynamic_cast<LiftedCommandMonad*>(&renderer)) {
-      action(lifted->below());
-    } else {
-      action(renderer);
-    }
-  };
-  return out;
-}
 
 }  // namespace quenlo

@@ -112,12 +112,6 @@ TEST(FileRunTerm, InterruptKeyEndsAPlainWait) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
-struct PlainContext : CommandMonad {
-  Prefs prefs() const override { return Prefs{}; }
-  Layout layout() const override { return Layout{80, 24}; }
-  CompletionResult runCompletion(const std::pair<std::string, std::string>&) override { return {}; }
-};
-
 struct TerminalRun {
   Pty pty;
   Handle in = Handle::fromFd(pty.slave(), IOMode::ReadMode, "tty-in", platform::Ownership::Borrowed);
@@ -135,18 +129,18 @@ struct TerminalRun {
         ++wrapped;
         read();
       },
-      [](const Handles&) { return EvalTerm{}; });
+      [](const Handles&) { return RendererMaker{}; });
 };
 
 TEST(PosixRunTerm, ReadsKeysThroughTheRendererWrapperAndSequences) {
   TerminalRun t;
   ASSERT_TRUE(isTerminalStyle(t.rt));
   EXPECT_EQ(termOps(t.rt).getLayout(), (Layout{100, 30}));
-  PlainContext context;
+  const Prefs prefs;
   t.pty.type("\x1bOHa");
   std::this_thread::sleep_for(20ms);
   std::vector<Key> keys;
-  termOps(t.rt).withGetEvent(context, [&](const std::function<Event()>& next) {
+  termOps(t.rt).withGetEvent(prefs, [&](const std::function<Event()>& next) {
     keys = std::get<KeyInput>(next()).keys;
   });
   EXPECT_EQ(keys, (std::vector<Key>{simpleKey(Home{}), simpleChar('a')}));
@@ -155,11 +149,11 @@ TEST(PosixRunTerm, ReadsKeysThroughTheRendererWrapperAndSequences) {
 
 TEST(PosixRunTerm, SavedKeysAndPrintsKeepTheirOrder) {
   TerminalRun t;
-  PlainContext context;
+  const Prefs prefs;
   termOps(t.rt).externalPrint("first");
   termOps(t.rt).saveUnusedKeys({simpleChar('k')});
   std::vector<Event> events;
-  termOps(t.rt).withGetEvent(context, [&](const std::function<Event()>& next) {
+  termOps(t.rt).withGetEvent(prefs, [&](const std::function<Event()>& next) {
     events.push_back(next());
     events.push_back(next());
   });

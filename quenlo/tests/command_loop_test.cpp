@@ -19,39 +19,48 @@ std::vector<Key> keys(std::u32string_view typed) {
 }
 
 // Records every Term call as a short text.
-class RecordingTerm : public Term {
+class RecordingTerm : public Renderer {
  public:
-  std::vector<std::string> calls;
-  void reposition(CommandMonad& c, const Layout& old, const LineChars& cur) override {
-    calls.push_back("reposition " + std::to_string(old.width) + "->" + std::to_string(c.layout().width) + " " +
+  explicit RecordingTerm(std::vector<std::string>& log, const Layout& layout) : calls(log), layout_(layout) {}
+  std::vector<std::string>& calls;
+  void reposition(const Layout& old, const LineChars& cur) override {
+    calls.push_back("reposition " + std::to_string(old.width) + "->" + std::to_string(layout_.width) + " " +
                     str(cur));
   }
-  void moveToNextLine(CommandMonad&, const LineChars&) override { calls.push_back("next"); }
-  void printLines(CommandMonad&, const std::vector<std::string>& ls) override {
+  void moveToNextLine(const LineChars&) override { calls.push_back("next"); }
+  void printLines(const std::vector<std::string>& ls) override {
     std::string all = "print";
     for (const auto& l : ls) all += " [" + l + "]";
     calls.push_back(all);
   }
-  void drawLineDiff(CommandMonad&, const LineChars& a, const LineChars& b) override {
+  void drawLineDiff(const LineChars& a, const LineChars& b) override {
     calls.push_back("diff " + str(a) + " -> " + str(b));
   }
-  void clearLayout(CommandMonad&) override { calls.push_back("clear"); }
-  void ringBell(CommandMonad&, bool audible) override { calls.push_back(audible ? "bell" : "flash"); }
+  void clearLayout() override { calls.push_back("clear"); }
+  void ringBell(bool audible) override { calls.push_back(audible ? "bell" : "flash"); }
+
+ private:
+  const Layout& layout_;
+};
+
+// The calls of the renderers made for the reads, in one list.
+struct RecordedCalls {
+  std::vector<std::string> calls;
 };
 
 struct Loop : ::testing::Test {
-  std::shared_ptr<RecordingTerm> term = std::make_shared<RecordingTerm>();
+  std::shared_ptr<RecordedCalls> term = std::make_shared<RecordedCalls>();
   std::deque<Event> events;
   std::vector<std::vector<Key>> saved;
   Layout size{80, 24};
   Prefs prefs;
-  Ref<KillRing> ring{KillRing{}};
+  KillRing ring;
   History history;
 
   TermOps ops() {
     TermOps o;
     o.getLayout = [this] { return size; };
-    o.withGetEvent = [this](CommandMonad&, const std::function<void(const std::function<Event()>&)>& body) {
+    o.withGetEvent = [this](const Prefs&, const std::function<void(const std::function<Event()>&)>& body) {
       body([this]() -> Event {
         if (events.empty()) throw std::runtime_error("no more events");
         Event e = events.front();
@@ -59,12 +68,12 @@ struct Loop : ::testing::Test {
         return e;
       });
     };
-    o.evalTerm = liftedEvalTerm(term);
+    o.newRenderer = [this](const Layout& layout) { return std::make_unique<RecordingTerm>(term->calls, layout); };
     o.saveUnusedKeys = [this](std::vector<Key> k) { saved.push_back(std::move(k)); };
     return o;
   }
   Out read(std::string_view prompt = "> ", InsertMode initial = emptyIM) {
-    InputCmdT m(size, history, ring, prefs, Settings{});
+    LineEditor m(prefs, size, history, ring, noCompletion);
     term->calls.clear();
     return runCommandLoop(m, ops(), stringToGraphemes(platform::decodeUtf8(prompt)), testKeyMap(), initial);
   }
@@ -80,9 +89,9 @@ TEST_F(Loop, KeysOfOneEventAreDrawnOnceAndLeftoverKeysAreSaved) {
 }
 
 TEST_F(Loop, AKeyNotConsumedHeadsTheSavedKeys) {
-  const TestCmd finishNow = [](const InsertMode& s) { return CmdM<M, Out>(finish(s)); };
+  const TestCmd finishNow = [](const InsertMode& s) { return finish(s); };
   type(U"xy");
-  InputCmdT m(size, history, ring, prefs, Settings{});
+  LineEditor m(prefs, size, history, ring, noCompletion);
   EXPECT_EQ(runCommandLoop(m, ops(), Graphemes{}, withoutConsuming(finishNow), emptyIM), U"");
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0], keys(U"xy"));
@@ -148,14 +157,14 @@ TEST_F(Loop, ResizeExternalPrintAndClear) {
                              "diff | -> > |", "diff > | -> > a|", "diff > a| -> |", "print [one] [two]",
                              "diff | -> > a|", "diff > a| -> |", "print", "diff | -> > a|", "clear",
                              "diff | -> > a|", "next"}));
-  InputCmdT m(Layout{80, 24}, history, ring, prefs, Settings{});
+  LineEditor m(prefs, Layout{80, 24}, history, ring, noCompletion);
   events.push_back(WindowResize{});
   events.push_back(KeyInput{{simpleChar(U'\n')}});
   size = Layout{40, 24};
   term->calls.clear();
   runCommandLoop(m, ops(), Graphemes{}, testKeyMap(), emptyIM);
   EXPECT_EQ(term->calls.at(1), "reposition 80->40 |");
-  EXPECT_EQ(m.layout(), (Layout{40, 24}));
+  EXPECT_EQ(m.layout, (Layout{40, 24}));
 }
 
 TEST_F(Loop, FailuresWhileWaitingMoveBelowTheLineButCommandFailuresDoNot) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "command_walk_fixture.hpp"
 #include "edit_primitives.hpp"
-#include "layers.hpp"
 #include "line_fixtures.hpp"
 
 namespace quenlo {
@@ -12,9 +12,10 @@ namespace {
 using testing::im;
 using testing::str;
 
-// The context of these tests: a count of actions run, over the base.
-using Ctx = StateLayer<int, BaseContext>;
-using Cmd = Command<Ctx, InsertMode, InsertMode>;
+// The editor of these tests; the actions that count keep their count in `actionsRun`.
+using Ctx = LineEditor;
+using Cmd = Command<InsertMode, InsertMode>;
+int actionsRun = 0;
 using LineResult = std::optional<std::u32string>;
 
 // What a walk showed: effects as short texts, bells, the keys left over, the result.
@@ -38,22 +39,21 @@ std::string describe(const Effect& e) {
   return std::holds_alternative<ClearScreen>(e) ? "clear" : "bell";
 }
 
-template <class M, class A, class Show>
-Walked walk(const CmdM<M, A>& program, std::vector<Key> keys, Show showResult, int* actions = nullptr) {
-  BaseContext base;
-  Ctx ctx(0, base);
+template <class A, class Show>
+Walked walk(const CmdM<A>& program, std::vector<Key> keys, Show showResult, int* actions = nullptr) {
+  testing::ScriptedContext ctx;
+  actionsRun = 0;
   Walked run;
   run.left.assign(keys.begin(), keys.end());
   auto result = runWithKeys(
-      ctx, program, run.left, [&](const Effect& e) { run.shown.push_back(describe(e)); },
+      ctx.editor(), program, run.left, [&](const Effect& e) { run.shown.push_back(describe(e)); },
       [&](const Key&) { ++run.bells; });
   if (result) run.result = showResult(*result);
-  if (actions) *actions = get<int>(ctx);
+  if (actions) *actions = actionsRun;
   return run;
 }
 
-template <class M>
-Walked walkLine(const CmdM<M, InsertMode>& program, std::vector<Key> keys) {
+Walked walkLine(const CmdM<InsertMode>& program, std::vector<Key> keys) {
   return walk(program, std::move(keys), [](const InsertMode& s) { return str(s); });
 }
 
@@ -64,11 +64,11 @@ std::vector<Key> typed(std::u32string_view text) {
 }
 
 Cmd moveLeft = change([](const InsertMode& s) { return goLeft(s); });
-Cmd unchanged = [](const InsertMode& s) { return CmdM<Ctx, InsertMode>(pureCmd(s)); };
+Cmd unchanged = [](const InsertMode& s) { return pureCmd(s); };
 
 TEST(Command, UnconsumedKeyReachesTheNextKeyWait) {
   // 'a' is not used by the first wait; the second wait binds it to moving left.
-  const Cmd first = keyCommand(KeyCommand<Ctx, InsertMode, InsertMode>(withoutConsuming(unchanged)));
+  const Cmd first = keyCommand(KeyCommand<InsertMode, InsertMode>(withoutConsuming(unchanged)));
   const Cmd second = keyCommand(useKey(simpleChar(U'a'), moveLeft));
   const Walked run = walkLine(andThen(first, second)(im(U"ab|")), typed(U"ab"));
   EXPECT_EQ(run.result, "a|b");
@@ -88,7 +88,7 @@ TEST(Command, TryOffersAnUnboundKeyAgainWithoutEffect) {
 
 TEST(Command, EmptyChoiceRingsTheBellForEveryKey) {
   EXPECT_FALSE(choiceCmd(std::vector<KeyMap<int>>{}).lookupKM(simpleChar(U'a')).has_value());
-  const Cmd nothing = keyChoiceCmd(std::vector<KeyCommand<Ctx, InsertMode, InsertMode>>{});
+  const Cmd nothing = keyChoiceCmd(std::vector<KeyCommand<InsertMode, InsertMode>>{});
   const Walked run = walkLine(nothing(emptyIM), typed(U"abc"));
   EXPECT_EQ(run.bells, 3);
   EXPECT_FALSE(run.result.has_value());
@@ -125,12 +125,12 @@ TEST(Command, WhichKeysMatch) {
 
 TEST(Command, FollowedByPassesAnUnconsumedKeyOn) {
   // The chosen command waits for no key, so the key goes to the command after it.
-  const KeyCommand<Ctx, InsertMode, InsertMode> notUsed = withoutConsuming(unchanged);
+  const KeyCommand<InsertMode, InsertMode> notUsed = withoutConsuming(unchanged);
   const Cmd then = keyCommand(useKey(simpleChar(U'q'), moveLeft));
   const Cmd both = keyCommand(followedBy(notUsed, then));
   EXPECT_EQ(walkLine(both(im(U"ab|")), typed(U"q")).result, "a|b");
 
-  const KeyCommand<Ctx, InsertMode, InsertMode> before = doBefore(moveLeft, KeyCommand<Ctx, InsertMode, InsertMode>(useKey(simpleChar(U'q'), moveLeft)));
+  const KeyCommand<InsertMode, InsertMode> before = doBefore(moveLeft, KeyCommand<InsertMode, InsertMode>(useKey(simpleChar(U'q'), moveLeft)));
   const Walked run = walkLine(keyCommand(before)(im(U"ab|")), typed(U"q"));
   EXPECT_EQ(run.result, "|ab");
   EXPECT_EQ(run.shown.size(), 2u);
@@ -162,7 +162,7 @@ TEST(Command, EffectsKeepTheirOrder) {
 
 TEST(Command, StatesAndResults) {
   // setState of the state already shown still emits one LineChange.
-  const Walked same = walkLine(CmdM<Ctx, InsertMode>(setState(im(U"a|b"))), {});
+  const Walked same = walkLine(setState(im(U"a|b")), {});
   EXPECT_EQ(same.shown, std::vector<std::string>{"line a|b"});
   EXPECT_EQ(same.result, "a|b");
 
@@ -176,14 +176,14 @@ TEST(Command, StatesAndResults) {
 TEST(Command, SimpleCommandShowsAnEffectOrANewState) {
   using Outcome = std::variant<Effect, InsertMode>;
   int actions = 0;
-  const auto bell = simpleCommand<Ctx>([](Ctx&, const InsertMode&) { return Outcome(RingBell{}); }, im(U"a|"));
+  const auto bell = simpleCommand([](Ctx&, const InsertMode&) { return Outcome(RingBell{}); }, im(U"a|"));
   const Walked rang = walk(bell, {}, [](const InsertMode& s) { return str(s); }, &actions);
   EXPECT_EQ(rang.shown, std::vector<std::string>{"bell"});
   EXPECT_EQ(rang.result, "a|");
 
-  const auto counted = simpleCommand<Ctx>(
-      [](Ctx& m, const InsertMode& s) {
-        put<int>(m, get<int>(m) + 1);
+  const auto counted = simpleCommand(
+      [](Ctx&, const InsertMode& s) {
+        ++actionsRun;
         return Outcome(insertChar(U'x', s));
       },
       im(U"a|"));
@@ -191,30 +191,29 @@ TEST(Command, SimpleCommandShowsAnEffectOrANewState) {
   EXPECT_EQ(moved.shown, std::vector<std::string>{"line ax|"});
   EXPECT_EQ(actions, 1);
 
-  const auto typedChar = charCommand<Ctx, InsertMode>(
+  const auto typedChar = charCommand<InsertMode>(
       [](Ctx&, char32_t c, const InsertMode& s) { return Outcome(insertChar(c, s)); });
   EXPECT_EQ(walkLine(keyCommand(typedChar)(emptyIM), typed(U"z")).result, "z|");
   const auto fromChar =
       changeFromChar<InsertMode>([](char32_t c, const InsertMode& s) { return insertChar(c, s); });
-  EXPECT_EQ(walkLine(keyCommand(KeyCommand<Ctx, InsertMode, InsertMode>(fromChar))(emptyIM), typed(U"y")).result,
+  EXPECT_EQ(walkLine(keyCommand(KeyCommand<InsertMode, InsertMode>(fromChar))(emptyIM), typed(U"y")).result,
             "y|");
 }
 
 TEST(Command, BuildingRunsNothing) {
   int ran = 0;
   int looked = 0;
-  const auto action = lift<Ctx>([&](Ctx&) { return ++ran; });
-  const auto waits = CmdM<Ctx, int>::GetKey(KeyMap<CmdM<Ctx, int>>([&](const Key&) {
+  const auto action = lift([&](Ctx&) { return ++ran; });
+  const auto waits = CmdM<int>::GetKey(KeyMap<CmdM<int>>([&](const Key&) {
     ++looked;
-    return std::optional<KeyConsumed<CmdM<Ctx, int>>>();
+    return std::optional<KeyConsumed<CmdM<int>>>();
   }));
-  const auto program = bindCmd(then(action, waits), [](int n) { return CmdM<Ctx, int>::Result(n); });
+  const auto program = bindCmd(then(action, waits), [](int n) { return CmdM<int>::Result(n); });
   EXPECT_EQ(ran, 0);
   EXPECT_EQ(looked, 0);
-  CommandWalk<Ctx, int> walker(program);
-  BaseContext base;
-  Ctx ctx(0, base);
-  walker.advance(ctx, [](const Effect&) {});
+  CommandWalk<int> walker(program);
+  testing::ScriptedContext ctx;
+  walker.advance(ctx.editor(), [](const Effect&) {});
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(looked, 0);
   EXPECT_EQ(walker.feedKey(simpleChar(U'a')), KeyOutcome::Unbound);
@@ -222,16 +221,16 @@ TEST(Command, BuildingRunsNothing) {
 }
 
 // The loop of a mode: every printable key is typed and the same map waits again.
-const Command<Ctx, InsertMode, LineResult>& typingLoop() {
-  using LoopMap = KeyCommand<Ctx, InsertMode, LineResult>;
-  static const Command<Ctx, InsertMode, LineResult> loop = [] {
-    const Command<Ctx, InsertMode, LineResult> accept = [](const InsertMode& s) { return finish(s); };
-    const Command<Ctx, InsertMode, LineResult> again = [](const InsertMode& s) { return typingLoop()(s); };
+const Command<InsertMode, LineResult>& typingLoop() {
+  using LoopMap = KeyCommand<InsertMode, LineResult>;
+  static const Command<InsertMode, LineResult> loop = [] {
+    const Command<InsertMode, LineResult> accept = [](const InsertMode& s) { return finish(s); };
+    const Command<InsertMode, LineResult> again = [](const InsertMode& s) { return typingLoop()(s); };
     const auto typeChar =
         changeFromChar<InsertMode>([](char32_t c, const InsertMode& s) { return insertChar(c, s); });
-    return keyChoiceCmd<Ctx, InsertMode, LineResult>({
+    return keyChoiceCmd<InsertMode, LineResult>({
         LoopMap(useKey(simpleChar(U'\n'), accept)),
-        followedBy(KeyCommand<Ctx, InsertMode, InsertMode>(typeChar), again),
+        followedBy(KeyCommand<InsertMode, InsertMode>(typeChar), again),
     });
   }();
   return loop;
@@ -240,11 +239,10 @@ const Command<Ctx, InsertMode, LineResult>& typingLoop() {
 TEST(Command, SelfReferringKeyMapRunsAMillionKeysInConstantStack) {
   std::deque<Key> keys(1000000, simpleChar(U'x'));
   keys.push_back(simpleChar(U'\n'));
-  BaseContext base;
-  Ctx ctx(0, base);
+  testing::ScriptedContext ctx;
   std::size_t changes = 0;
   const auto result = runWithKeys(
-      ctx, typingLoop()(emptyIM), keys, [&](const Effect&) { ++changes; }, [](const Key&) {});
+      ctx.editor(), typingLoop()(emptyIM), keys, [&](const Effect&) { ++changes; }, [](const Key&) {});
   ASSERT_TRUE(result.has_value());
   ASSERT_TRUE(result->has_value());
   EXPECT_EQ((*result)->size(), 1000000u);
@@ -252,11 +250,11 @@ TEST(Command, SelfReferringKeyMapRunsAMillionKeysInConstantStack) {
 }
 
 TEST(Command, LongBindChainsWalkAndFreeIteratively) {
-  CmdM<void, int> program = pureCmd(0);
+  CmdM<int> program = pureCmd(0);
   for (int i = 0; i < 1000000; ++i) program = bindCmd(program, [](int n) { return pureCmd(n + 1); });
   EXPECT_EQ(walk(program, {}, [](int n) { return std::to_string(n); }).result, "1000000");
-  CmdM<void, std::monostate> effects = pureCmd(std::monostate{});
-  for (int i = 0; i < 1000000; ++i) effects = CmdM<void, std::monostate>::DoEffect(RingBell{}, effects);
+  CmdM<std::monostate> effects = pureCmd(std::monostate{});
+  for (int i = 0; i < 1000000; ++i) effects = CmdM<std::monostate>::DoEffect(RingBell{}, effects);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
-// A small line-editor context for walking commands without a terminal: fixed
-// preferences and layout, a scripted completer, and an undo state above them. The
-// walk records the effects as short texts.
+// A small line editor for walking commands without a terminal: preferences and layout
+// set by the test, a scripted completer, an empty history and a kill ring. The walk
+// records the effects as short texts.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,25 +14,39 @@
 #include "command.hpp"
 #include "command/undo.hpp"
 #include "completion.hpp"
-#include "layers.hpp"
+#include "editor.hpp"
 #include "line_fixtures.hpp"
 #include "prefs.hpp"
 #include "term.hpp"
 
 namespace quenlo::testing {
 
-struct ScriptedContext : CommandMonad {
+struct ScriptedContext {
   Prefs preferences;
   Layout size{80, 24};
   CompletionFunc completer = noCompletion;
   std::vector<std::pair<std::string, std::string>> asked;
+  KillRing ring;
 
-  Prefs prefs() const override { return preferences; }
-  Layout layout() const override { return size; }
-  CompletionResult runCompletion(const std::pair<std::string, std::string>& around) override {
-    asked.push_back(around);
-    return completer(around.first, around.second);
+  ScriptedContext() = default;
+  ScriptedContext(const ScriptedContext&) = delete;
+  ScriptedContext& operator=(const ScriptedContext&) = delete;
+
+  // The editor the commands run on, made at its first use with the size then set; it
+  // reads the preferences and the completer above as they are when it runs.
+  LineEditor& editor() {
+    if (!editor_) {
+      editor_ = std::make_unique<LineEditor>(preferences, size, History{}, ring,
+                                             [this](std::string_view left, std::string_view right) {
+                                               asked.emplace_back(std::string(left), std::string(right));
+                                               return completer(left, right);
+                                             });
+    }
+    return *editor_;
   }
+
+ private:
+  std::unique_ptr<LineEditor> editor_;
 };
 
 // "line before|after" for a line change (no prompt), "print a|b" for printed lines
@@ -62,12 +77,12 @@ inline std::vector<Key> typed(std::u32string_view text) {
 }
 
 // Walks the program over the keys in ctx; the result is shown with showResult.
-template <class Ctx, class M, class A, class Show>
-Walked walkIn(Ctx& ctx, const CmdM<M, A>& program, const std::vector<Key>& keys, Show showResult) {
+template <class A, class Show>
+Walked walkIn(ScriptedContext& ctx, const CmdM<A>& program, const std::vector<Key>& keys, Show showResult) {
   Walked run;
   run.left.assign(keys.begin(), keys.end());
   auto result = runWithKeys(
-      ctx, program, run.left, [&](const Effect& e) { run.shown.push_back(describe(e)); },
+      ctx.editor(), program, run.left, [&](const Effect& e) { run.shown.push_back(describe(e)); },
       [&](const Key&) { run.shown.emplace_back("unbound"); });
   if (result) run.result = showResult(*result);
   return run;

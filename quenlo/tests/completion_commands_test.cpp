@@ -16,7 +16,6 @@ using testing::ScriptedContext;
 using testing::str;
 using testing::Walked;
 
-using Ctx = StateLayer<Undo, ScriptedContext>;
 const Key tab = simpleChar(U'\t');
 
 // Completes the word before the cursor (up to a blank) with the candidates that start with it.
@@ -34,10 +33,10 @@ Completion word(std::string text, bool finished = true) { return Completion{text
 
 struct Session {
   ScriptedContext base;
-  Ctx ctx{initialUndo, base};
+  ScriptedContext& ctx = base;
 
   Walked press(std::u32string_view line, const std::vector<Key>& keys) {
-    const auto program = keyCommand(completionCmd<Ctx>(tab))(im(line));
+    const auto program = keyCommand(completionCmd(tab))(im(line));
     return testing::walkIn(ctx, program, keys, [](const InsertMode& s) { return str(s); });
   }
 };
@@ -49,9 +48,9 @@ TEST(CompletionCommand, NoCandidateRingsAndKeepsTheLine) {
   EXPECT_EQ(run.result, "xy|z");
   EXPECT_EQ(s.base.asked, (std::vector<std::pair<std::string, std::string>>{{"yx", "z"}}));
   // The line was still recorded for undo, once.
-  EXPECT_EQ(get<Undo>(s.ctx).pastUndo, (platform::PList<InsertMode>{im(U"xy|z"), emptyIM}));
+  EXPECT_EQ(s.ctx.editor().undo.pastUndo, (platform::PList<InsertMode>{im(U"xy|z"), emptyIM}));
   s.press(U"xy|z", {tab});
-  EXPECT_EQ(get<Undo>(s.ctx).pastUndo.size(), 2U);
+  EXPECT_EQ(s.ctx.editor().undo.pastUndo.size(), 2U);
 }
 
 TEST(CompletionCommand, OneCandidateReplacesTheWord) {
@@ -131,7 +130,7 @@ TEST(CompletionCommand, UndoBringsBackTheLineBeforeCompletion) {
   Session s;
   s.base.completer = offering({word("abc")});
   ASSERT_EQ(s.press(U"x ab|", {tab}).result, "x abc |");
-  const auto undone = testing::walkIn(s.ctx, commandUndo<Ctx>(im(U"x abc |")), {},
+  const auto undone = testing::walkIn(s.ctx, commandUndo(im(U"x abc |")), {},
                                       [](const InsertMode& st) { return str(st); });
   EXPECT_EQ(undone.result, "x ab|");
 }

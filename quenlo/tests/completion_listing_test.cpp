@@ -81,7 +81,7 @@ const std::string blank = "line |";
 const std::string lineShown = "line ab|";
 
 Walked listing(ScriptedContext& ctx, int n, const std::vector<Key>& keys) {
-  const auto program = pagingCompletion<ScriptedContext>(tab, ctx.preferences, numbered(n), im(U"ab|"));
+  const auto program = pagingCompletion(tab, ctx.preferences, numbered(n), im(U"ab|"));
   return testing::walkIn(ctx, program, keys, [](const InsertMode& s) { return testing::str(s); });
 }
 

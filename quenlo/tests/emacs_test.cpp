@@ -13,9 +13,6 @@ using testing::describe;
 using testing::im;
 using testing::str;
 
-using Hist = StateLayer<HistLog, testing::ScriptedContext>;
-using Ring = ReaderLayer<Ref<KillRing>, Hist>;
-using Editor = StateLayer<Undo, Ring>;
 
 struct Edited {
   std::vector<std::string> shown;  // effects and "unbound"
@@ -31,15 +28,14 @@ Edited edit(const InsertMode& start, const std::vector<Key>& keys,
   for (auto it = history.rbegin(); it != history.rend(); ++it) {
     past = past.cons(stringToGraphemes(platform::decodeUtf8(*it)));
   }
-  Hist hist(HistLog{past, {}}, base);
-  Ring ring(Ref<KillRing>(KillRing{}), hist);
-  Editor editor(initialUndo, ring);
+  LineEditor& editor = base.editor();
+  editor.histLog = HistLog{past, {}};
   Edited out;
   std::deque<Key> queue(keys.begin(), keys.end());
   out.result = runWithKeys(
-      editor, keyCommand(emacsCommands<Editor>())(start), queue,
+      editor, keyCommand(emacsCommands())(start), queue,
       [&](const Effect& e) { out.shown.push_back(describe(e)); }, [&](const Key&) { out.shown.emplace_back("unbound"); });
-  out.ring = ring.environment().read();
+  out.ring = base.ring;
   out.keysLeft = queue.size();
   return out;
 }

@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "command_walk_fixture.hpp"
 #include "line_fixtures.hpp"
 
 namespace quenlo {
@@ -16,7 +17,6 @@ using testing::im;
 using testing::str;
 using testing::text;
 
-using Context = ReaderLayer<Ref<KillRing>, BaseContext>;
 
 struct Walked {
   std::vector<std::string> shown;  // "line a|b" per redraw, "unbound" per unbound key
@@ -32,18 +32,18 @@ KillRing ringOf(std::initializer_list<std::u32string_view> kills) {
 }
 
 Walked paste(const KillRing& ring, const InsertMode& start, std::vector<Key> keys) {
-  BaseContext base;
-  Context ctx(Ref<KillRing>(ring), base);
+  testing::ScriptedContext ctx;
+  ctx.ring = ring;
   Walked run;
   run.left.assign(keys.begin(), keys.end());
   run.result = runWithKeys(
-      ctx, rotatePaste<Context>(start), run.left,
+      ctx.editor(), rotatePaste(start), run.left,
       [&](const Effect& e) {
         const auto [before, after] = std::get<LineChange>(e).lineChars(Graphemes{});
         run.shown.push_back(text(before) + "|" + text(after));
       },
       [&](const Key&) { run.shown.emplace_back("unbound"); });
-  EXPECT_EQ(ctx.environment().read(), ring) << "the ring cell is only read";
+  EXPECT_EQ(ctx.ring, ring) << "the ring cell is only read";
   return run;
 }
 

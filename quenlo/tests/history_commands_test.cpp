@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "command_walk_fixture.hpp"
 #include "platform/utf8.hpp"
 
 namespace quenlo {
@@ -20,30 +21,29 @@ InsertMode line(std::string_view before, std::string_view after = "") {
 }
 std::string str(const InsertMode& s) { return text(detail::reverse(s.before)) + "|" + text(s.after); }
 
-using M = StateLayer<HistLog, BaseContext>;
-using Cmd = Command<M, InsertMode, InsertMode>;
+using Cmd = Command<InsertMode, InsertMode>;
 
 // Runs commands one after the other on one HistLog, as the keys of one line edit do.
 struct Edit {
-  BaseContext base;
-  M hist;
+  testing::ScriptedContext context;
   InsertMode shown;
   int changes = 0;
-  Edit(std::vector<std::string> newestFirst, InsertMode start)
-      : hist(histLog(History::fromLines(std::move(newestFirst), std::nullopt)), base), shown(std::move(start)) {}
+  Edit(std::vector<std::string> newestFirst, InsertMode start) : shown(std::move(start)) {
+    context.editor().histLog = histLog(History::fromLines(std::move(newestFirst), std::nullopt));
+  }
   std::string operator()(const Cmd& c) {
     std::deque<Key> none;
-    shown = *runWithKeys(hist, c(shown), none,
+    shown = *runWithKeys(context.editor(), c(shown), none,
                          [&](const Effect& e) { changes += std::holds_alternative<LineChange>(e); },
                          [](const Key&) {});
     return str(shown);
   }
 };
 
-const Cmd back = [](const InsertMode& s) { return historyBack<M>(s); };
-const Cmd forward = [](const InsertMode& s) { return historyForward<M>(s); };
-const Cmd first = [](const InsertMode& s) { return historyStart<M>(s); };
-const Cmd last = [](const InsertMode& s) { return historyEnd<M>(s); };
+const Cmd back = [](const InsertMode& s) { return historyBack(s); };
+const Cmd forward = [](const InsertMode& s) { return historyForward(s); };
+const Cmd first = [](const InsertMode& s) { return historyStart(s); };
+const Cmd last = [](const InsertMode& s) { return historyEnd(s); };
 
 TEST(HistoryCommands, EmptyHistoryKeepsTheTextAndMovesTheCursorToTheEnd) {
   for (const Cmd& c : {back, forward, first, last}) {
@@ -70,8 +70,8 @@ TEST(HistoryCommands, StepsKeepEditsOfRecalledLinesAndReturnToTheEditedLine) {
 }
 
 TEST(HistoryCommands, PrefixSearch) {
-  const Cmd older = searchForPrefix<M>(Direction::Reverse);
-  const Cmd newer = searchForPrefix<M>(Direction::Forward);
+  const Cmd older = searchForPrefix(Direction::Reverse);
+  const Cmd newer = searchForPrefix(Direction::Forward);
   Edit e({"git push", "ls", "git log"}, line("gi", "zz"));
   EXPECT_EQ(e(older), "gi|t push");
   EXPECT_EQ(e(older), "gi|t log");

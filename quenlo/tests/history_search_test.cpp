@@ -15,7 +15,6 @@ using testing::str;
 using testing::typed;
 using testing::Walked;
 
-using Ctx = StateLayer<HistLog, ScriptedContext>;
 using Lines = std::vector<std::u32string>;
 
 const Key ctrlR = ctrlChar(U'r');
@@ -36,16 +35,17 @@ Lines texts(const platform::PList<Graphemes>& lines) {
 
 // Stored lines newest first; the search starts at the line being edited.
 struct Session {
-  ScriptedContext base;
-  Ctx ctx;
-  explicit Session(const Lines& past, const Lines& future = {}) : ctx(HistLog{lineList(past), lineList(future)}, base) {}
+  ScriptedContext ctx;
+  explicit Session(const Lines& past, const Lines& future = {}) {
+    ctx.editor().histLog = HistLog{lineList(past), lineList(future)};
+  }
 
   Walked keys(std::u32string_view line, const std::vector<Key>& pressed) {
-    const auto program = keyCommand(searchHistory<Ctx>())(im(line));
+    const auto program = keyCommand(searchHistory())(im(line));
     return testing::walkIn(ctx, program, pressed, [](const InsertMode& s) { return str(s); });
   }
-  Lines past() { return texts(get<HistLog>(ctx).pastHistory); }
-  Lines future() { return texts(get<HistLog>(ctx).futureHistory); }
+  Lines past() { return texts(ctx.editor().histLog.pastHistory); }
+  Lines future() { return texts(ctx.editor().histLog.futureHistory); }
 };
 
 std::vector<Key> concat(std::vector<Key> a, const std::vector<Key>& b) {

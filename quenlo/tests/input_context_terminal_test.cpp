@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // Reads lines with the test key map until the end of input, echoing each as got[...].
 void readLines(detail::InputContext& c) {
-  const RunTerm& rt = c.runTerm();
+  const RunTerm& rt = c.runTerm;
   if (!haveTerminalUI(c)) {
     const auto& file = std::get<FileOps>(rt.termOps);
     while (auto line = file.getLocaleLine()) rt.putStrOut("file[" + *line + "]\n");
@@ -30,7 +30,8 @@ void readLines(detail::InputContext& c) {
   const auto& ops = std::get<TermOps>(rt.termOps);
   const Graphemes prompt = stringToGraphemes(U"> ");
   for (;;) {
-    Out line = runInputCmdT(c, ops, [&](InputCmdT& m) { return runCommandLoop(m, ops, prompt, testKeyMap(), emptyIM); });
+    LineEditor m = lineEditor(c, ops.getLayout());
+    Out line = runCommandLoop(m, ops, prompt, testKeyMap(), emptyIM);
     if (!line) return;
     const std::string text = platform::toUtf8(*line);
     modifyHistory(c, [&](const History& h) { return addHistory(text, h); });

@@ -1,12 +1,11 @@
 // The key maps of the character, password and single-key reads, walked over keys.
-// GCC 12 at -O1 with the sanitizers reports moved-from effect vectors in command nodes.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "public_api/key_reads.hpp"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 
+#include "command_walk_fixture.hpp"
 #include "line_fixtures.hpp"
 #include "platform/utf8.hpp"
 
@@ -19,11 +18,11 @@ struct Walked {
 };
 
 template <class A>
-std::optional<A> walk(const CmdM<void, A>& program, std::vector<Key> keys, Walked& run) {
+std::optional<A> walk(const CmdM<A>& program, std::vector<Key> keys, Walked& run) {
   std::deque<Key> queue(keys.begin(), keys.end());
-  int context = 0;
+  testing::ScriptedContext context;
   auto result = runWithKeys(
-      context, program, queue,
+      context.editor(), program, queue,
       [&](const Effect& e) {
         if (const auto* lc = std::get_if<LineChange>(&e)) {
           const auto [before, after] = lc->lineChars(testing::graphemes(U"> "));
@@ -39,7 +38,7 @@ std::optional<A> walk(const CmdM<void, A>& program, std::vector<Key> keys, Walke
   return result;
 }
 
-CmdM<void, CharResult> readChar() { return keyCommand(acceptOneChar())(emptyIM); }
+CmdM<CharResult> readChar() { return keyCommand(acceptOneChar())(emptyIM); }
 
 TEST(AcceptOneChar, ShowsAndReturnsAPrintableCharacter) {
   Walked run;

@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "command_walk_fixture.hpp"
 #include "platform/utf8.hpp"
 
 namespace quenlo {
@@ -65,21 +66,19 @@ TEST(KillRingText, DeleteFromDiffAndHelpers) {
   }
 }
 
-// A line-editor-like context: undo and the kill ring.
+// A line editor: undo and the kill ring.
 struct Ctx {
-  BaseContext base;
-  Ref<KillRing> ring{KillRing{}};
-  ReaderLayer<Ref<KillRing>, BaseContext> ringLayer{ring, base};
-  StateLayer<Undo, ReaderLayer<Ref<KillRing>, BaseContext>> undo{initialUndo, ringLayer};
-  using M = StateLayer<Undo, ReaderLayer<Ref<KillRing>, BaseContext>>;
+  testing::ScriptedContext context;
+  KillRing& ring = context.ring;
+  LineEditor& editor = context.editor();
 
   // Runs the command on s; gives the final state and the number of line changes shown.
   template <class S, class T>
-  std::pair<T, int> run(const Command<M, S, T>& cmd, const S& s) {
+  std::pair<T, int> run(const Command<S, T>& cmd, const S& s) {
     int changes = 0;
     std::deque<Key> none;
     auto r = runWithKeys(
-        undo, cmd(s), none, [&](const Effect& e) { changes += std::holds_alternative<LineChange>(e); },
+        editor, cmd(s), none, [&](const Effect& e) { changes += std::holds_alternative<LineChange>(e); },
         [](const Key&) {});
     return {*r, changes};
   }
@@ -87,37 +86,37 @@ struct Ctx {
 
 TEST(KillRingCommands, KillPushesRecordsUndoAndShows) {
   Ctx c;
-  auto kill = killFromHelper<Ctx::M, InsertMode>(SimpleMove{[](const InsertMode& s) { return moveToEnd(s); }});
+  auto kill = killFromHelper<InsertMode>(SimpleMove{[](const InsertMode& s) { return moveToEnd(s); }});
   auto [after, changes] = c.run(kill, line("ab", "cd"));
   EXPECT_EQ(str(after), "ab|");
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(text(*peek(c.ring.read())), "cd");
-  EXPECT_EQ(str(c.undo.state().pastUndo.front()), "ab|cd");
+  EXPECT_EQ(text(*peek(c.ring)), "cd");
+  EXPECT_EQ(str(c.editor.undo.pastUndo.front()), "ab|cd");
   // At the end already: an empty entry, the unchanged line shown again, no second snapshot.
   auto [again, changes2] = c.run(kill, after);
   EXPECT_EQ(str(again), "ab|");
   EXPECT_EQ(changes2, 1);
-  EXPECT_EQ(order(c.ring.read()), (std::vector<std::string>{"", "cd"}));
-  EXPECT_EQ(c.undo.state().pastUndo.size(), 3u);  // empty line, ab|cd, ab|
-  const Command<Ctx::M, InsertMode, InsertMode> undo = [](const InsertMode& s) { return commandUndo<Ctx::M>(s); };
+  EXPECT_EQ(order(c.ring), (std::vector<std::string>{"", "cd"}));
+  EXPECT_EQ(c.editor.undo.pastUndo.size(), 3u);  // empty line, ab|cd, ab|
+  const Command<InsertMode, InsertMode> undo = [](const InsertMode& s) { return commandUndo(s); };
   auto [undone, u] = c.run(undo, c.run(undo, again).first);
   EXPECT_EQ(str(undone), "ab|cd");
 }
 
 TEST(KillRingCommands, CountedKillIntoCommandModeAndCopy) {
   Ctx c;
-  auto del = killFromArgHelper<Ctx::M, CommandMode, CommandMode>(SimpleMove{[](const InsertMode& s) { return goRight(s); }});
+  auto del = killFromArgHelper<CommandMode, CommandMode>(SimpleMove{[](const InsertMode& s) { return goRight(s); }});
   CommandMode start = restore<CommandMode>(line("a", "bcdef"));
   auto [after, ch] = c.run(del, ArgMode<CommandMode>{3, start});
-  EXPECT_EQ(text(*peek(c.ring.read())), "bcd");
+  EXPECT_EQ(text(*peek(c.ring)), "bcd");
   EXPECT_EQ(str(save(after)), "a|ef");
-  const std::size_t snapshots = c.undo.state().pastUndo.size();
-  auto copy = copyFromArgHelper<Ctx::M, CommandMode>(SimpleMove{[](const InsertMode& s) { return moveToEnd(s); }});
+  const std::size_t snapshots = c.editor.undo.pastUndo.size();
+  auto copy = copyFromArgHelper<CommandMode>(SimpleMove{[](const InsertMode& s) { return moveToEnd(s); }});
   auto [copied, ch2] = c.run(copy, ArgMode<CommandMode>{2, after});
   EXPECT_EQ(str(save(copied)), "a|ef");
   EXPECT_EQ(ch2, 1);
-  EXPECT_EQ(text(*peek(c.ring.read())), "ef");
-  EXPECT_EQ(c.undo.state().pastUndo.size(), snapshots);
+  EXPECT_EQ(text(*peek(c.ring)), "ef");
+  EXPECT_EQ(c.editor.undo.pastUndo.size(), snapshots);
 }
 
 TEST(KillRingCommands, PasteRepeatsTheCurrentEntryAndIgnoresAnEmptyRing) {
@@ -125,17 +124,17 @@ TEST(KillRingCommands, PasteRepeatsTheCurrentEntryAndIgnoresAnEmptyRing) {
   auto insertBefore = [](const Graphemes& t, const InsertMode& s) {
     return InsertMode{detail::reverseOnto(t, s.before), s.after};
   };
-  auto paste = pasteCommand<Ctx::M, InsertMode>(insertBefore);
+  auto paste = pasteCommand<InsertMode>(insertBefore);
   auto [same, none] = c.run(paste, ArgMode<InsertMode>{4, line("x", "y")});
   EXPECT_EQ(str(same), "x|y");
   EXPECT_EQ(none, 0);
-  EXPECT_EQ(c.undo.state().pastUndo.size(), 1u);
-  c.ring.write(push(gs("ab"), KillRing{}));
+  EXPECT_EQ(c.editor.undo.pastUndo.size(), 1u);
+  c.ring = push(gs("ab"), KillRing{});
   auto [pasted, changes] = c.run(paste, ArgMode<InsertMode>{3, line("x", "y")});
   EXPECT_EQ(str(pasted), "xababab|y");
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(c.undo.state().pastUndo.size(), 2u);
-  EXPECT_EQ(order(c.ring.read()), (std::vector<std::string>{"ab"}));
+  EXPECT_EQ(c.editor.undo.pastUndo.size(), 2u);
+  EXPECT_EQ(order(c.ring), (std::vector<std::string>{"ab"}));
 }
 
 }  // namespace

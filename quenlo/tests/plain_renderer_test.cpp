@@ -9,38 +9,26 @@ namespace {
 
 Graphemes gs(std::string_view utf8) { return stringToGraphemes(platform::decodeUtf8(utf8)); }
 
-class FixedLayout : public CommandMonad {
- public:
-  Layout current{10, 5};
-  Prefs prefs() const override { return Prefs{}; }
-  Layout layout() const override { return current; }
-  CompletionResult runCompletion(const std::pair<std::string, std::string>& around) override {
-    return {around.first, {}};
-  }
-};
-
 // One run of the renderer over a 10-column layout (U = 9) with the prompt "> ".
 class PlainRendererTest : public ::testing::Test {
  protected:
-  FixedLayout loop;
+  Layout layout{10, 5};
   std::vector<std::string> writes;
-  EvalTerm et = evalDumb([this](const std::string& t) { writes.push_back(t); });
-  std::unique_ptr<CommandMonad> ctx = et.commandMonad(loop);
-  Term& term = *et.term;
+  DumbRenderer term{layout, [this](const std::string& t) { writes.push_back(t); }};
 
   static LineChars line(std::string_view before, std::string_view after) {
     return {gs(std::string("> ") + std::string(before)), gs(after)};
   }
-  std::int64_t pos() { return dynamic_cast<DumbTerm&>(*ctx).window.pos; }
+  std::int64_t pos() { return term.window.pos; }
   // Draws from `from` to `to` and gives what was written in one string.
   std::string draw(const LineChars& from, const LineChars& to) {
     writes.clear();
-    term.drawLineDiff(*ctx, from, to);
+    term.drawLineDiff(from, to);
     std::string all;
     for (const auto& w : writes) all += w;
     return all;
   }
-  void setPos(std::int64_t p) { dynamic_cast<DumbTerm&>(*ctx).window.pos = p; }
+  void setPos(std::int64_t p) { term.window.pos = p; }
 };
 
 TEST_F(PlainRendererTest, IncrementalTypingAndCursorMoves) {
@@ -91,7 +79,7 @@ TEST_F(PlainRendererTest, RefitShowsTheFrameHoldingTheCursor) {
   };
   for (const Case& c : cases) {
     writes.clear();
-    term.reposition(*ctx, Layout{40, 5}, line(c.before, c.after));
+    term.reposition(Layout{40, 5}, line(c.before, c.after));
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0], c.bytes) << c.before;
     EXPECT_EQ(pos(), c.pos) << c.before;
@@ -99,24 +87,24 @@ TEST_F(PlainRendererTest, RefitShowsTheFrameHoldingTheCursor) {
 }
 
 TEST_F(PlainRendererTest, FixedOperationsAndTheBell) {
-  term.clearLayout(*ctx);
-  term.moveToNextLine(*ctx, line("x", ""));
-  term.printLines(*ctx, {"one", "two"});
-  term.ringBell(*ctx, true);
-  term.ringBell(*ctx, false);
+  term.clearLayout();
+  term.moveToNextLine(line("x", ""));
+  term.printLines({"one", "two"});
+  term.ringBell(true);
+  term.ringBell(false);
   EXPECT_EQ(writes, (std::vector<std::string>{"\r         \r", "\r\n", "one\r\n", "two\r\n", "\a"}));
   EXPECT_EQ(pos(), 0);
 }
 
 TEST_F(PlainRendererTest, RepositionUsesTheNewWidthAndRedrawAfterPrintingStartsFromTheOldPos) {
   setPos(7);
-  loop.current = Layout{6, 5};  // U = 5
+  layout = Layout{6, 5};  // U = 5
   writes.clear();
-  term.reposition(*ctx, Layout{10, 5}, line("abcd", ""));
+  term.reposition(Layout{10, 5}, line("abcd", ""));
   EXPECT_EQ(writes, (std::vector<std::string>{"\rd    \b\b\b\b"}));
   EXPECT_EQ(pos(), 1);
-  loop.current = Layout{10, 5};
-  term.printLines(*ctx, {"x"});
+  layout = Layout{10, 5};
+  term.printLines({"x"});
   // pos is still 1, so the prompt and the line after it are drawn from column 1.
   EXPECT_EQ(draw(emptyLineChars, line("", "")), "> ");
   EXPECT_EQ(pos(), 3);
@@ -126,11 +114,11 @@ TEST_F(PlainRendererTest, ZeroWidthPromptSequencesGoWithTheirFrame) {
   const std::string esc = "\x1b[1m\x02";
   const LineChars styled{gs(esc + "> abcdefghijkl"), Graphemes{}};
   writes.clear();
-  term.reposition(*ctx, Layout{10, 5}, styled);
+  term.reposition(Layout{10, 5}, styled);
   EXPECT_EQ(writes.at(0).find('\x1b'), std::string::npos);  // its frame was dropped
   const LineChars shortLine{gs(esc + "> ab"), Graphemes{}};
   writes.clear();
-  term.reposition(*ctx, Layout{10, 5}, shortLine);
+  term.reposition(Layout{10, 5}, shortLine);
   EXPECT_EQ(writes.at(0).substr(0, 5), "\r\x1b[1m");
   EXPECT_EQ(pos(), 4);
 }

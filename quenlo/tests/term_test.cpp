@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 
-#include "layers.hpp"
 #include "line_fixtures.hpp"
 
 namespace quenlo {
@@ -13,30 +12,20 @@ namespace {
 using testing::graphemes;
 using testing::text;
 
-// A command context with fixed answers.
-struct FixedContext : CommandMonad {
-  Layout current{80, 24};
-  Prefs prefs() const override { return defaultPrefs; }
-  Layout layout() const override { return current; }
-  CompletionResult runCompletion(const std::pair<std::string, std::string>& around) override {
-    return {around.first, {}};
-  }
-};
-
 // Records the line changes it is asked to draw, and the layout it sees.
-struct RecordingTerm : Term {
+struct RecordingTerm : Renderer {
   std::vector<std::string> calls;
-  void reposition(CommandMonad& c, const Layout& previous, const LineChars&) override {
-    calls.push_back("reposition " + show(previous) + " -> " + show(ask<Layout>(c)));
+  void reposition(const Layout& previous, const LineChars&) override {
+    calls.push_back("reposition " + show(previous));
   }
-  void moveToNextLine(CommandMonad&, const LineChars&) override { calls.push_back("next"); }
-  void printLines(CommandMonad&, const std::vector<std::string>&) override { calls.push_back("print"); }
-  void drawLineDiff(CommandMonad&, const LineChars& shown, const LineChars& next) override {
+  void moveToNextLine(const LineChars&) override { calls.push_back("next"); }
+  void printLines(const std::vector<std::string>&) override { calls.push_back("print"); }
+  void drawLineDiff(const LineChars& shown, const LineChars& next) override {
     calls.push_back("[" + text(shown.first) + "|" + text(shown.second) + "] -> [" + text(next.first) + "|" +
                     text(next.second) + "]");
   }
-  void clearLayout(CommandMonad&) override { calls.push_back("clear"); }
-  void ringBell(CommandMonad&, bool audible) override { calls.push_back(audible ? "bell" : "flash"); }
+  void clearLayout() override { calls.push_back("clear"); }
+  void ringBell(bool audible) override { calls.push_back(audible ? "bell" : "flash"); }
 };
 
 TEST(Term, LayoutPrintedFormAndEquality) {
@@ -86,11 +75,10 @@ TEST(Term, MatchInit) {
 }
 
 TEST(Term, DrawAndClearLineDiffAgainstTheEmptyLine) {
-  FixedContext context;
   RecordingTerm term;
   const LineChars line{graphemes(U"> ab"), graphemes(U"c")};
-  drawLine(term, context, line);
-  clearLine(term, context, line);
+  drawLine(term, line);
+  clearLine(term, line);
   EXPECT_EQ(term.calls, (std::vector<std::string>{"[|] -> [> ab|c]", "[> ab|c] -> [|]"}));
 }
 
@@ -99,48 +87,6 @@ TEST(Term, TerminalStyleFollowsTheOperations) {
   RunTerm terminal{.termOps = TermOps{}};
   EXPECT_FALSE(isTerminalStyle(file));
   EXPECT_TRUE(isTerminalStyle(terminal));
-}
-
-TEST(Term, EvalTermRunsRendererWorkAndMapsContexts) {
-  FixedContext loop;
-  auto term = std::make_shared<RecordingTerm>();
-  const EvalTerm lifted = liftedEvalTerm(term);
-  const ContextMap same = [](CommandMonad& c, const LoopAction& action) { action(c); };
-  const EvalTerm mapped = mapEvalTerm(same, same, lifted);
-  for (const EvalTerm* et : {&lifted, &mapped}) {
-    loop.current = Layout{100, 30};
-    et->eval(loop, [&](CommandMonad& renderer) {
-      // The renderer's context reads the loop's layout, and lifted actions reach the loop.
-      et->term->reposition(renderer, Layout{80, 24}, emptyLineChars);
-      et->liftE(renderer, [&](CommandMonad& below) { EXPECT_EQ(&below, &loop); });
-    });
-  }
-  EXPECT_EQ(term->calls, std::vector<std::string>(2, "reposition Layout {width = 80, height = 24} -> Layout "
-                                                     "{width = 100, height = 30}"));
-
-  // A context map is applied around eval: here it counts its uses.
-  int mappedRuns = 0;
-  const ContextMap counting = [&](CommandMonad& c, const LoopAction& action) {
-    ++mappedRuns;
-    action(c);
-  };
-  const EvalTerm countingTerm = mapEvalTerm(counting, counting, lifted);
-  countingTerm.eval(loop, [&](CommandMonad& renderer) { countingTerm.liftE(renderer, [](CommandMonad&) {}); });
-  EXPECT_EQ(mappedRuns, 2);
-}
-
-TEST(Term, LayeredContextsAnswerAsCommandContexts) {
-  FixedContext base;
-  StateLayer<Layout, FixedContext> resized(Layout{132, 50}, base);
-  static_assert(CommandContext<decltype(resized)>);
-  static_assert(!CommandContext<StateLayer<Layout, BaseContext>>);
-  // The outer state layer answers the layout; the preferences and completion come from below.
-  CommandMonadOf view(resized);
-  EXPECT_EQ(view.layout(), (Layout{132, 50}));
-  EXPECT_EQ(ask<Layout>(static_cast<CommandMonad&>(view)), (Layout{132, 50}));
-  EXPECT_EQ(view.prefs(), defaultPrefs);
-  EXPECT_EQ(view.runCompletion({"dcba", ""}).first, "dcba");
-  EXPECT_EQ(ask<Layout>(base), (Layout{80, 24}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "backend/terminfo/capabilities.hpp"
 #include "backend/terminfo/draw.hpp"
 #include "platform/handle.hpp"
+#include "backend/terminfo/renderer.hpp"
 #include "term.hpp"
 
 namespace quenlo::testing {
@@ -73,21 +74,6 @@ inline std::string rendered(const Terminal& term, const TermOutput& out) {
   return bytes;
 }
 
-// A command context with a fixed layout.
-class LayoutContext : public CommandMonad {
- public:
-  explicit LayoutContext(Layout l) : layout_(l) {}
-  Prefs prefs() const override { return Prefs{}; }
-  Layout layout() const override { return layout_; }
-  CompletionResult runCompletion(const std::pair<std::string, std::string>& around) override {
-    return {around.first, {}};
-  }
-  void setLayout(Layout l) { layout_ = l; }
-
- private:
-  Layout layout_;
-};
-
 // One message per write of the output handle.
 class WriteLog {
  public:
@@ -123,13 +109,15 @@ class WriteLog {
   int in_ = -1;
 };
 
-// A drawing over the symbolic terminal at the given width.
+// A terminfo renderer over the symbolic terminal at the given width; `draw` is its
+// drawing state.
 struct DrawFixture {
   explicit DrawFixture(std::int64_t width = 80, std::shared_ptr<SymbolicTerminal> t = symbolicTerminal())
       : term(std::move(t)),
         actions(std::make_shared<const Actions>(*getActions(term))),
-        context(Layout{width, 24}),
-        draw(context, actions, term, log.handles()) {}
+        layout{width, 24},
+        renderer(layout, actions, term, log.handles()),
+        draw(renderer.draw()) {}
 
   // The bytes one step sends, without writing them.
   template <class Step>
@@ -141,9 +129,10 @@ struct DrawFixture {
 
   std::shared_ptr<SymbolicTerminal> term;
   std::shared_ptr<const Actions> actions;
-  LayoutContext context;
+  Layout layout;
   WriteLog log;
-  Draw draw;
+  TerminfoRenderer renderer;
+  Draw& draw;
 };
 
 }  // namespace quenlo::testing

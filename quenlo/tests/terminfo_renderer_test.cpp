@@ -1,4 +1,4 @@
-// The renderer's Term operations and the evaluator of its drawing, against a symbolic
+// The terminfo renderer's operations and the renderers made for each read, against a symbolic
 // terminal; every write is one message of the log.
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(TerminfoTerm, MoveToNextLineLeavesTheDrawing) {
     DrawFixture f;
     f.draw.termRows = rowsOf({{0, 80}, {1, 80}, {2, 5}}, c.lastRow);
     f.draw.termPos = TermPos{c.row, 4};
-    terminfoTerm()->moveToNextLine(f.draw, lc(U"ignored|"));
+    f.renderer.moveToNextLine(lc(U"ignored|"));
     EXPECT_EQ(f.log.writes(), Writes{c.out}) << c.row;
     EXPECT_EQ(f.draw.termPos, originTermPos);
     EXPECT_EQ(f.draw.termRows, emptyTermRows);
@@ -49,7 +49,7 @@ TEST(TerminfoTerm, RepositionClearsTheRowsAndRedrawsInOneWrite) {
       DrawFixture f(10);
       f.draw.termRows = rowsOf({{0, 10}, {1, 10}, {2, 5}}, c.lastRow);
       f.draw.termPos = TermPos{c.row, 3};
-      terminfoTerm()->reposition(f.draw, old, lc(U"PPab|c"));
+      f.renderer.reposition(old, lc(U"PPab|c"));
       EXPECT_EQ(f.log.writes(), Writes{c.clearing + "PPabc<cub1>"}) << c.row;
       EXPECT_EQ(f.draw.termPos, (TermPos{0, 4}));
       EXPECT_EQ(f.draw.termRows, rowsOf({{0, 5}}, 0));
@@ -59,12 +59,12 @@ TEST(TerminfoTerm, RepositionClearsTheRowsAndRedrawsInOneWrite) {
 
 TEST(TerminfoTerm, ClearLayoutKeepsTheRowRecord) {
   DrawFixture f;
-  f.context.setLayout(Layout{80, 24});
+  f.layout = Layout{80, 24};
   const TermRows rows = rowsOf({{0, 80}, {1, 7}}, 1);
   f.draw.termRows = rows;
   f.draw.termPos = TermPos{1, 7};
   f.term->affected.clear();
-  terminfoTerm()->clearLayout(f.draw);
+  f.renderer.clearLayout();
   EXPECT_EQ(f.log.writes(), Writes{"<clear>"});
   EXPECT_EQ(f.term->affected, std::vector<int>{24});
   EXPECT_EQ(f.draw.termPos, originTermPos);
@@ -75,9 +75,9 @@ TEST(TerminfoTerm, PrintLinesWritesEachStringWithItsNewline) {
   DrawFixture f;
   f.draw.termPos = TermPos{0, 3};
   f.draw.termRows = rowsOf({{0, 3}}, 0);
-  terminfoTerm()->printLines(f.draw, {"one", "", "th\x1b[1mree"});
+  f.renderer.printLines({"one", "", "th\x1b[1mree"});
   EXPECT_EQ(f.log.writes(), (Writes{"one<nl>", "<nl>", "th\x1b[1mree<nl>"}));  // not looked into
-  terminfoTerm()->printLines(f.draw, {});
+  f.renderer.printLines({});
   EXPECT_TRUE(f.log.writes().empty());
   EXPECT_EQ(f.draw.termPos, (TermPos{0, 3}));
   EXPECT_EQ(f.draw.termRows, rowsOf({{0, 3}}, 0));
@@ -85,8 +85,8 @@ TEST(TerminfoTerm, PrintLinesWritesEachStringWithItsNewline) {
 
 TEST(TerminfoTerm, RingBell) {
   DrawFixture f;
-  terminfoTerm()->ringBell(f.draw, true);
-  terminfoTerm()->ringBell(f.draw, false);
+  f.renderer.ringBell(true);
+  f.renderer.ringBell(false);
   EXPECT_EQ(f.log.writes(), (Writes{"<bel>", "<flash>"}));
 
   auto bare = testing::symbolicTerminal();
@@ -94,15 +94,15 @@ TEST(TerminfoTerm, RingBell) {
   bare->strs.erase("flash");
   DrawFixture g(80, bare);
   g.draw.termPos = TermPos{0, 2};
-  terminfoTerm()->ringBell(g.draw, true);
-  terminfoTerm()->ringBell(g.draw, false);
+  g.renderer.ringBell(true);
+  g.renderer.ringBell(false);
   EXPECT_TRUE(g.log.writes().empty());
   EXPECT_EQ(g.draw.termPos, (TermPos{0, 2}));
 }
 
 TEST(TerminfoTerm, DrawLineDiffIsOneWrite) {
   DrawFixture f(10);
-  terminfoTerm()->drawLineDiff(f.draw, LineChars{}, lc(U"PPabcdefghij|"));
+  f.renderer.drawLineDiff(LineChars{}, lc(U"PPabcdefghij|"));
   EXPECT_EQ(f.log.writes(), Writes{"PPabcdefgh <cub1>ij"});
   EXPECT_EQ(f.draw.termPos, (TermPos{1, 2}));
 }
@@ -112,12 +112,12 @@ TEST(TerminfoTerm, ControlCharactersOfTheLineAreDrawnInCaretNotation) {
   using detail::append;
   const LineChars line{append(tg(U"PZ"), Graphemes{baseGrapheme(0x1b), baseGrapheme(U'b'), baseGrapheme(0x7f)}),
                        Graphemes{Grapheme{0x9b, U"\u0301"}, baseGrapheme(U'\t')}};
-  terminfoTerm()->drawLineDiff(f.draw, LineChars{}, line);
+  f.renderer.drawLineDiff(LineChars{}, line);
   // The prompt's control sequence goes out as it is; the line's controls are visible.
   EXPECT_EQ(f.log.writes(), Writes{"P\x1b[1m^[b^?M-^[\u0301^I<cub:6>"});
   EXPECT_EQ(f.draw.termPos, (TermPos{0, 6}));
   // Moving over a control moves over its two cells.
-  terminfoTerm()->drawLineDiff(f.draw, line,
+  f.renderer.drawLineDiff(line,
                                LineChars{append(tg(U"PZ"), Graphemes{baseGrapheme(0x1b)}),
                                          append(Graphemes{baseGrapheme(U'b'), baseGrapheme(0x7f)}, line.second)});
   EXPECT_EQ(f.log.writes(), Writes{"<cub:3>"});
@@ -128,27 +128,15 @@ TEST(TerminfoTerm, CaretNotationKeepsPlainLinesAsTheyAre) {
   EXPECT_TRUE(caretNotation(plain).sharesWith(plain));
 }
 
-TEST(TerminfoTerm, OperationsNeedTheDrawingContext) {
-  testing::LayoutContext other(Layout{80, 24});
-  EXPECT_THROW(terminfoTerm()->ringBell(other, true), std::logic_error);
-}
-
-TEST(TerminfoEval, EachEvalStartsAFreshModel) {
-  DrawFixture f;
-  EvalTerm et = evalDraw(f.term, f.actions, f.log.handles());
-  for (int read = 0; read < 2; ++read) {
-    et.eval(f.context, [&](CommandMonad& renderer) {
-      auto& d = dynamic_cast<Draw&>(renderer);
-      EXPECT_EQ(d.termPos, originTermPos);
-      EXPECT_EQ(d.termRows, emptyTermRows);
-      drawLine(*et.term, renderer, lc(U"PPabc|"));
-      CommandMonad* lifted = nullptr;
-      et.liftE(renderer, [&](CommandMonad& loop) { lifted = &loop; });
-      EXPECT_EQ(lifted, &f.context);
-      EXPECT_EQ(renderer.layout(), (Layout{80, 24}));
-    });
-  }
-  EXPECT_EQ(f.log.writes(), (Writes{"PPabc", "PPabc"}));
+TEST(TerminfoRendererMaker, EachReadStartsAFreshModel) {
+  DrawFixture f(10);
+  const RendererMaker make = terminfoRenderer(f.term, f.actions, f.log.handles());
+  const std::unique_ptr<Renderer> first = make(f.layout);
+  drawLine(*first, lc(U"PPabcdefghij|"));  // ends on row 1
+  // A second read's renderer stands at row 0 with no rows recorded: nothing to clear.
+  const std::unique_ptr<Renderer> second = make(f.layout);
+  second->reposition(f.layout, lc(U"PPab|c"));
+  EXPECT_EQ(f.log.writes(), (Writes{"PPabcdefgh <cub1>ij", "<cr>PPabc<cub1>"}));
 }
 
 }  // namespace

@@ -136,12 +136,6 @@ TEST_F(TerminfoSetup, UnusableTerminalsFallBackWithNothingWritten) {
   }
 }
 
-struct LoopContext : CommandMonad {
-  Prefs prefs() const override { return Prefs{}; }
-  Layout layout() const override { return Layout{40, 12}; }
-  CompletionResult runCompletion(const std::pair<std::string, std::string>&) override { return {}; }
-};
-
 TEST_F(TerminfoSetup, ADescriptionDrivesReadsAndDrawing) {
   testing::ScopedEnv term("TERM", std::string("quenlo-kp"));
   testing::ScopedEnv rows("ROWS", std::nullopt);
@@ -155,9 +149,9 @@ TEST_F(TerminfoSetup, ADescriptionDrivesReadsAndDrawing) {
   EXPECT_EQ(pty.screen(20ms), "") << "nothing is written at set-up";
   EXPECT_EQ(ops.getLayout(), (Layout{80, 24}));  // the window's size comes first
 
-  LoopContext loop;
+  const Prefs prefs;
   std::vector<Key> keys;
-  ops.withGetEvent(loop, [&](const std::function<Event()>& next) {
+  ops.withGetEvent(prefs, [&](const std::function<Event()>& next) {
     pty.type("\x1bOMx\x1bOD");  // echo is off by now
     while (keys.size() < 3) {
       const Event e = next();
@@ -167,14 +161,14 @@ TEST_F(TerminfoSetup, ADescriptionDrivesReadsAndDrawing) {
   EXPECT_EQ(keys, (std::vector<Key>{simpleChar(U'\n'), simpleChar(U'x'), simpleKey(LeftKey{})}));
   EXPECT_EQ(pty.screen(20ms), "{smkx}{rmkx}");
 
-  EXPECT_THROW(ops.withGetEvent(loop, [](const std::function<Event()>&) { throw Interrupt(); }), Interrupt);
+  EXPECT_THROW(ops.withGetEvent(prefs, [](const std::function<Event()>&) { throw Interrupt(); }), Interrupt);
   EXPECT_EQ(pty.screen(20ms), "{smkx}{rmkx}");
 
   for (int read = 0; read < 2; ++read) {  // each read draws from row 0, column 0
-    ops.evalTerm.eval(loop, [&](CommandMonad& renderer) {
-      drawLine(*ops.evalTerm.term, renderer, LineChars{testing::tg(U"> ab"), testing::tg(U"c")});
-      ops.evalTerm.term->moveToNextLine(renderer, LineChars{});
-    });
+    const Layout layout{40, 12};
+    const std::unique_ptr<Renderer> renderer = ops.newRenderer(layout);
+    drawLine(*renderer, LineChars{testing::tg(U"> ab"), testing::tg(U"c")});
+    renderer->moveToNextLine(LineChars{});
   }
   EXPECT_EQ(pty.screen(20ms), "> abc\b\r\r\n> abc\b\r\r\n");  // the driver adds its own \r to \n
   rt->closeTerm();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "command_walk_fixture.hpp"
 #include "edit_primitives.hpp"
 #include "line_fixtures.hpp"
 
@@ -12,7 +13,7 @@ using testing::cm;
 using testing::im;
 using testing::str;
 
-using Ctx = StateLayer<Undo, BaseContext>;
+using Ctx = testing::ScriptedContext;
 
 // Runs one undo-style command in the context and gives the state it ends with and
 // the number of LineChange effects it showed.
@@ -21,26 +22,25 @@ auto runIn(Ctx& ctx, const Program& program) {
   std::deque<Key> none;
   int changes = 0;
   auto out = runWithKeys(
-      ctx, program, none, [&](const Effect& e) { changes += std::holds_alternative<LineChange>(e) ? 1 : 0; },
+      ctx.editor(), program, none, [&](const Effect& e) { changes += std::holds_alternative<LineChange>(e) ? 1 : 0; },
       [](const Key&) {});
   EXPECT_EQ(changes, 1);
   return *out;
 }
 
 TEST(Undo, FromTheStartUndoReachesTheEmptyLineAndRedoReturns) {
-  BaseContext base;
-  runUndoT(base, [](Ctx& ctx) {
+  Ctx ctx;
+  {
     InsertMode line = im(U"abc|");
-    line = runIn(ctx, commandUndo<Ctx>(line));
+    line = runIn(ctx, commandUndo(line));
     EXPECT_EQ(line, emptyIM);
-    line = runIn(ctx, commandUndo<Ctx>(line));  // nothing left: the line is shown again
+    line = runIn(ctx, commandUndo(line));  // nothing left: the line is shown again
     EXPECT_EQ(line, emptyIM);
-    line = runIn(ctx, commandRedo<Ctx>(line));
+    line = runIn(ctx, commandRedo(line));
     EXPECT_EQ(line, im(U"abc|"));
-    line = runIn(ctx, commandRedo<Ctx>(line));  // nothing to redo
+    line = runIn(ctx, commandRedo(line));  // nothing to redo
     EXPECT_EQ(line, im(U"abc|"));
-    return 0;
-  });
+  }
 }
 
 TEST(Undo, RecordingSkipsARepeatOfTheNewestSnapshot) {
@@ -68,23 +68,22 @@ TEST(Undo, ANewChangeForgetsRedoUnlessItRepeatsTheNewestSnapshot) {
 }
 
 TEST(Undo, SaveForUndoRecordsWithoutShowing) {
-  BaseContext base;
-  Ctx ctx(initialUndo, base);
+  Ctx ctx;
   std::deque<Key> none;
   int effects = 0;
   const auto kept = runWithKeys(
-      ctx, saveForUndo<Ctx>(im(U"ab|")), none, [&](const Effect&) { ++effects; }, [](const Key&) {});
+      ctx.editor(), saveForUndo(im(U"ab|")), none, [&](const Effect&) { ++effects; }, [](const Key&) {});
   EXPECT_EQ(*kept, im(U"ab|"));
   EXPECT_EQ(effects, 0);
-  EXPECT_EQ(get<Undo>(ctx).pastUndo.front(), im(U"ab|"));
+  EXPECT_EQ(ctx.editor().undo.pastUndo.front(), im(U"ab|"));
 }
 
 TEST(Undo, CommandModeRestoresThroughItsOwnCursorRules) {
-  BaseContext base;
-  Ctx ctx(saveToUndo(im(U"abc|"), initialUndo), base);
-  const CommandMode shown = runIn(ctx, commandUndo<Ctx>(cm(U"[x]")));
+  Ctx ctx;
+  ctx.editor().undo = saveToUndo(im(U"abc|"), initialUndo);
+  const CommandMode shown = runIn(ctx, commandUndo(cm(U"[x]")));
   EXPECT_EQ(str(shown), "ab[c]");
-  EXPECT_EQ(get<Undo>(ctx).futureRedo.front(), im(U"|x"));
+  EXPECT_EQ(ctx.editor().undo.futureRedo.front(), im(U"|x"));
 }
 
 }  // namespace

@@ -11,10 +11,6 @@ namespace {
 
 using testing::im;
 
-using Hist = StateLayer<HistLog, testing::ScriptedContext>;
-using Ring = ReaderLayer<Ref<KillRing>, Hist>;
-using Editor = StateLayer<Undo, Ring>;
-using Vi = vi::ViLayer<Editor>;
 
 const Key esc = simpleChar(U'\x1b');
 const Key enter = simpleChar(U'\n');
@@ -66,18 +62,15 @@ Edited edit(const Keys& typed, const InsertMode& start = {}, const std::vector<s
   for (auto it = history.rbegin(); it != history.rend(); ++it) {
     past = past.cons(stringToGraphemes(platform::decodeUtf8(*it)));
   }
-  Hist hist(HistLog{past, {}}, base);
-  Ring ring(Ref<KillRing>(KillRing{}), hist);
-  Editor editor(initialUndo, ring);
+  LineEditor& editor = base.editor();
+  editor.histLog = HistLog{past, {}};
   Edited out;
   std::deque<Key> queue(keys.begin(), keys.end());
-  const auto result = vi::runViState(editor, [&](Vi& v) {
-    return runWithKeys(
-        v, vi::viCommands<Vi>(start), queue, [&](const Effect& e) { out.shown.push_back(testing::describe(e)); },
-        [&](const Key&) { out.shown.emplace_back("unbound"); });
-  });
+  const auto result = runWithKeys(
+      editor, vi::viCommands(start), queue, [&](const Effect& e) { out.shown.push_back(testing::describe(e)); },
+      [&](const Key&) { out.shown.emplace_back("unbound"); });
   if (result) out.result = *result ? platform::toUtf8(**result) : "EOF";
-  out.ring = ring.environment().read();
+  out.ring = base.ring;
   out.keysLeft = queue.size();
   return out;
 }
@@ -273,17 +266,13 @@ TEST(ViCommands, DotRepeatsTheRecordedChange) {
 // A long paste is one typed run: walked in constant stack, recorded whole.
 TEST(ViCommands, LongPasteIsOneRecordedRun) {
   testing::ScriptedContext base;
-  Hist hist(HistLog{}, base);
-  Ring ring(Ref<KillRing>(KillRing{}), hist);
-  Editor editor(initialUndo, ring);
   const std::u32string text(100000, U'p');
   std::deque<Key> queue;
   for (char32_t c : text) queue.push_back(simpleChar(c));
   for (Key k : {esc, simpleChar(U'.'), enter}) queue.push_back(k);
   std::size_t effects = 0;
-  const auto result = vi::runViState(editor, [&](Vi& v) {
-    return runWithKeys(v, vi::viCommands<Vi>(emptyIM), queue, [&](const Effect&) { ++effects; }, [](const Key&) {});
-  });
+  const auto result =
+      runWithKeys(base.editor(), vi::viCommands(emptyIM), queue, [&](const Effect&) { ++effects; }, [](const Key&) {});
   ASSERT_TRUE(result && *result);
   EXPECT_EQ((*result)->size(), 2 * text.size());
   EXPECT_EQ(effects, text.size() + 2);

@@ -41,4 +41,10 @@ class TextEncoding {
   std::string name_;
 };
 
+// Decodes bytes in the coding of the locale the environment names at the time of the
+// call (LC_ALL, LC_CTYPE, then LANG), without touching the program's own locale:
+// ASCII, UTF-8, or any other codeset the C library converts from (UTF-8 when it
+// converts none). Each byte that does not convert becomes one U+FFFD.
+std::u32string decodeLocaleText(std::string_view bytes);
+
 }  // namespace platform

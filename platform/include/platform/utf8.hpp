@@ -18,6 +18,16 @@ std::string toUtf8(char32_t c);
 // Decodes a whole byte string.
 std::u32string decodeUtf8(std::string_view bytes);
 
+// The length of the longest beginning of bytes that is well-formed UTF-8.
+std::size_t validUtf8Prefix(std::string_view bytes);
+
+// Appends bytes to out as well-formed UTF-8: every byte that does not start a
+// well-formed sequence becomes one U+FFFD, as decoding would read it.
+void appendRepairedUtf8(std::string& out, std::string_view bytes);
+
+// The bytes repaired as appendRepairedUtf8 does; well-formed text is returned as it is.
+std::string repairUtf8(std::string bytes);
+
 // Decodes bytes that arrive in pieces: a sequence cut at the end of one piece
 // is completed by the next instead of turning into replacement characters.
 class Utf8Decoder {

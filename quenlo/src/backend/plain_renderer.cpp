@@ -24,9 +24,7 @@ using dumb::spaces;
 const std::string kCr = "\r";
 const std::string kCrlf = "\r\n";
 
-DumbTerm& dumbOf(CommandMonad& context) { return dynamic_cast<DumbTerm&>(context); }
-
-std::int64_t maxWidth(const DumbTerm& d) { return d.layout().width - 1; }
+std::int64_t maxWidth(const DumbRenderer& d) { return d.layout().width - 1; }
 
 void appendGraphemes(std::string& out, const Graphemes& gs) {
   for (const Grapheme& g : gs) {
@@ -44,7 +42,7 @@ std::pair<Graphemes, std::int64_t> dropFrames(std::int64_t u, Graphemes gs) {
   }
 }
 
-void refitLine(DumbTerm& d, const LineChars& lc) {
+void refitLine(DumbRenderer& d, const LineChars& lc) {
   const std::int64_t u = maxWidth(d);
   auto [kept, k] = dropFrames(u, lc.first);
   auto [shown, rest, left] = splitAtWidthPrime(u - k, lc.second);
@@ -68,7 +66,7 @@ bool appendsTo(const Graphemes& xs, const Graphemes& ys, const Graphemes& zs) {
   return rest == ys;
 }
 
-void drawLineDiffPrime(DumbTerm& d, const LineChars& old, const LineChars& next) {
+void drawLineDiffPrime(DumbRenderer& d, const LineChars& old, const LineChars& next) {
   const std::int64_t p = d.window.pos;
   const std::int64_t u = maxWidth(d);
   auto [d1, d2] = matchInit(std::equal_to<Grapheme>{}, old.first, next.first);
@@ -108,42 +106,26 @@ void drawLineDiffPrime(DumbTerm& d, const LineChars& old, const LineChars& next)
 
 }  // namespace
 
-void DumbRenderer::reposition(CommandMonad& context, const Layout&, const LineChars& current) {
-  refitLine(dumbOf(context), current);
+void DumbRenderer::reposition(const Layout&, const LineChars& current) { refitLine(*this, current); }
+
+void DumbRenderer::moveToNextLine(const LineChars&) { printText(kCrlf); }
+
+void DumbRenderer::printLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) printText(line + kCrlf);
 }
 
-void DumbRenderer::moveToNextLine(CommandMonad& context, const LineChars&) { dumbOf(context).printText(kCrlf); }
+void DumbRenderer::drawLineDiff(const LineChars& shown, const LineChars& next) { drawLineDiffPrime(*this, shown, next); }
 
-void DumbRenderer::printLines(CommandMonad& context, const std::vector<std::string>& lines) {
-  DumbTerm& d = dumbOf(context);
-  for (const std::string& line : lines) d.printText(line + kCrlf);
+void DumbRenderer::clearLayout() { printText(kCr + spaces(maxWidth(*this)) + kCr); }
+
+void DumbRenderer::ringBell(bool audible) {
+  if (audible) printText("\a");
 }
 
-void DumbRenderer::drawLineDiff(CommandMonad& context, const LineChars& shown, const LineChars& next) {
-  drawLineDiffPrime(dumbOf(context), shown, next);
-}
-
-void DumbRenderer::clearLayout(CommandMonad& context) {
-  DumbTerm& d = dumbOf(context);
-  d.printText(kCr + spaces(maxWidth(d)) + kCr);
-}
-
-void DumbRenderer::ringBell(CommandMonad& context, bool audible) {
-  if (audible) dumbOf(context).printText("\a");
-}
-
-EvalTerm evalDumb(TextSink out) {
-  EvalTerm et;
-  et.term = std::make_shared<DumbRenderer>();
-  et.commandMonad = [out](CommandMonad& loop) -> std::unique_ptr<CommandMonad> {
-    return std::make_unique<DumbTerm>(loop, out);
+RendererMaker dumbRenderer(TextSink out) {
+  return [out = std::move(out)](const Layout& layout) -> std::unique_ptr<Renderer> {
+    return std::make_unique<DumbRenderer>(layout, out);
   };
-  et.eval = [makeContext = et.commandMonad](CommandMonad& loop, const TermWork& work) {
-    const std::unique_ptr<CommandMonad> renderer = makeContext(loop);
-    work(*renderer);
-  };
-  et.liftE = [](CommandMonad& renderer, const LoopAction& action) { action(dumbOf(renderer).below()); };
-  return et;
 }
 
 RunTerm runDumbTerm(const Handles& hs) {
@@ -156,7 +138,7 @@ RunTerm runDumbTerm(const Handles& hs) {
   };
   return posixRunTerm(
       hs, posixLayouts(hs), {}, [](const std::function<void()>& read) { read(); },
-      [sink](const Handles&) { return evalDumb(sink); });
+      [sink](const Handles&) { return dumbRenderer(sink); });
 }
 
 }  // namespace quenlo

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "backend/posix/handles.hpp"
+#include "term_renderer.hpp"
 #include "term.hpp"
 
 namespace quenlo {
@@ -21,37 +22,36 @@ inline constexpr Window initWindow{};
 // Where the renderer's text goes: one call per update, written and flushed.
 using TextSink = std::function<void(const std::string& text)>;
 
-// The renderer's context for one run of the command loop: the Window over the loop's
-// context, which still answers the layout, the preferences and completion.
-class DumbTerm : public LiftedCommandMonad {
- public:
-  DumbTerm(CommandMonad& below, TextSink out) : LiftedCommandMonad(below), out_(std::move(out)) {}
-  Window window;
-  void printText(const std::string& text) const { out_(text); }
-
- private:
-  TextSink out_;
-};
-
 namespace dumb {
 std::string backs(std::int64_t n);
 std::string spaces(std::int64_t n);
 std::string clearDeadText(std::int64_t n);
 }  // namespace dumb
 
-// The Term operations; the context they get must be the DumbTerm that evalDumb made.
-class DumbRenderer : public Term {
+// The renderer of one run of the command loop: it starts at initWindow.
+class DumbRenderer final : public Renderer {
  public:
-  void reposition(CommandMonad& context, const Layout& previous, const LineChars& current) override;
-  void moveToNextLine(CommandMonad& context, const LineChars& current) override;
-  void printLines(CommandMonad& context, const std::vector<std::string>& lines) override;
-  void drawLineDiff(CommandMonad& context, const LineChars& shown, const LineChars& next) override;
-  void clearLayout(CommandMonad& context) override;
-  void ringBell(CommandMonad& context, bool audible) override;
+  DumbRenderer(const Layout& layout, TextSink out) : layout_(&layout), out_(std::move(out)) {}
+
+  void reposition(const Layout& previous, const LineChars& current) override;
+  void moveToNextLine(const LineChars& current) override;
+  void printLines(const std::vector<std::string>& lines) override;
+  void drawLineDiff(const LineChars& shown, const LineChars& next) override;
+  void clearLayout() override;
+  void ringBell(bool audible) override;
+
+  const Layout& layout() const { return *layout_; }
+  void printText(const std::string& text) const { out_(text); }
+
+  Window window = initWindow;
+
+ private:
+  const Layout* layout_;
+  TextSink out_;
 };
 
-// eval starts each run from initWindow and drops the Window at its end.
-EvalTerm evalDumb(TextSink out);
+// A fresh DumbRenderer for each line read.
+RendererMaker dumbRenderer(TextSink out);
 
 // The plain renderer's terminal run-term over the pair; always present.
 RunTerm runDumbTerm(const Handles& hs);

@@ -69,3 +69,22 @@ std::optional<History> readHistoryForRewrite(const std::string& path) {
 }  // namespace detail
 
 }  // namespace quenlo
+
+namespace quenlo {
+
+Command<InsertMode, InsertMode> searchForPrefix(Direction d) {
+  return [d](const InsertMode& s) {
+    return CmdM<InsertMode>::Action([d, s](LineEditor& m) -> CmdM<InsertMode> {
+      const Graphemes prefix = detail::reverse(s.before);
+      auto cond = [&](const Graphemes& entry) -> std::optional<InsertMode> {
+        auto rest = detail::dropPrefix(prefix, entry);
+        if (!rest) return std::nullopt;
+        return InsertMode{s.before, std::move(*rest)};
+      };
+      if (auto found = findFirst(m, cond, d, s)) return setState(std::move(*found));
+      return pureCmd(s);
+    });
+  };
+}
+
+}  // namespace quenlo

@@ -9,84 +9,40 @@
 #include <variant>
 
 #include "command.hpp"
+#include "command/hist_log.hpp"
+#include "editor.hpp"
 #include "history.hpp"
-#include "layers.hpp"
 #include "line_state.hpp"
+#include "ref.hpp"
 
 namespace quenlo {
 
-// The lines around the one shown. Newest to oldest: futureHistory reversed, the line
-// shown, pastHistory. The last line of futureHistory is the line being edited.
-struct HistLog {
-  platform::PList<Graphemes> pastHistory;    // nearest first
-  platform::PList<Graphemes> futureHistory;  // nearest first
-  friend bool operator==(const HistLog&, const HistLog&) = default;
-};
-
-std::string showsPrec(int prec, const HistLog& h);
-std::string show(const HistLog& h);
-std::ostream& operator<<(std::ostream& os, const HistLog& h);
-
-enum class Direction { Forward, Reverse };
-std::string show(Direction d);
-std::ostream& operator<<(std::ostream& os, Direction d);
-
-// Every stored line in pastHistory, newest first; the position at the line being edited.
-HistLog histLog(const History& h);
-
-// (the nearest older line, the position at it); absent when there is none.
-std::optional<std::pair<Graphemes, HistLog>> prevHistoryM(const Graphemes& current, const HistLog& h);
-
-// The past and future exchanged.
-inline HistLog mirror(const HistLog& h) { return HistLog{h.futureHistory, h.pastHistory}; }
-
-// One step towards older lines; with none the line stays and the cursor goes to its end.
-template <Save S>
-std::pair<S, HistLog> prevHistory(const S& s, const HistLog& h) {
-  const Graphemes current = listSave(s);
-  if (auto step = prevHistoryM(current, h)) return {listRestore<S>(step->first), std::move(step->second)};
-  return {listRestore<S>(current), h};
-}
-
-// Jumps to the oldest line.
-template <Save S>
-std::pair<S, HistLog> firstHistory(const S& s, const HistLog& h) {
-  Graphemes line = listSave(s);
-  HistLog at = h;
-  while (auto step = prevHistoryM(line, at)) {
-    line = std::move(step->first);
-    at = std::move(step->second);
-  }
-  return {listRestore<S>(line), std::move(at)};
-}
-
-// Applies step to the context's HistLog, keeps the new one, and gives the line state
+// Applies step to the editor's HistLog, keeps the new one, and gives the line state
 // as simpleCommand expects it.
-template <class M, class S, class Step>
-  requires MonadState<M, HistLog>
-std::variant<Effect, S> histUpdate(M& m, const Step& step, const S& s) {
-  return std::variant<Effect, S>(std::in_place_index<1>,
-                                 update<HistLog>(m, [&](const HistLog& h) { return step(s, h); }));
+template <class S, class Step>
+std::variant<Effect, S> histUpdate(LineEditor& m, const Step& step, const S& s) {
+  auto [line, at] = step(s, m.histLog);
+  m.histLog = std::move(at);
+  return std::variant<Effect, S>(std::in_place_index<1>, std::move(line));
 }
 
 // Runs action with past and future exchanged, and exchanges them back after.
-template <class M, class Action>
-  requires MonadState<M, HistLog>
-auto reverseHist(M& m, Action&& action) {
-  modify<HistLog>(m, mirror);
+template <class Action>
+auto reverseHist(LineEditor& m, Action&& action) {
+  m.histLog = mirror(m.histLog);
   struct Back {
-    M& m;
-    ~Back() noexcept(false) { modify<HistLog>(m, mirror); }
+    LineEditor& m;
+    ~Back() noexcept(false) { m.histLog = mirror(m.histLog); }
   };
   Back back{m};
   return std::forward<Action>(action)();
 }
 
 namespace detail {
-template <class M, class S, bool Reversed, class Step>
-CmdM<M, S> historyCommand(const S& s, Step step) {
-  return simpleCommand<M>(
-      [step](M& m, const S& st) {
+template <class S, bool Reversed, class Step>
+CmdM<S> historyCommand(const S& s, Step step) {
+  return simpleCommand(
+      [step](LineEditor& m, const S& st) {
         if constexpr (Reversed) {
           return reverseHist(m, [&] { return histUpdate(m, step, st); });
         } else {
@@ -101,38 +57,34 @@ template <class S>
 inline constexpr auto firstStep = [](const S& s, const HistLog& h) { return firstHistory(s, h); };
 }  // namespace detail
 
-template <class M, Save S>
-  requires MonadState<M, HistLog>
-CmdM<M, S> historyBack(const S& s) {
-  return detail::historyCommand<M, S, false>(s, detail::prevStep<S>);
+template <Save S>
+CmdM<S> historyBack(const S& s) {
+  return detail::historyCommand<S, false>(s, detail::prevStep<S>);
 }
-template <class M, Save S>
-  requires MonadState<M, HistLog>
-CmdM<M, S> historyForward(const S& s) {
-  return detail::historyCommand<M, S, true>(s, detail::prevStep<S>);
+template <Save S>
+CmdM<S> historyForward(const S& s) {
+  return detail::historyCommand<S, true>(s, detail::prevStep<S>);
 }
-template <class M, Save S>
-  requires MonadState<M, HistLog>
-CmdM<M, S> historyStart(const S& s) {
-  return detail::historyCommand<M, S, false>(s, detail::firstStep<S>);
+template <Save S>
+CmdM<S> historyStart(const S& s) {
+  return detail::historyCommand<S, false>(s, detail::firstStep<S>);
 }
-template <class M, Save S>
-  requires MonadState<M, HistLog>
-CmdM<M, S> historyEnd(const S& s) {
-  return detail::historyCommand<M, S, true>(s, detail::firstStep<S>);
+template <Save S>
+CmdM<S> historyEnd(const S& s) {
+  return detail::historyCommand<S, true>(s, detail::firstStep<S>);
 }
 
 // The first line, walking away from the shown one in direction d, for which cond gives
 // a state; the position moves there. Absent (position unchanged) when none does.
-template <class M, Save S, class Cond>
-  requires MonadState<M, HistLog>
-auto findFirst(M& m, const Cond& cond, Direction d, const S& s) -> decltype(cond(std::declval<const Graphemes&>())) {
+template <Save S, class Cond>
+auto findFirst(LineEditor& m, const Cond& cond, Direction d, const S& s)
+    -> decltype(cond(std::declval<const Graphemes&>())) {
   if (d == Direction::Forward) return reverseHist(m, [&] { return findFirst(m, cond, Direction::Reverse, s); });
   Graphemes line = listSave(s);
-  HistLog at = get<HistLog>(m);
+  HistLog at = m.histLog;
   while (auto step = prevHistoryM(line, at)) {
     if (auto found = cond(step->first)) {
-      put<HistLog>(m, std::move(step->second));
+      m.histLog = std::move(step->second);
       return found;
     }
     line = std::move(step->first);
@@ -148,22 +100,7 @@ std::optional<Graphemes> dropPrefix(const Graphemes& prefix, const Graphemes& en
 
 // The nearest line in direction d that begins with the text before the cursor; the
 // cursor stays after that text. Nothing is shown when no line matches.
-template <class M>
-  requires MonadState<M, HistLog>
-Command<M, InsertMode, InsertMode> searchForPrefix(Direction d) {
-  return [d](const InsertMode& s) {
-    return CmdM<M, InsertMode>::Action([d, s](M& m) -> CmdM<M, InsertMode> {
-      const Graphemes prefix = detail::reverse(s.before);
-      auto cond = [&](const Graphemes& entry) -> std::optional<InsertMode> {
-        auto rest = detail::dropPrefix(prefix, entry);
-        if (!rest) return std::nullopt;
-        return InsertMode{s.before, std::move(*rest)};
-      };
-      if (auto found = findFirst(m, cond, d, s)) return setState(std::move(*found));
-      return pureCmd(s);
-    });
-  };
-}
+Command<InsertMode, InsertMode> searchForPrefix(Direction d);
 
 // The history cell of an input context: without a path it starts empty and uncapped
 // and no file is touched. With a path the file is read, capped at maxSize, and the

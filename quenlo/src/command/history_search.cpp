@@ -1,6 +1,8 @@
 #include "command/history_search.hpp"
 
+#include "command/history_commands.hpp"
 #include "edit_primitives.hpp"
+#include "editor.hpp"
 #include "platform/show.hpp"
 
 namespace quenlo {
@@ -100,6 +102,67 @@ std::optional<std::pair<SearchMode, HistLog>> searchBackwards(bool includeCurren
     return std::pair{SearchMode{s.searchTerm, std::move(*hit), s.direction}, HistLog{past.tail(), future}};
   }
   return std::nullopt;
+}
+
+namespace {
+
+// One search step in the direction of s, on the editor's history: the new state, or
+// the bell with the history unchanged.
+std::variant<Effect, SearchMode> doSearch(LineEditor& m, bool includeCurrent, const SearchMode& s) {
+  const bool forward = s.direction == Direction::Forward;
+  const HistLog& h = m.histLog;
+  auto found = searchBackwards(includeCurrent, s, forward ? mirror(h) : h);
+  if (!found) return Effect(RingBell{});
+  m.histLog = forward ? mirror(found->second) : std::move(found->second);
+  return std::move(found->first);
+}
+
+
+Command<SearchMode, SearchMode> searchStep(bool includeCurrent, Direction d) {
+  return [includeCurrent, d](const SearchMode& s) {
+    SearchMode turned = s;
+    turned.direction = d;
+    return simpleCommand(
+        [includeCurrent, turned](LineEditor& m, const SearchMode&) { return doSearch(m, includeCurrent, turned); }, s);
+  };
+}
+
+// Waits for a key of the search; leaving it hands the key, unconsumed, to the
+// enclosing key map with the found line as the state.
+Command<SearchMode, InsertMode> keepSearching() {
+  const KeyCommand<SearchMode, SearchMode> searching = choiceCmd<Command<SearchMode, SearchMode>>({
+      useChar([](char32_t c) {
+        return Command<SearchMode, SearchMode>([c](const SearchMode& s) {
+          return simpleCommand([c](LineEditor& m, const SearchMode& st) { return doSearch(m, true, addChar(c, st)); },
+                               s);
+        });
+      }),
+      useKey(ctrlChar(U'r'), searchStep(false, Direction::Reverse)),
+      useKey(ctrlChar(U's'), searchStep(false, Direction::Forward)),
+      useKey(simpleKey(Backspace{}), Command<SearchMode, SearchMode>(change(delLastChar))),
+  });
+  const Command<SearchMode, InsertMode> leave = change([](const SearchMode& s) { return s.foundHistory; });
+  return keyChoiceCmd<SearchMode, InsertMode>({
+      followedBy(searching, [](const SearchMode& s) { return keepSearching()(s); }),
+      withoutConsuming(leave),
+  });
+}
+
+Command<InsertMode, InsertMode> startSearch(Direction d) {
+  return andThen(change([d](const InsertMode& line) { return startSearchMode(d, line); }),
+                 [](const SearchMode& s) { return keepSearching()(s); });
+}
+
+}  // namespace
+
+KeyCommand<InsertMode, InsertMode> searchHistory() {
+  using Cmd = Command<InsertMode, InsertMode>;
+  return choiceCmd<Cmd>({
+      useKey(metaChar(U'j'), searchForPrefix(Direction::Forward)),
+      useKey(metaChar(U'k'), searchForPrefix(Direction::Reverse)),
+      useKey(ctrlChar(U'r'), startSearch(Direction::Reverse)),
+      useKey(ctrlChar(U's'), startSearch(Direction::Forward)),
+  });
 }
 
 }  // namespace quenlo

@@ -9,55 +9,12 @@
 #include <variant>
 
 #include "command.hpp"
+#include "command/kill_ring_state.hpp"
 #include "command/undo.hpp"
-#include "layers.hpp"
+#include "editor.hpp"
 #include "line_state.hpp"
 
 namespace quenlo {
-
-// A ring in two lists: the order is front, then back reversed; the current entry is
-// the first in that order.
-template <class T>
-struct Stack {
-  platform::PList<T> front;
-  platform::PList<T> back;
-  friend bool operator==(const Stack&, const Stack&) = default;
-};
-
-template <class T>
-Stack<T> emptyStack() {
-  return {};
-}
-
-template <class T>
-std::optional<T> peek(const Stack<T>& s) {
-  if (!s.front.empty()) return s.front.front();
-  std::optional<T> last;
-  for (const T& x : s.back) last = x;
-  return last;
-}
-
-// The first entry moves to the end of the order.
-template <class T>
-Stack<T> rotate(const Stack<T>& s) {
-  if (!s.front.empty()) return {s.front.tail(), s.back.cons(s.front.front())};
-  const platform::PList<T> order = detail::reverse(s.back);
-  if (order.empty()) return {};
-  return {order.tail(), platform::PList<T>{}.cons(order.front())};
-}
-
-template <class T>
-Stack<T> push(T x, const Stack<T>& s) {
-  return {s.front.cons(std::move(x)), s.back};
-}
-
-using KillRing = Stack<Graphemes>;
-
-// Runs body in a reader layer over `below` holding a fresh cell with the empty ring.
-template <class Below, class Body>
-auto runKillRing(Below& below, Body&& body) {
-  return runReaderTPrime(below, Ref<KillRing>(KillRing{}), std::forward<Body>(body));
-}
 
 // A cursor motion; the text killed lies between the old and the new cursor.
 struct SimpleMove {
@@ -79,10 +36,7 @@ std::pair<Graphemes, InsertMode> applyHelper(const KillHelper& helper, const Ins
 std::pair<Graphemes, InsertMode> applyArgHelper(const KillHelper& helper, const ArgMode<InsertMode>& s);
 
 namespace detail {
-template <class M>
-void pushKill(M& m, const Graphemes& killed) {
-  modify<KillRing>(m, [&](const KillRing& r) { return push(killed, r); });
-}
+inline void pushKill(LineEditor& m, const Graphemes& killed) { m.killRing = push(killed, m.killRing); }
 
 template <class F, class S>
 S repeatN(std::int64_t n, const F& f, S s) {
@@ -92,56 +46,52 @@ S repeatN(std::int64_t n, const F& f, S s) {
 }
 }  // namespace detail
 
-template <class M, Save S, Save T = S>
-  requires MonadState<M, Undo> && MonadState<M, KillRing>
-Command<M, S, T> killFromHelper(KillHelper helper) {
+template <Save S, Save T = S>
+Command<S, T> killFromHelper(KillHelper helper) {
   return [helper = std::move(helper)](const S& s) {
-    return bindCmd(saveForUndo<M>(s), [helper](const S& st) {
-      return CmdM<M, T>::Action([helper, st](M& m) {
+    return bindCmd(saveForUndo(s), [helper](const S& st) {
+      return CmdM<T>::Action([helper, st](LineEditor& m) {
         auto [killed, line] = applyHelper(helper, save(st));
         detail::pushKill(m, killed);
-        return CmdM<M, T>(setState(restore<T>(line)));
+        return setState(restore<T>(line));
       });
     });
   };
 }
 
-template <class M, Save S, Save T = S>
-  requires MonadState<M, Undo> && MonadState<M, KillRing>
-Command<M, ArgMode<S>, T> killFromArgHelper(KillHelper helper) {
+template <Save S, Save T = S>
+Command<ArgMode<S>, T> killFromArgHelper(KillHelper helper) {
   return [helper = std::move(helper)](const ArgMode<S>& s) {
-    return bindCmd(saveForUndo<M>(s), [helper](const ArgMode<S>& st) {
-      return CmdM<M, T>::Action([helper, st](M& m) {
+    return bindCmd(saveForUndo(s), [helper](const ArgMode<S>& st) {
+      return CmdM<T>::Action([helper, st](LineEditor& m) {
         auto [killed, line] = applyArgHelper(helper, ArgMode<InsertMode>{st.arg, save(st.argState)});
         detail::pushKill(m, killed);
-        return CmdM<M, T>(setState(restore<T>(line)));
+        return setState(restore<T>(line));
       });
     });
   };
 }
 
-template <class M, Save S>
-  requires MonadState<M, KillRing>
-Command<M, ArgMode<S>, S> copyFromArgHelper(KillHelper helper) {
+template <Save S>
+Command<ArgMode<S>, S> copyFromArgHelper(KillHelper helper) {
   return [helper = std::move(helper)](const ArgMode<S>& s) {
-    return CmdM<M, S>::Action([helper, s](M& m) {
+    return CmdM<S>::Action([helper, s](LineEditor& m) {
       auto killed = applyArgHelper(helper, ArgMode<InsertMode>{s.arg, save(s.argState)}).first;
       detail::pushKill(m, killed);
-      return CmdM<M, S>(setState(s.argState));
+      return setState(s.argState);
     });
   };
 }
 
 // Inserts the current entry n times with `insert`; an empty ring leaves the line as it was.
-template <class M, Save S, class Insert>
-  requires MonadState<M, Undo> && MonadState<M, KillRing>
-Command<M, ArgMode<S>, S> pasteCommand(Insert insert) {
+template <Save S, class Insert>
+Command<ArgMode<S>, S> pasteCommand(Insert insert) {
   return [insert = std::move(insert)](const ArgMode<S>& s) {
-    return CmdM<M, S>::Action([insert, s](M& m) -> CmdM<M, S> {
-      const std::optional<Graphemes> text = peek(get<KillRing>(m));
+    return CmdM<S>::Action([insert, s](LineEditor& m) -> CmdM<S> {
+      const std::optional<Graphemes> text = peek(m.killRing);
       if (!text) return pureCmd(s.argState);
-      return bindCmd(saveForUndo<M>(s.argState), [insert, text, n = s.arg](const S& st) {
-        return CmdM<M, S>(setState(detail::repeatN(n, [&](const S& x) { return insert(*text, x); }, st)));
+      return bindCmd(saveForUndo(s.argState), [insert, text, n = s.arg](const S& st) {
+        return (setState(detail::repeatN(n, [&](const S& x) { return insert(*text, x); }, st)));
       });
     });
   };

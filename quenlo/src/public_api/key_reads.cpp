@@ -1,7 +1,3 @@
-// GCC 12 at -O1 with the sanitizers reports the moved-from effect vectors inside the
-// command nodes as maybe uninitialised; they are not.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
 #include "public_api/key_reads.hpp"
 
 namespace quenlo {
@@ -12,9 +8,9 @@ const Key ctrlL = ctrlChar(U'l');
 
 // Clears the screen and goes on with `next`.
 template <class A>
-CmdM<void, A> clearThen(CmdM<void, A> next) {
+CmdM<A> clearThen(CmdM<A> next) {
   static const Effect clear{ClearScreen{}};
-  return CmdM<void, A>::DoEffect(clear, std::move(next));
+  return CmdM<A>::DoEffect(clear, std::move(next));
 }
 }  // namespace
 
@@ -32,15 +28,15 @@ KeyMap<CharCommand> acceptOneChar() {
   });
 }
 
-KeyMap<Command<void, InsertMode, bool>> acceptAnyChar() {
-  using Found = std::optional<KeyConsumed<Command<void, InsertMode, bool>>>;
-  return KeyMap<Command<void, InsertMode, bool>>([](const Key& k) -> Found {
+KeyMap<Command<InsertMode, bool>> acceptAnyChar() {
+  using Found = std::optional<KeyConsumed<Command<InsertMode, bool>>>;
+  return KeyMap<Command<InsertMode, bool>>([](const Key& k) -> Found {
     const bool read = k != ctrlD;
-    return Consumed(Command<void, InsertMode, bool>([read](const InsertMode&) { return pureCmd(read); }));
+    return Consumed(Command<InsertMode, bool>([read](const InsertMode&) { return pureCmd(read); }));
   });
 }
 
-CmdM<void, PasswordResult> passwordLoop(const Password& typed) { return keyCommand(passwordKeys())(typed); }
+CmdM<PasswordResult> passwordLoop(const Password& typed) { return keyCommand(passwordKeys())(typed); }
 
 KeyMap<PasswordCommand> passwordKeys() {
   const PasswordCommand accept = [](const Password& p) { return pureCmd(PasswordResult(toResult(p))); };
@@ -61,15 +57,15 @@ KeyMap<PasswordCommand> passwordKeys() {
   });
 }
 
-KeyMap<Command<void, InsertMode, std::monostate>> debugKeys() {
-  using DebugCommand = Command<void, InsertMode, std::monostate>;
+KeyMap<Command<InsertMode, std::monostate>> debugKeys() {
+  using DebugCommand = Command<InsertMode, std::monostate>;
   using Found = std::optional<KeyConsumed<DebugCommand>>;
   return KeyMap<DebugCommand>([](const Key& k) -> Found {
     return Consumed(DebugCommand([k](const InsertMode&) {
       const Effect blank = LineChange{[](const Graphemes&) { return LineChars{}; }};
       const Effect printed = PrintLines{{show(k)}};
-      return CmdM<void, std::monostate>::DoEffect(
-          blank, CmdM<void, std::monostate>::DoEffect(
+      return CmdM<std::monostate>::DoEffect(
+          blank, CmdM<std::monostate>::DoEffect(
                      printed, bindCmd(setState(emptyIM), [](const InsertMode& e) { return keyCommand(debugKeys())(e); })));
     }));
   });

@@ -12,26 +12,26 @@
 namespace quenlo {
 
 using CharResult = std::optional<char32_t>;
-using CharCommand = Command<void, InsertMode, CharResult>;
+using CharCommand = Command<InsertMode, CharResult>;
 
 // A printable character is shown and returned; ctrl-l clears the screen and waits on;
 // ctrl-d is the end of input. Other keys are unbound.
 KeyMap<CharCommand> acceptOneChar();
 
 // Every key is read and gives true, except ctrl-d, which gives false.
-KeyMap<Command<void, InsertMode, bool>> acceptAnyChar();
+KeyMap<Command<InsertMode, bool>> acceptAnyChar();
 
 using PasswordResult = std::optional<std::u32string>;
 
-using PasswordCommand = Command<void, Password, PasswordResult>;
+using PasswordCommand = Command<Password, PasswordResult>;
 
 // The hidden entry: Enter returns what was typed, Backspace takes back the last
 // character, ctrl-d ends input while nothing is typed and accepts otherwise.
 KeyMap<PasswordCommand> passwordKeys();
-CmdM<void, PasswordResult> passwordLoop(const Password& typed);
+CmdM<PasswordResult> passwordLoop(const Password& typed);
 
 // Key debugging: every key blanks the prompt line, prints its printed form there and
 // draws the empty line again; no key ends it.
-KeyMap<Command<void, InsertMode, std::monostate>> debugKeys();
+KeyMap<Command<InsertMode, std::monostate>> debugKeys();
 
 }  // namespace quenlo

@@ -6,7 +6,6 @@
 
 #include "command_loop.hpp"
 #include "emacs.hpp"
-#include "input_cmd.hpp"
 #include "input_context.hpp"
 #include "public_api/key_reads.hpp"
 #include "public_api/prompt.hpp"
@@ -27,7 +26,7 @@ template <class TermReader, class FileReader>
 auto promptedInput(Ctx& ctx, std::string_view prompt, TermReader&& termReader, FileReader&& fileReader) {
   std::cout.flush();
   std::fflush(stdout);
-  const RunTerm rt = ask<RunTerm>(ctx);
+  const RunTerm& rt = ctx.runTerm;
   if (const auto* file = std::get_if<FileOps>(&rt.termOps)) {
     rt.putStrOut(std::string(prompt));
     return callWrapped(file->wrapFileInput, [&] { return fileReader(*file); });
@@ -43,34 +42,27 @@ std::optional<std::string> toUtf8(const std::optional<std::u32string>& s) {
   return platform::toUtf8(*s);
 }
 
-// One run of the command loop with the key map km, in a fresh line-editor context.
-template <class S, class A, class Map>
-A editWith(Ctx& ctx, const TermOps& ops, const Graphemes& prefix, const Map& km, const S& initial) {
-  return runInputCmdT(ctx, ops, [&](InputCmdT& editor) {
-    return runCommandLoop(editor, ops, prefix, KeyCommand<InputCmdT, S, A>(km), initial);
-  });
+// One run of the command loop with the key map km, in a fresh line editor.
+template <class S, class A>
+A editWith(Ctx& ctx, const TermOps& ops, const Graphemes& prefix, const KeyCommand<S, A>& km, const S& initial) {
+  LineEditor editor = lineEditor(ctx, ops.getLayout());
+  return runCommandLoop(editor, ops, prefix, km, initial);
 }
 
-// The vi map runs with its own state layer over the line editor, fresh for each line.
+// The vi map starts in insert mode.
 LineResult editVi(Ctx& ctx, const TermOps& ops, const Graphemes& prefix, const InsertMode& initial) {
-  return runInputCmdT(ctx, ops, [&](InputCmdT& editor) {
-    return vi::runViState(editor, [&](vi::ViLayer<InputCmdT>& layer) {
-      return runCommandLoop(layer, ops, prefix, layer.viMaps().insert, initial);
-    });
-  });
+  return editWith(ctx, ops, prefix, vi::viInsertMap(), initial);
 }
 
 // The line editor of the preferred edit mode, then the history rule.
 std::optional<std::string> getInputCmdLine(Ctx& ctx, const InsertMode& initial, const TermOps& ops,
                                            const Graphemes& prefix) {
   const auto result =
-      toUtf8(ask<Prefs>(ctx).editMode == EditMode::Vi
-                 ? editVi(ctx, ops, prefix, initial)
-                 : editWith<InsertMode, LineResult>(ctx, ops, prefix, emacsCommands<InputCmdT>(), initial));
+      toUtf8(ctx.prefs.editMode == EditMode::Vi ? editVi(ctx, ops, prefix, initial)
+                                                : editWith(ctx, ops, prefix, emacsCommands(), initial));
   if (result) {
-    const bool autoAdd = ask<Settings>(ctx).autoAddHistory;
-    const Prefs prefs = ask<Prefs>(ctx);
-    modifyHistory(ctx, [&](const History& h) { return addAcceptedLine(*result, autoAdd, prefs, h); });
+    const bool autoAdd = ctx.settings.autoAddHistory;
+    modifyHistory(ctx, [&](const History& h) { return addAcceptedLine(*result, autoAdd, ctx.prefs, h); });
   }
   return result;
 }
@@ -106,7 +98,7 @@ std::optional<std::string> InputT::getInputChar(std::string_view prompt) {
   const CharResult c = promptedInput(
       ctx, prompt,
       [&](const TermOps& ops, const Graphemes& prefix) {
-        return editWith<InsertMode, CharResult>(ctx, ops, prefix, acceptOneChar(), emptyIM);
+        return editWith(ctx, ops, prefix, acceptOneChar(), emptyIM);
       },
       getPrintableChar);
   if (!c) return std::nullopt;
@@ -118,7 +110,7 @@ std::optional<std::string> InputT::getPassword(std::optional<char32_t> mask, std
   return promptedInput(
       ctx, prompt,
       [&](const TermOps& ops, const Graphemes& prefix) {
-        return toUtf8(editWith<Password, PasswordResult>(ctx, ops, prefix, passwordKeys(), Password{{}, mask}));
+        return toUtf8(editWith(ctx, ops, prefix, passwordKeys(), Password{{}, mask}));
       },
       [](const FileOps& f) {
         std::optional<std::string> line;
@@ -132,21 +124,21 @@ bool InputT::waitForAnyKey(std::string_view prompt) {
   return promptedInput(
       ctx, prompt,
       [&](const TermOps& ops, const Graphemes& prefix) {
-        return editWith<InsertMode, bool>(ctx, ops, prefix, acceptAnyChar(), emptyIM);
+        return editWith(ctx, ops, prefix, acceptAnyChar(), emptyIM);
       },
       [](const FileOps& f) { return f.getLocaleChar().has_value(); });
 }
 
-void InputT::outputStr(std::string_view text) { ask<RunTerm>(*context_).putStrOut(std::string(text)); }
+void InputT::outputStr(std::string_view text) { context_->runTerm.putStrOut(std::string(text)); }
 
 void InputT::outputStrLn(std::string_view text) { outputStr(std::string(text) + "\n"); }
 
 void InputT::withInterruptErased(const std::function<void()>& action) {
-  ask<RunTerm>(*context_).wrapInterrupt(action);
+  context_->runTerm.wrapInterrupt(action);
 }
 
 std::function<void(std::string)> InputT::getExternalPrint() {
-  const RunTerm rt = ask<RunTerm>(*context_);
+  const RunTerm& rt = context_->runTerm;
   if (const auto* ops = std::get_if<TermOps>(&rt.termOps)) return ops->externalPrint;
   return [put = rt.putStrOut](std::string text) { put(text); };
 }
@@ -162,10 +154,10 @@ void debugTerminalKeys() {
   runInputTBehavior(defaultBehavior(), defaultSettings(), [](Ctx& ctx) {
     InputT in(ctx);
     in.outputStr("Press any keys to debug Quenlo's input, or ctrl-c to exit:\n");
-    const RunTerm rt = ask<RunTerm>(ctx);
+    const RunTerm& rt = ctx.runTerm;
     const auto* ops = std::get_if<TermOps>(&rt.termOps);
     if (!ops) throw std::runtime_error("debugTerminalKeys: not run in terminal mode");
-    editWith<InsertMode, std::monostate>(ctx, *ops, stringToGraphemes(U"> "), debugKeys(), emptyIM);
+    editWith(ctx, *ops, stringToGraphemes(U"> "), debugKeys(), emptyIM);
   });
   throw std::logic_error("debugTerminalKeys: the key loop ended");
 }

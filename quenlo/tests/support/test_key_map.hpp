@@ -10,15 +10,14 @@
 #include "command/kill_ring.hpp"
 #include "command/undo.hpp"
 #include "edit_primitives.hpp"
-#include "input_cmd.hpp"
+#include "editor.hpp"
 
 namespace quenlo::testing {
 
 using Out = std::optional<std::u32string>;
-using TestCmd = Command<InputCmdT, InsertMode, Out>;
-using M = InputCmdT;
+using TestCmd = Command<InsertMode, Out>;
 
-KeyCommand<M, InsertMode, Out> testKeyMap();
+KeyCommand<InsertMode, Out> testKeyMap();
 
 inline TestCmd loopCmd() {
   return [](const InsertMode& s) { return keyCommand(testKeyMap())(s); };
@@ -35,28 +34,28 @@ TestCmd edit(F f) {
   return thenLoop(change<InsertMode>([f](const InsertMode& s) { return f(s); }));
 }
 
-inline KeyCommand<M, InsertMode, Out> testKeyMap() {
+inline KeyCommand<InsertMode, Out> testKeyMap() {
   const auto insertBefore = [](const Graphemes& t, const InsertMode& s) { return insertGraphemes(t, s); };
-  using Step = Command<M, InsertMode, InsertMode>;
-  const Step killToEnd = killFromHelper<M, InsertMode>(SimpleMove{[](const InsertMode& s) { return moveToEnd(s); }});
+  using Step = Command<InsertMode, InsertMode>;
+  const Step killToEnd = killFromHelper<InsertMode>(SimpleMove{[](const InsertMode& s) { return moveToEnd(s); }});
   const Step killToStart =
-      killFromHelper<M, InsertMode>(SimpleMove{[](const InsertMode& s) { return moveToStart(s); }});
-  const auto paste = pasteCommand<M, InsertMode>(insertBefore);
+      killFromHelper<InsertMode>(SimpleMove{[](const InsertMode& s) { return moveToStart(s); }});
+  const auto paste = pasteCommand<InsertMode>(insertBefore);
   const Step yank = [paste](const InsertMode& s) { return paste(ArgMode<InsertMode>{0, s}); };
   const Step yank3 = [paste](const InsertMode& s) { return paste(ArgMode<InsertMode>{3, s}); };
-  const Step undo = [](const InsertMode& s) { return commandUndo<M>(s); };
-  const Step back = [](const InsertMode& s) { return historyBack<M>(s); };
-  const Step forward = [](const InsertMode& s) { return historyForward<M>(s); };
-  const Step first = [](const InsertMode& s) { return historyStart<M>(s); };
-  const Step last = [](const InsertMode& s) { return historyEnd<M>(s); };
+  const Step undo = [](const InsertMode& s) { return commandUndo(s); };
+  const Step back = [](const InsertMode& s) { return historyBack(s); };
+  const Step forward = [](const InsertMode& s) { return historyForward(s); };
+  const Step first = [](const InsertMode& s) { return historyStart(s); };
+  const Step last = [](const InsertMode& s) { return historyEnd(s); };
   const Step printSomething = [](const InsertMode& s) {
-    return CmdM<M, InsertMode>::DoEffect(PrintLines{{"printed"}}, pureCmd(s));
+    return CmdM<InsertMode>::DoEffect(PrintLines{{"printed"}}, pureCmd(s));
   };
-  const Step fail = [](const InsertMode&) -> CmdM<M, InsertMode> {
-    return CmdM<M, InsertMode>::Action([](M&) -> CmdM<M, InsertMode> { throw std::runtime_error("command failed"); });
+  const Step fail = [](const InsertMode&) -> CmdM<InsertMode> {
+    return CmdM<InsertMode>::Action([](LineEditor&) -> CmdM<InsertMode> { throw std::runtime_error("command failed"); });
   };
-  const TestCmd finishLine = [](const InsertMode& s) { return CmdM<M, Out>(finish(s)); };
-  const TestCmd endOfInput = [](const InsertMode& s) { return CmdM<M, Out>(failCmd(s)); };
+  const TestCmd finishLine = [](const InsertMode& s) { return finish(s); };
+  const TestCmd endOfInput = [](const InsertMode& s) { return failCmd(s); };
   return choiceCmd<TestCmd>({
       useChar([](char32_t c) { return edit([c](const InsertMode& s) { return insertChar(c, s); }); }),
       useKey(simpleChar(U'\n'), finishLine),
@@ -75,8 +74,8 @@ inline KeyCommand<M, InsertMode, Out> testKeyMap() {
       useKey(simpleKey(DownKey{}), thenLoop(forward)),
       useKey(metaChar(U'<'), thenLoop(first)),
       useKey(metaChar(U'>'), thenLoop(last)),
-      useKey(metaChar(U'k'), thenLoop(Step(searchForPrefix<M>(Direction::Reverse)))),
-      useKey(metaChar(U'j'), thenLoop(Step(searchForPrefix<M>(Direction::Forward)))),
+      useKey(metaChar(U'k'), thenLoop(searchForPrefix(Direction::Reverse))),
+      useKey(metaChar(U'j'), thenLoop(searchForPrefix(Direction::Forward))),
       useKey(ctrlChar(U'l'), thenLoop([](const InsertMode& s) { return clearScreenCmd(s); })),
       useKey(ctrlChar(U'o'), thenLoop(printSomething)),
       useKey(ctrlChar(U'x'), thenLoop(fail)),

@@ -61,18 +61,17 @@ RunTerm fileRunTerm(platform::Handle in) {
 }
 
 RunTerm posixRunTerm(const Handles& hs, std::vector<LayoutSource> layouts, std::vector<KeySequence> rendererKeys,
-                     EventWrapper eventWrapper, EvalMaker evalMaker) {
+                     EventWrapper eventWrapper, RendererFactory rendererFactory) {
   auto queue = std::make_shared<EventQueue>();
   RunTerm file = posixFileRunTerm(hs);
 
   TermOps ops;
   ops.getLayout = [layouts = std::move(layouts)] { return tryGetLayouts(layouts); };
   ops.withGetEvent = [queue, hs, rendererKeys = std::move(rendererKeys), eventWrapper = std::move(eventWrapper)](
-                         CommandMonad& context, const std::function<void(const NextEvent&)>& body) {
-    Prefs prefs = context.prefs();
+                         const Prefs& prefs, const std::function<void(const NextEvent&)>& body) {
     eventWrapper([&] { withPosixGetEvent(*queue, hs, rendererKeys, prefs, body); });
   };
-  ops.evalTerm = evalMaker(hs);
+  ops.newRenderer = rendererFactory(hs);
   ops.saveUnusedKeys = [queue](std::vector<Key> keys) { saveKeys(*queue, std::move(keys)); };
   ops.externalPrint = externalPrinter(queue);
 

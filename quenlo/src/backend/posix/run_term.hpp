@@ -14,8 +14,8 @@ namespace quenlo {
 
 // What a renderer keeps switched on while keys are read (the keypad mode, say).
 using EventWrapper = std::function<void(const std::function<void()>& read)>;
-// The renderer's evaluation over the handle pair it draws on.
-using EvalMaker = std::function<EvalTerm(const Handles& hs)>;
+// The maker of the renderers that draw on the handle pair.
+using RendererFactory = std::function<RendererMaker(const Handles& hs)>;
 
 // Lines and characters read plainly from the pair's input; nothing is drawn.
 RunTerm posixFileRunTerm(const Handles& hs);
@@ -27,6 +27,6 @@ RunTerm fileRunTerm(platform::Handle in);
 // A terminal run-term over the pair. Nothing on the terminal changes here: modes,
 // handlers and the key reader are set up by withGetEvent for each read.
 RunTerm posixRunTerm(const Handles& hs, std::vector<LayoutSource> layouts, std::vector<KeySequence> rendererKeys,
-                     EventWrapper eventWrapper, EvalMaker evalMaker);
+                     EventWrapper eventWrapper, RendererFactory rendererFactory);
 
 }  // namespace quenlo

@@ -1,6 +1,7 @@
 #include "backend/terminfo/draw.hpp"
 
 #include "backend/wcwidth.hpp"
+#include "caret.hpp"
 #include "platform/unicode.hpp"
 #include "platform/utf8.hpp"
 
@@ -52,25 +53,19 @@ std::int64_t widthFrom(GIter it) {
 
 constexpr char32_t kESC = 0x1B;
 
-bool isControl(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
 
 // The grapheme of a control sequence written between ESC and STX.
 bool isControlSequence(const Grapheme& g) {
   return g.gBaseChar == kESC && !g.combiningChars.empty() && !platform::isNonSpacingMark(g.combiningChars.front());
 }
 
-bool needsCaret(const Grapheme& g) { return isControl(g.gBaseChar) && !isControlSequence(g); }
+bool needsCaret(const Grapheme& g) { return isControlChar(g.gBaseChar) && !isControlSequence(g); }
 
 void appendCaret(std::vector<Grapheme>& out, const Grapheme& g) {
-  char32_t c = g.gBaseChar;
-  if (c >= 0x80) {
-    out.push_back(baseGrapheme(U'M'));
-    out.push_back(baseGrapheme(U'-'));
-    c -= 0x80;
-  }
-  out.push_back(baseGrapheme(U'^'));
+  const std::u32string caret = caretNotation(g.gBaseChar);
+  for (std::size_t i = 0; i + 1 < caret.size(); ++i) out.push_back(baseGrapheme(caret[i]));
   // The marks stay on the visible letter.
-  out.push_back(Grapheme{c == 0x7F ? U'?' : c + 0x40, g.combiningChars});
+  out.push_back(Grapheme{caret.back(), g.combiningChars});
 }
 
 // The suffix from it as drawn: it itself when it holds no control, else a new list kept

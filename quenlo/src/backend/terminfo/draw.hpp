@@ -17,8 +17,8 @@
 
 #include "backend/posix/handles.hpp"
 #include "backend/terminfo/capabilities.hpp"
+#include "layout.hpp"
 #include "line_state.hpp"
-#include "term.hpp"
 
 namespace quenlo {
 
@@ -38,23 +38,19 @@ struct TermRows {
 inline constexpr TermPos originTermPos{};
 inline const TermRows emptyTermRows{};
 
-// The context of every drawing step: the primitives, the description and the handles,
-// fixed for the renderer's life, and the cursor model of the current drawing. Requests
-// for preferences, layout and completion go to the command context below.
-class Draw : public LiftedCommandMonad {
+// The state of every drawing step: the primitives, the description and the handles,
+// fixed for the renderer's life, the window's size as the command loop keeps it, and
+// the cursor model of the current drawing.
+class Draw {
  public:
-  Draw(CommandMonad& below, std::shared_ptr<const Actions> actions, std::shared_ptr<const Terminal> terminal,
+  Draw(const Layout& layout, std::shared_ptr<const Actions> actions, std::shared_ptr<const Terminal> terminal,
        Handles handles)
-      : LiftedCommandMonad(below),
+      : layout_(&layout),
         actions_(std::move(actions)),
         terminal_(std::move(terminal)),
         handles_(std::move(handles)) {}
 
-  const Actions& answerAsk(std::type_identity<Actions>) const { return *actions_; }
-  const Terminal& answerAsk(std::type_identity<Terminal>) const { return *terminal_; }
-  const Handles& answerAsk(std::type_identity<Handles>) const { return handles_; }
-  using LiftedCommandMonad::answerAsk;
-
+  const Layout& layout() const { return *layout_; }
   const Actions& actions() const { return *actions_; }
   const Terminal& terminal() const { return *terminal_; }
   const Handles& handles() const { return handles_; }
@@ -63,6 +59,7 @@ class Draw : public LiftedCommandMonad {
   TermRows termRows;
 
  private:
+  const Layout* layout_;
   std::shared_ptr<const Actions> actions_;
   std::shared_ptr<const Terminal> terminal_;
   Handles handles_;

@@ -96,7 +96,7 @@ std::optional<RunTerm> runTerminfoDraw(const Handles& h) {
   std::vector<LayoutSource> layouts = posixLayouts(h);
   layouts.push_back(tinfoLayout(term));
   return posixRunTerm(h, std::move(layouts), terminfoKeys(*term), wrapKeypad(h.hOut.eH, term),
-                      [term, shared](const Handles& hs) { return evalDraw(term, shared, hs); });
+                      [term, shared](const Handles& hs) { return terminfoRenderer(term, shared, hs); });
 }
 
 }  // namespace quenlo

@@ -1,0 +1,158 @@
+// The command mode and counts of the vi map, and the maps, built once.
+#include "vi/vi_commands.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <variant>
+
+#include "command/completion_commands.hpp"
+#include "command/history_commands.hpp"
+#include "command/history_search.hpp"
+#include "command/kill_ring.hpp"
+#include "command/undo.hpp"
+#include "edit_primitives.hpp"
+#include "editor.hpp"
+#include "emacs/words.hpp"
+#include "keys.hpp"
+#include "vi/counts.hpp"
+#include "vi/vi_keys.hpp"
+#include "vi/vi_state.hpp"
+
+namespace quenlo::vi {
+
+using detail::eofIfEmpty;
+using detail::finishLine;
+using detail::toEndIM;
+using detail::toStartIM;
+
+namespace {
+
+struct ViMaps {
+  KeyCommand<InsertMode, LineResult> insert;   // viKeyCommands
+  KeyCommand<CommandMode, LineResult> command;  // the groups of viCommandActions
+  KeyCommand<CountedLine, EitherMode> counted;  // the keys after a count digit
+};
+
+const ViMaps& viMaps();
+
+CmdM<LineResult> continueInMode(const EitherMode& e) {
+  if (const auto* c = std::get_if<CommandMode>(&e)) return viCommandActions(*c);
+  return viCommands(std::get<InsertMode>(e));
+}
+
+CmdM<EitherMode> inCommandMode(const CommandMode& s) { return pureCmd(EitherMode(s)); }
+
+// ---- command mode ----
+
+KeyCommand<CommandMode, CommandMode> simpleCmdActions() {
+  using Cmd = Command<CommandMode, CommandMode>;
+  const auto thenToStart = [](CmdM<CommandMode> (*step)(const CommandMode&)) {
+    return Cmd([step](const CommandMode& s) {
+      return bindCmd(step(s), [](const CommandMode& t) { return setState(moveToStart(t)); });
+    });
+  };
+  const Cmd newer = thenToStart(historyForward<CommandMode>);
+  const Cmd older = thenToStart(historyBack<CommandMode>);
+  return choiceCmd<Cmd>({
+      useKey(simpleChar(U'\x1b'), change<CommandMode>([](const CommandMode& s) { return s; })),
+      useKey(simpleChar(U'D'), Cmd(andThen(noArg, killAndStoreCmd(SimpleMove{toEndIM})))),
+      useKey(ctrlChar(U'l'), Cmd(clearScreenCmd<CommandMode>)),
+      useKey(simpleChar(U'u'), Cmd(commandUndo<CommandMode>)),
+      useKey(ctrlChar(U'r'), Cmd(commandRedo<CommandMode>)),
+      useKey(simpleChar(U'j'), newer),
+      useKey(simpleChar(U'k'), older),
+      useKey(simpleKey(DownKey{}), newer),
+      useKey(simpleKey(UpKey{}), older),
+      useKey(simpleKey(KillLine{}), Cmd(andThen(noArg, killAndStoreCmd(SimpleMove{toStartIM})))),
+  });
+}
+
+KeyCommand<CommandMode, InsertMode> exitingCommands() {
+  using Cmd = Command<CommandMode, InsertMode>;
+  const Cmd atStart = change<CommandMode>([](const CommandMode& s) { return moveToStart(insertFromCommandMode(s)); });
+  const Cmd atEnd = change<CommandMode>([](const CommandMode& s) { return moveToEnd(appendFromCommandMode(s)); });
+  return choiceCmd<Cmd>({
+      useKey(simpleChar(U'i'), change<CommandMode>(insertFromCommandMode)),
+      useKey(simpleChar(U'I'), atStart),
+      useKey(simpleKey(Home{}), atStart),
+      useKey(simpleChar(U'a'), change<CommandMode>(appendFromCommandMode)),
+      useKey(simpleChar(U'A'), atEnd),
+      useKey(simpleKey(End{}), atEnd),
+      useKey(simpleChar(U's'),
+             change<CommandMode>([](const CommandMode& s) { return insertFromCommandMode(deleteChar(s)); })),
+      useKey(simpleChar(U'S'), Cmd(andThen(noArg, killAndStoreI(killAll)))),
+      useKey(simpleChar(U'C'), Cmd(andThen(noArg, killAndStoreI(SimpleMove{toEndIM})))),
+  });
+}
+
+// '.': the line recorded for undo, then the recorded change with the count.
+CmdM<EitherMode> repeatLastChange(const CountedLine& am) {
+  return bindCmd(saveForUndo(am.argState), [am](const CommandMode&) {
+    return CmdM<EitherMode>::Action([am](LineEditor& m) { return m.vi.lastCommand(am); });
+  });
+}
+
+// The commands that take a count.
+KeyCommand<CountedLine, EitherMode> repeatableCommands() {
+  using Cmd = Command<CountedLine, EitherMode>;
+  return choiceCmd<Cmd>({
+      useKey(simpleChar(U'.'), Cmd(repeatLastChange)),
+  });
+}
+
+// The mode steps reach their map when the walk gets there, as one action step: a
+// pending redraw is shown before the next key is read.
+CmdM<EitherMode> countedStep(const CountedLine& am) {
+  return CmdM<EitherMode>::Action([am](LineEditor&) { return keyCommand(viMaps().counted)(am); });
+}
+
+// After a count digit: more digits, a counted command, or any other key, which drops
+// the count and is read again in command mode.
+KeyCommand<CountedLine, EitherMode> countedKeys() {
+  using Cmd = Command<CountedLine, EitherMode>;
+  const Cmd dropCount = [](const CountedLine& am) { return bindCmd(setState(am.argState), inCommandMode); };
+  return choiceCmd<Cmd>({
+      followedBy(foreachDigit<CountedLine>(addDigit<CommandMode>, anyDigits), countedStep),
+      repeatableCommands(),
+      withoutConsuming(dropCount),
+  });
+}
+
+// An optional count, then a command that takes one (with count 1 when none was typed).
+KeyCommand<CommandMode, EitherMode> repeatedCommands() {
+  const auto start = [](std::int64_t d, const CommandMode& s) { return startArg(d, s); };
+  return choiceCmd<Command<CommandMode, EitherMode>>({
+      followedBy(foreachDigit<CommandMode>(start, firstDigits), countedStep),
+      doBefore(noArg, repeatableCommands()),
+  });
+}
+
+KeyCommand<CommandMode, LineResult> commandModeKeys() {
+  using Cmd = Command<CommandMode, LineResult>;
+  return choiceCmd<Cmd>({
+      useKey(simpleChar(U'\n'), finishLine<CommandMode>()),
+      useKey(ctrlChar(U'd'), Cmd(eofIfEmpty<CommandMode>)),
+      followedBy(simpleCmdActions(), viCommandActions),
+      followedBy(exitingCommands(), viCommands),
+      followedBy(repeatedCommands(), continueInMode),
+  });
+}
+
+const ViMaps& viMaps() {
+  static const ViMaps maps{detail::viKeyCommands(), commandModeKeys(), countedKeys()};
+  return maps;
+}
+
+}  // namespace
+
+const KeyCommand<InsertMode, LineResult>& viInsertMap() { return viMaps().insert; }
+
+CmdM<LineResult> viCommands(const InsertMode& s) {
+  return CmdM<LineResult>::Action([s](LineEditor&) { return keyCommand(viMaps().insert)(s); });
+}
+
+CmdM<LineResult> viCommandActions(const CommandMode& s) {
+  return CmdM<LineResult>::Action([s](LineEditor&) { return keyCommand(viMaps().command)(s); });
+}
+
+}  // namespace quenlo::vi

@@ -1,0 +1,52 @@
+#include "editor.hpp"
+
+#include <gtest/gtest.h>
+
+#include "input_context.hpp"
+
+namespace quenlo {
+namespace {
+
+TEST(LineEditor, EachEditStartsFreshOverTheRunsKillRingAndHistory) {
+  Ref<History> history(History::fromLines({"newest", "older"}, std::nullopt));
+  detail::InputContext run(RunTerm{}, history, Prefs{}, Settings{});
+  {
+    LineEditor m = lineEditor(run, Layout{30, 7});
+    EXPECT_EQ(m.layout, (Layout{30, 7}));
+    EXPECT_EQ(m.histLog.pastHistory.size(), 2u);
+    m.histLog = HistLog{};
+    m.undo = Undo{};
+    m.killRing = push(stringToGraphemes(U"killed"), m.killRing);
+  }
+  putHistory(run, addHistory("added", getHistory(run)));
+  {
+    LineEditor m = lineEditor(run, Layout{30, 7});
+    const HistLog h = m.histLog;
+    ASSERT_EQ(h.pastHistory.size(), 3u);
+    EXPECT_EQ(h.pastHistory.front(), stringToGraphemes(U"added"));
+    EXPECT_TRUE(h.futureHistory.empty());
+    EXPECT_EQ(m.undo.pastUndo.size(), 1u);
+    EXPECT_TRUE(m.undo.futureRedo.empty());
+    EXPECT_EQ(*peek(m.killRing), stringToGraphemes(U"killed"));
+  }
+}
+
+TEST(LineEditor, RunCompletionGivesTheSettingsAnswerUnchanged) {
+  Settings s;
+  std::pair<std::string, std::string> seen;
+  s.complete = [&](std::string_view left, std::string_view right) {
+    seen = {std::string(left), std::string(right)};
+    return CompletionResult{"other", {}};
+  };
+  detail::InputContext run(RunTerm{}, Ref<History>(History{}), Prefs{}, s);
+  LineEditor m = lineEditor(run, Layout{80, 24});
+  const CompletionResult r = m.runCompletion({"ba", "c"});
+  EXPECT_EQ(r.first, "other");
+  EXPECT_TRUE(r.second.empty());
+  EXPECT_EQ(seen, (std::pair<std::string, std::string>{"ba", "c"}));
+  EXPECT_EQ(m.layout, (Layout{80, 24}));
+  EXPECT_EQ(m.undo.pastUndo.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quenlo
