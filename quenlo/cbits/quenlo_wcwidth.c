@@ -73,3 +73,14 @@ int32_t quenlo_wcwidth_cjk(int32_t ucs) {
 }
 
 int32_t quenlo_wcswidth_cjk(const int32_t* pwcs, size_t n) { return sum_widths(pwcs, n, quenlo_wcwidth_cjk); }
+
+int32_t quenlo_wcwidth_wide(int32_t ucs) {
+  /* East Asian Width W and F of a current Unicode, less the characters that take no cell. */
+  static const struct interval wide[] = {
+#include "width_wide.inc"
+  };
+
+  int32_t w = quenlo_wcwidth(ucs);
+  if (w == 1 && quenlo_bisearch(ucs, wide, TABLE_MAX(wide))) return 2;
+  return w;
+}
