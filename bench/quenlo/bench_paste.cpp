@@ -117,7 +117,9 @@ PasteResult pasteInto(const std::function<int()>& host, const std::string& text)
   const bool answered = drainUntil(master, answerFor(text.size()), seen, std::chrono::seconds(300));
   r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   feeder.join();
-  if (answered) {
+  seen.clear();
+  // Typed before the next read has the terminal, the end of input would meet cooked mode.
+  if (answered && drainUntil(master, "> ", seen, std::chrono::seconds(10))) {
     const char eof = 4;
     [[maybe_unused]] ssize_t n = ::write(master, &eof, 1);
   } else {
@@ -135,7 +137,9 @@ PasteResult pasteInto(const std::function<int()>& host, const std::string& text)
   return r;
 }
 
-void runPaste(benchmark::State& state, const std::function<int()>& host) {
+double gHostCpu[2] = {0, 0};  // quenlo, readline
+
+void runPaste(benchmark::State& state, const std::function<int()>& host, double& hostCpu) {
   const std::string text = pasteText();
   PasteResult r;
   for (auto _ : state) {
@@ -143,11 +147,12 @@ void runPaste(benchmark::State& state, const std::function<int()>& host) {
     state.SetIterationTime(r.wall);
   }
   state.counters["host_cpu_s"] = r.cpu;
+  hostCpu = r.cpu;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_Paste1MB_QuenloHost(benchmark::State& state) { runPaste(state, quenloHost); }
-void BM_Paste1MB_ReadlineHost(benchmark::State& state) { runPaste(state, readlineHost); }
+void BM_Paste1MB_QuenloHost(benchmark::State& state) { runPaste(state, quenloHost, gHostCpu[0]); }
+void BM_Paste1MB_ReadlineHost(benchmark::State& state) { runPaste(state, readlineHost, gHostCpu[1]); }
 
 BENCHMARK(BM_Paste1MB_QuenloHost)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paste1MB_ReadlineHost)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -161,6 +166,9 @@ int main(int argc, char** argv) {
   std::printf("\nratios (quenlo / readline, same run; below 1 is faster):\n");
   reporter.printRatio("1 MB paste, wall from outside", "BM_Paste1MB_QuenloHost/iterations:1/manual_time",
                       "BM_Paste1MB_ReadlineHost/iterations:1/manual_time");
+  if (gHostCpu[0] > 0 && gHostCpu[1] > 0) {
+    std::printf("%-52s %.3f\n", "1 MB paste, host CPU", gHostCpu[0] / gHostCpu[1]);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,7 @@
-/* Terminal cell widths of code points. The tables follow Unicode 5.0 on purpose:
- * they are what terminals of that generation draw, and later reclassifications
- * would move the cursor out of step with them. */
+/* Terminal cell widths of code points. The combining and ambiguous tables follow
+ * Unicode 5.0 on purpose, and so do quenlo_wcwidth and its companions. Terminals of
+ * today also draw the wide characters of later versions (emoji, later CJK) in two
+ * cells: quenlo_wcwidth_wide adds those, from a current East Asian Width table. */
 #include "quenlo_wcwidth.h"
 
 struct interval {
