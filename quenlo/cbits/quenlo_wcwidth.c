@@ -1,6 +1,7 @@
-/* Terminal cell widths of code points. The tables follow Unicode 5.0 on purpose:
- * they are what terminals of that generation draw, and later reclassifications
- * would move the cursor out of step with them. */
+/* Terminal cell widths of code points. The combining and ambiguous tables follow
+ * Unicode 5.0 on purpose, and so do quenlo_wcwidth and its companions. Terminals of
+ * today also draw the wide characters of later versions (emoji, later CJK) in two
+ * cells: quenlo_wcwidth_wide adds those, from a current East Asian Width table. */
 #include "quenlo_wcwidth.h"
 
 struct interval {
@@ -73,3 +74,14 @@ int32_t quenlo_wcwidth_cjk(int32_t ucs) {
 }
 
 int32_t quenlo_wcswidth_cjk(const int32_t* pwcs, size_t n) { return sum_widths(pwcs, n, quenlo_wcwidth_cjk); }
+
+int32_t quenlo_wcwidth_wide(int32_t ucs) {
+  /* East Asian Width W and F of a current Unicode, less the characters that take no cell. */
+  static const struct interval wide[] = {
+#include "width_wide.inc"
+  };
+
+  int32_t w = quenlo_wcwidth(ucs);
+  if (w == 1 && quenlo_bisearch(ucs, wide, TABLE_MAX(wide))) return 2;
+  return w;
+}

@@ -16,6 +16,9 @@ int32_t quenlo_wcswidth(const int32_t* pwcs, size_t n);
 /* As quenlo_wcwidth, but East Asian ambiguous characters take 2 cells. */
 int32_t quenlo_wcwidth_cjk(int32_t ucs);
 int32_t quenlo_wcswidth_cjk(const int32_t* pwcs, size_t n);
+/* As quenlo_wcwidth, but a code point that a current Unicode gives East Asian Width W or F
+ * (emoji, later CJK) takes 2 cells, as terminals of today draw it. */
+int32_t quenlo_wcwidth_wide(int32_t ucs);
 
 #ifdef __cplusplus
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -125,7 +126,16 @@ class KeyReader {
 
 Event keyEventLoop(const BlockReader& readBlock, EventQueue& queue) {
   if (auto queued = queue.tryTake()) return std::move(*queued);
-  thread_local KeyReader reader;
+  // [fork] A forked child inherits the parent's reader but not its thread: it makes its
+  // own, and lets go of the copy (destroying it would join a thread that is not there).
+  thread_local std::unique_ptr<KeyReader> owned;
+  thread_local pid_t ownerPid = 0;
+  if (ownerPid != ::getpid()) {
+    static_cast<void>(owned.release());
+    owned = std::make_unique<KeyReader>();
+    ownerPid = ::getpid();
+  }
+  KeyReader& reader = *owned;
   reader.start(readBlock, queue);
   // Stops the reading on every exit of the wait.
   struct Stopper {

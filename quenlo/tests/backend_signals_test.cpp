@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,47 +93,108 @@ TEST(InterruptScope, NotesSigintForTheInnermostScope) {
   EXPECT_EQ(currentHandler(SIGINT), SIG_DFL);
 }
 
-// The interrupt key at its default ends the process, but not with the terminal raw
-// nor with a mode of the renderer left on.
-TEST(RestoreTerminalOnInterrupt, TerminalIsBackBeforeTheProcessEnds) {
-  testing::Pty pty;
+// A forked child in raw mode on the pty with a guard armed and a renderer's reset
+// registered, the cursor one row into a two-row drawing; it raises sig and, should it
+// go on, reports by its exit code whether the read's modes are back.
+pid_t raiseInGuardedRead(testing::Pty& pty, int sig) {
   const termios cooked = pty.attrs();
-  ASSERT_TRUE(cooked.c_lflag & ECHO);
   std::fflush(nullptr);
   pid_t pid = ::fork();
-  if (pid == 0) {
-    termios raw = cooked;
-    raw.c_lflag &= ~(ICANON | ECHO);
-    ::tcsetattr(pty.slave(), TCSANOW, &raw);
-    ResetOnInterrupt keypadOff(pty.slave(), "<reset>");
-    { ResetOnInterrupt gone(pty.slave(), "<not this>"); }
-    RestoreTerminalOnInterrupt guard(pty.slave(), cooked);
-    ::raise(SIGINT);
-    ::_exit(0);  // not reached
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGINT);
-  termios after = pty.attrs();
-  EXPECT_TRUE(after.c_lflag & ECHO);
-  EXPECT_TRUE(after.c_lflag & ICANON);
-  EXPECT_EQ(pty.screen(), "<reset>");
+  if (pid != 0) return pid;
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT leaves no core file behind
+  termios raw = cooked;
+  raw.c_lflag &= ~(ICANON | ECHO);
+  ::tcsetattr(pty.slave(), TCSANOW, &raw);
+  ResetOnSignals keypadOff(pty.slave(), "<reset>", "<set>");
+  { ResetOnSignals gone(pty.slave(), "<not this>"); }
+  RestoreTerminalOnSignals guard(pty.slave(), pty.slave(), cooked);
+  guard.setRaw(raw);
+  noteCursorRows(1, 1);
+  ::raise(sig);
+  termios now{};
+  ::tcgetattr(pty.slave(), &now);
+  const bool rawAgain = (now.c_lflag & (ICANON | ECHO)) == 0;
+  const bool redraw = readableWithin(RestoreTerminalOnSignals::continuedFd(), 1000ms);
+  ::_exit(rawAgain && redraw ? 0 : 1);
 }
 
-TEST(RestoreTerminalOnInterrupt, LeavesAHostHandlerAlone) {
+// The signals that end the process at their default: the terminal is back first, with
+// the renderer's reset written and the cursor moved below the two-row drawing.
+TEST(RestoreTerminalOnSignals, TerminalIsBackBeforeTheProcessEnds) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(sig);
+    testing::Pty pty;
+    ASSERT_TRUE(pty.attrs().c_lflag & ECHO);
+    pid_t pid = raiseInGuardedRead(pty, sig);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), sig);
+    termios after = pty.attrs();
+    EXPECT_TRUE(after.c_lflag & ECHO);
+    EXPECT_TRUE(after.c_lflag & ICANON);
+    EXPECT_EQ(pty.screen(), "<reset>\r\r\n\r\n");  // cooked output turns each \n into \r\n
+  }
+}
+
+// SIGTSTP at its default stops the process with the terminal given back; SIGCONT puts
+// the read's modes and the renderer's set-up back, makes the row above the cursor again
+// and asks for a redraw.
+TEST(RestoreTerminalOnSignals, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   testing::Pty pty;
-  ::signal(SIGINT, SIG_IGN);
+  pid_t pid = raiseInGuardedRead(pty, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(pty.attrs().c_lflag & ICANON);
+  EXPECT_EQ(pty.screen(), "<reset>\r\r\n\r\n");
+  ::kill(pid, SIGCONT);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(pty.screen(), "<set>\r\n");
+}
+
+std::atomic<int> hostSaw{-1};
+void hostHandler(int sig) { hostSaw = sig; }
+
+// A handler of the host's keeps getting the signal, after the terminal was given back;
+// when it returns, the read takes the terminal again. Ignored signals stay ignored.
+TEST(RestoreTerminalOnSignals, HostHandlersRunAfterTheTerminalIsBack) {
+  testing::Pty pty;
+  const termios cooked = pty.attrs();
+  termios raw = cooked;
+  raw.c_lflag &= ~(ICANON | ECHO);
+  ::signal(SIGQUIT, SIG_IGN);
+  struct sigaction host{};
+  host.sa_handler = hostHandler;
+  ::sigaction(SIGTERM, &host, nullptr);
   {
-    RestoreTerminalOnInterrupt guard(pty.slave(), pty.attrs());
-    EXPECT_EQ(currentHandler(SIGINT), SIG_IGN);
+    pty.setAttrs(raw);
+    RestoreTerminalOnSignals guard(pty.slave(), pty.slave(), cooked);
+    guard.setRaw(raw);
+    EXPECT_EQ(currentHandler(SIGQUIT), SIG_IGN);
+    ::raise(SIGTERM);
+    EXPECT_EQ(hostSaw.load(), SIGTERM);
+    EXPECT_FALSE(pty.attrs().c_lflag & ICANON);
+    EXPECT_TRUE(RestoreTerminalOnSignals::takeContinued());
+    EXPECT_EQ(pty.screen(), "\r\r\n");
   }
-  ::signal(SIGINT, SIG_DFL);
-  {
-    RestoreTerminalOnInterrupt guard(pty.slave(), pty.attrs());
-    EXPECT_NE(currentHandler(SIGINT), SIG_DFL);
-  }
+  EXPECT_EQ(currentHandler(SIGTERM), hostHandler);
   EXPECT_EQ(currentHandler(SIGINT), SIG_DFL);
+  pty.setAttrs(cooked);
+  ::signal(SIGTERM, SIG_DFL);
+  ::signal(SIGQUIT, SIG_DFL);
+}
+
+// Inside the interrupt wrapper SIGINT stays the library's: no terminal is given back.
+TEST(RestoreTerminalOnSignals, LeavesTheInterruptRelayAlone) {
+  testing::Pty pty;
+  InterruptScope scope;
+  auto relay = currentHandler(SIGINT);
+  RestoreTerminalOnSignals guard(pty.slave(), pty.slave(), pty.attrs());
+  EXPECT_EQ(currentHandler(SIGINT), relay);
 }
 
 }  // namespace

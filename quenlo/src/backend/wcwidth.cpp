@@ -6,8 +6,10 @@
 
 namespace quenlo {
 
+// The screen is measured as terminals draw it today: the older tables alone took emoji
+// and later CJK for one cell, and the cursor drifted from the text.
 std::int64_t gWidth(const Grapheme& g) {
-  std::int32_t w = quenlo_wcwidth(static_cast<std::int32_t>(g.gBaseChar));
+  std::int32_t w = quenlo_wcwidth_wide(static_cast<std::int32_t>(g.gBaseChar));
   return w < 0 ? 0 : w;
 }
 

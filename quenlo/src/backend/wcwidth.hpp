@@ -9,7 +9,8 @@
 namespace quenlo {
 
 // 0, 1 or 2: the width of the base character; marks add nothing and a control
-// character (such as the ESC of an embedded control sequence) takes no cell.
+// character (such as the ESC of an embedded control sequence) takes no cell. Wide and
+// fullwidth characters of a current Unicode (emoji among them) take two.
 std::int64_t gWidth(const Grapheme& g);
 std::int64_t gsWidth(const Graphemes& gs);
 

@@ -19,7 +19,7 @@ void appendCaret(std::string& out, char32_t c) {
 // them and add nothing; characters without a width take no cell.
 std::int64_t charWidth(char32_t c) {
   if (isCombiningChar(c)) return 0;
-  const std::int32_t w = quenlo_wcwidth(static_cast<std::int32_t>(c));
+  const std::int32_t w = quenlo_wcwidth_wide(static_cast<std::int32_t>(c));  // [wide] as drawn today
   return w < 0 ? 0 : w;
 }
 

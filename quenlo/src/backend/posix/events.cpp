@@ -43,21 +43,39 @@ bool isInterruptWake(const Event& e) {
   }
 }
 // The interrupt key wakes the waiting command loop; nextEvent turns the wake into
-// Interrupt while the interrupt is still pending.
-FdWatcher::Watches interruptWatch(EventQueue& queue) {
+// Interrupt while the interrupt is still pending. After a stop the terminal was set up
+// again by the signal handler; an external print of nothing makes the command loop draw
+// the line afresh where the cursor now is.
+FdWatcher::Watches relayedWatches(EventQueue& queue) {
+  FdWatcher::Watches watches;
+  watches.emplace_back(RestoreTerminalOnSignals::continuedFd(), [&queue] {
+    if (RestoreTerminalOnSignals::takeContinued()) queue.post(ExternalPrint{""});
+  });
   InterruptScope* scope = InterruptScope::current();
-  if (!scope) return {};
-  return {{scope->fd(), [scope, &queue] {
-             if (scope->collect()) queue.post(ErrorEvent{std::make_exception_ptr(InterruptWake())});
-           }}};
+  if (!scope) return watches;
+  watches.emplace_back(scope->fd(), [scope, &queue] {
+    if (scope->collect()) queue.post(ErrorEvent{std::make_exception_ptr(InterruptWake())});
+  });
+  return watches;
 }
 }  // namespace
 
-std::optional<RestoreTerminalOnInterrupt> guardTerminal(const Handles& hs) {
+std::optional<RestoreTerminalOnSignals> guardTerminal(const Handles& hs) {
   int fd = unsafeHandleToFD(ehIn(hs));
   termios t{};
   if (::tcgetattr(fd, &t) == -1) return std::nullopt;
-  return std::optional<RestoreTerminalOnInterrupt>(std::in_place, fd, t);
+  return std::optional<RestoreTerminalOnSignals>(std::in_place, fd, unsafeHandleToFD(ehOut(hs)), t);
+}
+
+RawModeNote::RawModeNote(std::optional<RestoreTerminalOnSignals>& guard, const Handles& hs) {
+  termios t{};
+  if (!guard || ::tcgetattr(unsafeHandleToFD(ehIn(hs)), &t) == -1) return;
+  guard_ = &*guard;
+  guard_->setRaw(t);
+}
+
+RawModeNote::~RawModeNote() {
+  if (guard_) guard_->forgetRaw();
 }
 
 ReadSession::ReadSession(EventQueue& queue, const Handles& hs, const std::vector<KeySequence>& rendererKeys,
@@ -65,7 +83,7 @@ ReadSession::ReadSession(EventQueue& queue, const Handles& hs, const std::vector
     : queue_(queue),
       in_(ehIn(hs)),
       trie_(getKeySequences(in_, rendererKeys, prefs)),
-      window_([&queue] { queue.post(WindowResize{}); }, interruptWatch(queue)) {}
+      window_([&queue] { queue.post(WindowResize{}); }, relayedWatches(queue)) {}
 
 NextEvent ReadSession::nextEvent() {
   return [this] {

@@ -27,7 +27,7 @@ Event getEvent(platform::Handle& in, const KeyTrie& trie, EventQueue& queue);
 
 namespace detail {
 // Everything of one read inside the raw modes: the key table and the relays of the
-// window-change signal and the interrupt key to the queue.
+// window-change signal, the interrupt key and a continuation after a stop to the queue.
 class ReadSession {
  public:
   ReadSession(EventQueue& queue, const Handles& hs, const std::vector<KeySequence>& rendererKeys,
@@ -40,9 +40,20 @@ class ReadSession {
   KeyTrie trie_;
   WindowHandler window_;
 };
-// Puts the input's terminal attributes of now back should the interrupt key end the
+// Puts the input's terminal attributes of now back should a signal end or stop the
 // process while the guard lives; nothing when the input is no terminal.
-std::optional<RestoreTerminalOnInterrupt> guardTerminal(const Handles& hs);
+std::optional<RestoreTerminalOnSignals> guardTerminal(const Handles& hs);
+// Tells the guard the attributes of the read, for the time the raw modes are on.
+class RawModeNote {
+ public:
+  RawModeNote(std::optional<RestoreTerminalOnSignals>& guard, const Handles& hs);
+  ~RawModeNote();
+  RawModeNote(const RawModeNote&) = delete;
+  RawModeNote& operator=(const RawModeNote&) = delete;
+
+ private:
+  RestoreTerminalOnSignals* guard_ = nullptr;
+};
 }  // namespace detail
 
 // Runs body with the terminal set up for reading keys, giving it the next-event
@@ -50,8 +61,9 @@ std::optional<RestoreTerminalOnInterrupt> guardTerminal(const Handles& hs);
 template <class Body>
 auto withPosixGetEvent(EventQueue& queue, const Handles& hs, const std::vector<KeySequence>& rendererKeys,
                        const Prefs& prefs, Body&& body) -> std::invoke_result_t<Body&, NextEvent> {
-  std::optional<RestoreTerminalOnInterrupt> rescue = detail::guardTerminal(hs);
+  std::optional<RestoreTerminalOnSignals> rescue = detail::guardTerminal(hs);
   return wrapTerminalOps(hs, [&]() -> std::invoke_result_t<Body&, NextEvent> {
+    detail::RawModeNote raw(rescue, hs);
     detail::ReadSession session(queue, hs, rendererKeys, prefs);
     return body(session.nextEvent());
   });

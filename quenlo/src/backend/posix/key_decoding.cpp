@@ -1,10 +1,13 @@
 #include "backend/posix/key_decoding.hpp"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <span>
 
 #include "platform/io_error.hpp"
@@ -101,8 +104,61 @@ KeyTrie getKeySequences(const platform::Handle& in, const std::vector<KeySequenc
   return keyTrieFrom({&ansiKeys(), &rendererKeys, &control, &custom});
 }
 
+namespace {
+
+// Whether fd has input now; false also when it has gone (the next read meets that).
+bool readableNow(int fd, int timeoutMs) {
+  pollfd p{fd, POLLIN, 0};
+  int n;
+  while ((n = ::poll(&p, 1, timeoutMs)) == -1 && errno == EINTR) {
+  }
+  return n == 1 && (p.revents & POLLIN) != 0;
+}
+
+// Appends the characters of bytes that are whole; the bytes of a character cut short
+// are left in bytes.
+void decodeWhole(const platform::TextEncoding& coding, std::string& bytes, bool atEnd, std::u32string& chars) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    char32_t c;
+    std::size_t len;
+    if (coding.decodeChar(p, end, atEnd, c, len) == platform::TextEncoding::Step::NeedMore) break;
+    chars.push_back(c);
+    p += len;
+  }
+  bytes.erase(0, static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(bytes.data())));
+}
+
+// Everything waiting on an unbuffered handle after a whole character, read from its
+// descriptor a block at a time and decoded with the handle's coding: such a handle
+// holds nothing read ahead at that point. Read a byte per system call, as the handle
+// does when unbuffered, a 1 MB paste took two million calls.
+void appendWaiting(platform::Handle& in, const platform::TextEncoding& coding, std::u32string& chars) {
+  const int fd = in.fd();
+  std::string bytes;
+  char buf[1 << 16];
+  for (;;) {
+    // The rest of a character cut short is on its way: wait a little for it.
+    if (!readableNow(fd, bytes.empty() ? 0 : 100)) break;
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the end of the input or a failure: the next read meets it
+    bytes.append(buf, static_cast<std::size_t>(n));
+    decodeWhole(coding, bytes, false, chars);
+  }
+  decodeWhole(coding, bytes, true, chars);
+}
+
+}  // namespace
+
 std::u32string getBlockOfChars(platform::Handle& in) {
   std::u32string chars(1, in.getChar());
+  const std::optional<platform::TextEncoding> coding = in.encoding();
+  if (in.buffering() == platform::BufferMode::NoBuffering && coding) {
+    appendWaiting(in, *coding, chars);
+    return chars;
+  }
   try {
     while (in.ready()) chars.push_back(in.getChar());
   } catch (const platform::IOError&) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -53,33 +54,160 @@ std::atomic<int> interruptTarget{-1};
 void onInterrupt(int) { noteOn(interruptTarget.load(std::memory_order_relaxed)); }
 thread_local InterruptScope* innermostScope = nullptr;
 
-// The terminal to put back when SIGINT ends the process during a read.
+// ---- the terminal given back on the signals that end or stop the process ----
+
+// The signals handled while a read holds the terminal; SIGCONT last.
+constexpr int kTerminalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+constexpr std::size_t kSignalCount = std::size(kTerminalSignals);
+
+int signalIndex(int sig) {
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    if (kTerminalSignals[i] == sig) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Everything the handlers read, prepared before they are installed.
 struct TerminalRescue {
-  std::atomic<bool> armed{false};
-  int fd = -1;
+  std::atomic<bool> held{false};   // a guard owns the fields below
+  std::atomic<bool> armed{false};  // the handlers may act on them
+  int inFd = -1;
+  int outFd = -1;
   termios saved{};
+  std::atomic<bool> rawKnown{false};
+  termios raw{};
+  struct sigaction previous[kSignalCount] = {};
+  bool installed[kSignalCount] = {};
+  std::atomic<unsigned> continues{0};  // SIGCONTs handled
 };
 TerminalRescue rescue;
 
-// Resets written before the process ends; a slot is read only while `ready`.
+std::atomic<std::int64_t> cursorRowsAbove{0};
+std::atomic<std::int64_t> cursorRowsBelow{0};
+
+SignalPipe& continuedPipe() {
+  static SignalPipe pipe;
+  return pipe;
+}
+std::atomic<int> continuedTarget{-1};
+
+// Resets (and set-ups) written by the handlers; a slot is read only while `ready`.
 struct ResetSlot {
   std::atomic<bool> used{false};
   std::atomic<bool> ready{false};
   int fd = -1;
-  char bytes[64] = {};
-  std::size_t size = 0;
+  char reset[64] = {};
+  std::size_t resetSize = 0;
+  char setUp[64] = {};
+  std::size_t setUpSize = 0;
 };
 ResetSlot resets[4];
 
-void restoreTerminalAndDie(int sig) {
-  for (ResetSlot& r : resets) {
-    if (r.ready.load()) {
-      [[maybe_unused]] ssize_t n = ::write(r.fd, r.bytes, r.size);
+void writeAll(int fd, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, bytes, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    bytes += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+// n line feeds, after a carriage return when asked.
+void writeLineFeeds(int fd, bool carriageReturn, std::int64_t n) {
+  char buf[64];
+  std::size_t used = 0;
+  if (carriageReturn) buf[used++] = '\r';
+  for (; n > 0; --n) {
+    buf[used++] = '\n';
+    if (used == sizeof buf) {
+      writeAll(fd, buf, used);
+      used = 0;
     }
   }
-  if (rescue.armed.load()) ::tcsetattr(rescue.fd, TCSANOW, &rescue.saved);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);  // delivered once this handler returns
+  writeAll(fd, buf, used);
+}
+
+// Resets, the attributes from before the read, and the cursor below the line.
+void leaveTerminal() {
+  for (ResetSlot& r : resets) {
+    if (r.ready.load()) writeAll(r.fd, r.reset, r.resetSize);
+  }
+  ::tcsetattr(rescue.inFd, TCSANOW, &rescue.saved);
+  writeLineFeeds(rescue.outFd, true, cursorRowsBelow.load() + 1);
+}
+
+// The read's attributes and set-ups again, and the rows above the cursor made anew
+// below whatever was printed meanwhile, so that the line can be drawn there again.
+void enterTerminalAgain() {
+  if (!rescue.armed.load() || !rescue.rawKnown.load()) return;
+  ::tcsetattr(rescue.inFd, TCSANOW, &rescue.raw);
+  for (ResetSlot& r : resets) {
+    if (r.ready.load()) writeAll(r.fd, r.setUp, r.setUpSize);
+  }
+  writeLineFeeds(rescue.outFd, false, cursorRowsAbove.load());
+  noteOn(continuedTarget.load());
+}
+
+void callPrevious(const struct sigaction& previous, int sig, siginfo_t* info, void* context) {
+  if (previous.sa_flags & SA_SIGINFO) {
+    if (previous.sa_sigaction) previous.sa_sigaction(sig, info, context);
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler) {
+    previous.sa_handler(sig);
+  }
+}
+
+bool isDefault(const struct sigaction& a) { return !(a.sa_flags & SA_SIGINFO) && a.sa_handler == SIG_DFL; }
+
+void onTerminalSignal(int sig, siginfo_t* info, void* context);
+
+struct sigaction terminalAction() {
+  struct sigaction act{};
+  act.sa_sigaction = onTerminalSignal;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_SIGINFO | SA_RESTART;
+  return act;
+}
+
+// Ends or stops the process by the signal's default action, from inside its handler.
+void takeDefaultAction(int sig) {
+  struct sigaction dfl{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+  sigset_t only, old;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, &old);
+  ::raise(sig);  // a stop happens here; an end never returns
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (rescue.armed.load()) {
+    struct sigaction ours = terminalAction();
+    ::sigaction(sig, &ours, nullptr);
+  }
+}
+
+void onTerminalSignal(int sig, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  const int i = signalIndex(sig);
+  if (i < 0) return;
+  const struct sigaction& previous = rescue.previous[i];
+  if (sig == SIGCONT) {
+    rescue.continues.fetch_add(1);
+    enterTerminalAgain();
+    callPrevious(previous, sig, info, context);
+  } else {
+    const unsigned continuesBefore = rescue.continues.load();
+    if (rescue.armed.load()) leaveTerminal();
+    if (isDefault(previous)) {
+      takeDefaultAction(sig);
+    } else {
+      callPrevious(previous, sig, info, context);
+    }
+    // Still here: the process goes on. A SIGCONT handled meanwhile set it up already.
+    if (rescue.continues.load() == continuesBefore) enterTerminalAgain();
+  }
+  errno = savedErrno;
 }
 
 }  // namespace
@@ -174,43 +302,83 @@ InterruptScope::~InterruptScope() {
 
 InterruptScope* InterruptScope::current() { return innermostScope; }
 
-RestoreTerminalOnInterrupt::RestoreTerminalOnInterrupt(int fd, const termios& saved) {
-  struct sigaction now{};
-  if (::sigaction(SIGINT, nullptr, &now) == -1 || now.sa_handler != SIG_DFL) return;
+RestoreTerminalOnSignals::RestoreTerminalOnSignals(int inFd, int outFd, const termios& saved) {
   bool expected = false;
-  if (!rescue.armed.compare_exchange_strong(expected, true)) return;  // another read holds it
-  rescue.fd = fd;
+  if (!rescue.held.compare_exchange_strong(expected, true)) return;  // another read holds it
+  rescue.inFd = inFd;
+  rescue.outFd = outFd;
   rescue.saved = saved;
-  try {
-    previous_ = detail::installHandler(SIGINT, restoreTerminalAndDie);
-  } catch (...) {
-    rescue.armed.store(false);
-    throw;
+  rescue.rawKnown.store(false);
+  cursorRowsAbove.store(0);
+  cursorRowsBelow.store(0);
+  continuedPipe().drain();  // a continuation of an earlier read is stale
+  continuedTarget.store(continuedPipe().writeFd());
+  const struct sigaction ours = terminalAction();
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    const int sig = kTerminalSignals[i];
+    struct sigaction now{};
+    rescue.installed[i] = false;
+    if (::sigaction(sig, nullptr, &now) == -1) continue;
+    const bool ignored = !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
+    const bool relayed = !(now.sa_flags & SA_SIGINFO) && now.sa_handler == onInterrupt;
+    if ((ignored && sig != SIGCONT) || relayed) continue;
+    rescue.previous[i] = now;
+    rescue.installed[i] = true;
+  }
+  rescue.armed.store(true);
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    if (rescue.installed[i]) ::sigaction(kTerminalSignals[i], &ours, nullptr);
   }
   armed_ = true;
 }
 
-RestoreTerminalOnInterrupt::~RestoreTerminalOnInterrupt() {
+RestoreTerminalOnSignals::~RestoreTerminalOnSignals() {
   if (!armed_) return;
-  detail::restoreHandler(SIGINT, previous_);
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    if (rescue.installed[i]) detail::restoreHandler(kTerminalSignals[i], rescue.previous[i]);
+  }
+  rescue.rawKnown.store(false);
+  continuedTarget.store(-1);
   rescue.armed.store(false);
+  rescue.held.store(false);
 }
 
-ResetOnInterrupt::ResetOnInterrupt(int fd, std::string_view bytes) {
+void RestoreTerminalOnSignals::setRaw(const termios& raw) {
+  if (!armed_) return;
+  rescue.rawKnown.store(false);
+  rescue.raw = raw;
+  rescue.rawKnown.store(true);
+}
+
+void RestoreTerminalOnSignals::forgetRaw() {
+  if (armed_) rescue.rawKnown.store(false);
+}
+
+int RestoreTerminalOnSignals::continuedFd() { return continuedPipe().readFd(); }
+bool RestoreTerminalOnSignals::takeContinued() { return continuedPipe().drain(); }
+
+void noteCursorRows(std::int64_t rowsAbove, std::int64_t rowsBelow) {
+  cursorRowsAbove.store(rowsAbove < 0 ? 0 : rowsAbove);
+  cursorRowsBelow.store(rowsBelow < 0 ? 0 : rowsBelow);
+}
+
+ResetOnSignals::ResetOnSignals(int fd, std::string_view reset, std::string_view setUp) {
   for (int i = 0; i < static_cast<int>(std::size(resets)); ++i) {
     bool expected = false;
     if (!resets[i].used.compare_exchange_strong(expected, true)) continue;
     ResetSlot& r = resets[i];
     r.fd = fd;
-    r.size = std::min(bytes.size(), sizeof r.bytes);
-    std::memcpy(r.bytes, bytes.data(), r.size);
+    r.resetSize = std::min(reset.size(), sizeof r.reset);
+    if (r.resetSize > 0) std::memcpy(r.reset, reset.data(), r.resetSize);
+    r.setUpSize = std::min(setUp.size(), sizeof r.setUp);
+    if (r.setUpSize > 0) std::memcpy(r.setUp, setUp.data(), r.setUpSize);
     r.ready.store(true);
     slot_ = i;
     return;
   }
 }
 
-ResetOnInterrupt::~ResetOnInterrupt() {
+ResetOnSignals::~ResetOnSignals() {
   if (slot_ < 0) return;
   resets[slot_].ready.store(false);
   resets[slot_].used.store(false);

@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <thread>
@@ -120,31 +121,52 @@ class InterruptScope {
   struct sigaction previous_;
 };
 
-// While a read holds the terminal in raw mode: if SIGINT would end the process (its
-// default action), the terminal gets back what the living ResetOnInterrupt objects
-// write and the attributes it had before the read, and then the signal takes its
-// course. Other dispositions are left alone.
-class RestoreTerminalOnInterrupt {
+// While a read holds the terminal in raw mode, the signals that end or stop the
+// process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP) first give the terminal back:
+// the bytes of the living ResetOnSignals objects, the attributes it had before the
+// read, and the cursor below the edited line. Then the signal takes its course: the
+// default action (the process ends, or stops) or the host's own handler. When the
+// process goes on afterwards (SIGCONT, or a host handler that returned), the read's
+// attributes and set-up bytes are put back, rows are made for the line again, and
+// continuedFd() turns readable so that the line is drawn again.
+// A signal set to be ignored is left alone, and so is SIGINT while an InterruptScope
+// relays it. Only one guard is armed at a time; the handlers use only
+// async-signal-safe calls over what was prepared here.
+class RestoreTerminalOnSignals {
  public:
-  RestoreTerminalOnInterrupt(int fd, const termios& saved);
-  ~RestoreTerminalOnInterrupt();
-  RestoreTerminalOnInterrupt(const RestoreTerminalOnInterrupt&) = delete;
-  RestoreTerminalOnInterrupt& operator=(const RestoreTerminalOnInterrupt&) = delete;
+  // inFd: the terminal whose attributes change; outFd: where the renderer draws.
+  RestoreTerminalOnSignals(int inFd, int outFd, const termios& saved);
+  ~RestoreTerminalOnSignals();
+  RestoreTerminalOnSignals(const RestoreTerminalOnSignals&) = delete;
+  RestoreTerminalOnSignals& operator=(const RestoreTerminalOnSignals&) = delete;
+
+  // The attributes of the read, put back when the process goes on; until this is
+  // called, and after forgetRaw, nothing is put back.
+  void setRaw(const termios& raw);
+  void forgetRaw();
+
+  // Readable once the terminal was set up again after a stop; drain with takeContinued.
+  static int continuedFd();
+  static bool takeContinued();
 
  private:
   bool armed_ = false;
-  struct sigaction previous_{};
 };
 
-// Bytes that put back a mode switched on around a read (the keypad mode, say), written
-// to fd should the interrupt key end the process while this object lives. A few can
-// live at once; bytes beyond the first 64 are not kept.
-class ResetOnInterrupt {
+// Where the cursor stands in the drawing of the edited line: the rows of the drawing
+// above it and below it. Renderers that draw on several rows keep this up to date, so
+// that a signal handler can move below the line and back. Each guard starts at 0, 0.
+void noteCursorRows(std::int64_t rowsAbove, std::int64_t rowsBelow);
+
+// Bytes that put back a mode switched on around a read (the keypad mode, say), and the
+// bytes that switch it on again: written to fd by the signal handlers above while this
+// object lives. A few can live at once; bytes beyond the first 64 of each are not kept.
+class ResetOnSignals {
  public:
-  ResetOnInterrupt(int fd, std::string_view bytes);
-  ~ResetOnInterrupt();
-  ResetOnInterrupt(const ResetOnInterrupt&) = delete;
-  ResetOnInterrupt& operator=(const ResetOnInterrupt&) = delete;
+  ResetOnSignals(int fd, std::string_view reset, std::string_view setUp = {});
+  ~ResetOnSignals();
+  ResetOnSignals(const ResetOnSignals&) = delete;
+  ResetOnSignals& operator=(const ResetOnSignals&) = delete;
 
  private:
   int slot_ = -1;

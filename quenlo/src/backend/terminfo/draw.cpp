@@ -1,5 +1,6 @@
 #include "backend/terminfo/draw.hpp"
 
+#include "backend/posix/signals.hpp"  // [signals]
 #include "backend/wcwidth.hpp"
 #include "caret.hpp"
 #include "platform/unicode.hpp"
@@ -100,6 +101,8 @@ void writeOutput(const Draw& draw, const TermOutput& out) {
   platform::Handle h = ehOut(draw.handles());
   h.putBytes(bytes);
   h.flush();
+  // [signals] Where the cursor stands in the drawing, for the handlers that leave it.
+  noteCursorRows(draw.termPos.termRow, draw.termRows.lastRow - draw.termPos.termRow);
 }
 
 TermAction outputText(std::string text) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "backend/posix/signals.hpp"
 #include "backend/terminfo/renderer.hpp"
 #include "platform/utf8.hpp"
 
@@ -69,10 +70,15 @@ LayoutSource tinfoLayout(std::shared_ptr<const Terminal> term) {
 EventWrapper wrapKeypad(platform::Handle out, std::shared_ptr<const Terminal> term) {
   auto on = instantiated(*term, "smkx");
   auto off = instantiated(*term, "rmkx");
-  return [out = std::move(out), term = std::move(term), on = std::move(on),
-          off = std::move(off)](const std::function<void()>& read) {
+  // [signals] The bytes the back end writes should a signal end or stop the process.
+  std::string onBytes, offBytes;
+  if (on) renderOutput(*term, TermOutput::cap(*on), onBytes);
+  if (off) renderOutput(*term, TermOutput::cap(*off), offBytes);
+  return [out = std::move(out), term = std::move(term), on = std::move(on), off = std::move(off), onBytes,
+          offBytes](const std::function<void()>& read) {
     try {
       maybeOutput(out, *term, on);
+      ResetOnSignals keypadOff(out.fd(), offBytes, onBytes);  // [signals]
       read();
     } catch (...) {
       maybeOutput(out, *term, off);
