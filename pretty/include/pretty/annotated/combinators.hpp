@@ -5,8 +5,8 @@
 // which every choice of layout is a Union of a flatter and a less flat alternative.
 // Whatever only one layout needs (union alternatives, the rest of a line after a
 // piece) is a deferred, memoised Doc, so the layout search builds only what it looks
-// at. Loops replace the recursion that follows the length of a document; recursion
-// that follows its nesting goes through platform::deepCall.
+// at. Loops replace the recursion that follows the length of a document; what follows
+// its nesting is deferred, and forcing deferred nodes keeps the native stack bounded.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -180,6 +180,14 @@ bool settledThroughNests(const Doc<A>& d) {
   return false;
 }
 
+// beside deferred: the parts it reaches through nesting are reduced when walked, so
+// reduction never recurses as deep as the document is nested.
+template <class A>
+Doc<A> besideLater(const Doc<A>& p, bool g, const Doc<A>& q) {
+  if (knownEmpty(q) && p.isEvaluated() && p.node().index() < 6) return p;
+  return Doc<A>::delay([p, g, q] { return beside(p, g, q); });
+}
+
 template <class A>
 Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
   for (;;) {
@@ -188,7 +196,7 @@ Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
       case 0:  // Empty
         return same(q);
       case 1:  // NilAbove
-        return NilAbove<A>{docOf(beside(std::get<1>(n).doc, g, q))};
+        return NilAbove<A>{besideLater(std::get<1>(n).doc, g, q)};
       case 2: {  // TextBeside
         const auto& t = std::get<2>(n);
         if (knownEmpty(t.doc) && settledThroughNests(q)) return TextBeside<A>{t.details, docOf(nilBeside(g, q))};
@@ -199,7 +207,7 @@ Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
       }
       case 3: {  // Nest
         const auto& k = std::get<3>(n);
-        return Nest<A>{k.amount, docOf(beside(k.doc, g, q))};
+        return Nest<A>{k.amount, besideLater(k.doc, g, q)};
       }
       case 4: {  // Union
         const auto& u = std::get<4>(n);
@@ -211,7 +219,7 @@ Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
       case 6: {  // Beside: a left-nested chain with one Boolean is re-associated to the right
         const auto& b = std::get<6>(n);
         if (b.space == g) {
-          q = docOf(beside(b.right, g, q));
+          q = besideLater(b.right, g, q);
           p = b.left;
         } else {
           p = reduceDoc(p);
@@ -228,7 +236,7 @@ Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
 template <class A>
 Step<A> beside(Doc<A> p, bool g, Doc<A> q) {
   if (knownEmpty(q)) return same(reduceDoc(p));
-  return platform::deepCall([&] { return besideImpl(std::move(p), g, std::move(q)); });
+  return besideImpl(std::move(p), g, std::move(q));
 }
 
 template <class A>

@@ -186,10 +186,12 @@ class Doc : public platform::Lazy<DocNode<A>> {
   Doc(DocNode<A>&& node) : Base(std::move(node)) {}  // NOLINT
   Doc(Base cell) : Base(std::move(cell)) {}        // NOLINT
 
-  // A node computed on first demand; f returns a DocNode<A> or a Doc<A>.
+  // A node computed on first demand; f returns a DocNode<A> or a Doc<A>. f is a pure
+  // function of what it captured: forced deep inside other documents it may be
+  // stopped and run again from its start (platform::Lazy::delayPure).
   template <class F>
   static Doc delay(F f) {
-    return Doc(Base::delay(std::move(f)));
+    return Doc(Base::delayPure(std::move(f)));
   }
 
   // The outermost alternative, evaluated now.
