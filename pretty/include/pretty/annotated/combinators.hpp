@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "karnix/integer.hpp"
+#include "karnix/rational.hpp"
 #include "platform/lazy.hpp"
 #include "pretty/annotated/doc.hpp"
 
@@ -546,6 +547,11 @@ Doc<A> int_(long long n) {
 template <class A = std::monostate>
 Doc<A> integer(const karnix::Integer& n) {
   return text<A>(karnix::show(n));
+}
+// A ratio as "n % d", the numerator in parentheses when it is negative.
+template <class A = std::monostate>
+Doc<A> rational(const karnix::Rational& r) {
+  return text<A>(karnix::show(r));
 }
 template <class A = std::monostate>
 Doc<A> float_(float x) {

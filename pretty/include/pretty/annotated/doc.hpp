@@ -197,6 +197,11 @@ class Doc : public platform::Lazy<DocNode<A>> {
   // The outermost alternative, evaluated now.
   const DocNode<A>& node() const { return this->force(); }
 
+  // The operators: horizontal binds tighter than vertical, as intended; but within a
+  // pair C++ gives the two operators different precedence, so mixed chains group as
+  // C++ groups them: `a & b + c` is `a & (b + c)` (which differs when b is empty) and
+  // `a | b ^ c` is `a | (b ^ c)`. Parenthesise where another grouping is meant.
+  //
   // `<>`: side by side.
   friend Doc operator+(const Doc& p, const Doc& q) { return detail::compose(p, false, false, q); }
   // `<+>`: side by side with one space between.
