@@ -182,10 +182,21 @@ bool settledThroughNests(const Doc<A>& d) {
 }
 
 // beside deferred: the parts it reaches through nesting are reduced when walked, so
-// reduction never recurses as deep as the document is nested.
+// reduction never recurses as deep as the document is nested. A p already evaluated
+// to a node that beside answers in one step is done at once, with no deferred cell.
 template <class A>
 Doc<A> besideLater(const Doc<A>& p, bool g, const Doc<A>& q) {
-  if (knownEmpty(q) && p.isEvaluated() && p.node().index() < 6) return p;
+  if (p.isEvaluated()) {
+    switch (p.node().index()) {
+      case 0:  // Empty
+      case 2:  // TextBeside
+      case 4:  // Union
+      case 5:  // NoDoc
+        return docOf(beside(p, g, q));
+      default:
+        break;
+    }
+  }
   return Doc<A>::delay([p, g, q] { return beside(p, g, q); });
 }
 
