@@ -208,7 +208,7 @@ TEST(Render, InvariantBreachesStopWithTheirMessages) {
 }
 
 // Documents whose length or nesting runs into the hundreds of thousands are built,
-// rendered and freed with loops and stack segments, never deep native recursion.
+// rendered and freed with loops and bounded forcing, never deep native recursion.
 TEST(Render, DeepAndLongDocumentsNeitherOverflowNorGoQuadratic) {
   constexpr int kLines = 20000;
   {
