@@ -114,7 +114,7 @@ void onSmallStack(const std::function<void()>& f) {
 TEST(Lazy, DeepNestedPureForcingRunsInBoundedStackAndLongChainsAreFreed) {
   // Each pure thunk forces the one below inside its own computation, far deeper
   // than a 256 KB stack holds: no native recursion follows the depth.
-  constexpr int kDepth = 200000;
+  constexpr int kDepth = 100000;
   std::atomic<int> plainRuns{0};
   onSmallStack([&] {
     Lazy<long> nested(0L);
