@@ -1,96 +1,252 @@
-// Building, rendering and freeing large documents. Each shape runs at two sizes, the
-// second twice the first: for linear work the reported time doubles too.
+// Building and rendering large documents, each beside a plain loop that writes the same
+// text into a string (the physical limit), at 10^5 and 10^6 nodes to show linear growth.
+// Every run also reports the peak of heap bytes it held per node.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <pthread.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "../quenlo/ratio_reporter.hpp"
 #include "pretty/annotated.hpp"
+
+// ---- Heap accounting: live and peak bytes of the whole program ------------------------
+namespace {
+std::atomic<long long> liveBytes{0};
+std::atomic<long long> peakBytes{0};
+
+void* counted(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  long long now = liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                  static_cast<long long>(malloc_usable_size(p));
+  long long peak = peakBytes.load();
+  while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+  }
+  return p;
+}
+void uncounted(void* p) {
+  if (!p) return;
+  liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return counted(n); }
+void* operator new[](std::size_t n) { return counted(n); }
+void operator delete(void* p) noexcept { uncounted(p); }
+void operator delete[](void* p) noexcept { uncounted(p); }
+void operator delete(void* p, std::size_t) noexcept { uncounted(p); }
+void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
 
 namespace {
 
 using namespace pretty::annotated;
 using D = Doc<int>;
 
-void report(benchmark::State& state, std::int64_t size, std::size_t outputBytes) {
-  state.SetItemsProcessed(state.iterations() * size);
-  state.counters["output_bytes"] = static_cast<double>(outputBytes);
+// Runs body once per iteration and reports nodes per second and peak bytes per node
+// above what was live before.
+template <class Body>
+void measure(benchmark::State& state, std::int64_t nodes, Body body) {
+  std::size_t out = 0;
+  double peakPerNode = 0;
+  for (auto _ : state) {
+    const long long before = liveBytes.load();
+    peakBytes.store(before);
+    out = body();
+    peakPerNode = std::max(peakPerNode, static_cast<double>(peakBytes.load() - before) / static_cast<double>(nodes));
+  }
+  state.SetItemsProcessed(state.iterations() * nodes);
+  state.counters["output_bytes"] = static_cast<double>(out);
+  state.counters["peak_bytes_per_node"] = peakPerNode;
 }
 
+// ---- vcat of n lines --------------------------------------------------------------------
 void BM_VcatLines(benchmark::State& state) {
   const auto n = state.range(0);
-  std::size_t out = 0;
-  for (auto _ : state) {
-    std::vector<D> lines;
-    lines.reserve(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i) lines.push_back(text<int>("line"));
-    out = render(vcat(lines)).size();
-  }
-  report(state, n, out);
+  measure(state, n, [n] {
+    std::vector<D> lines(static_cast<std::size_t>(n), text<int>("line"));
+    return render(vcat(std::move(lines))).size();
+  });
+}
+void BM_VcatLinesLoop(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] {
+    std::string out;
+    for (std::int64_t i = 0; i < n; ++i) {
+      if (i) out += '\n';
+      out += "line";
+    }
+    return out.size();
+  });
 }
 
+// ---- fsep of n words ---------------------------------------------------------------------
 void BM_FsepWords(benchmark::State& state) {
   const auto n = state.range(0);
-  std::size_t out = 0;
-  for (auto _ : state) {
-    std::vector<D> words;
-    words.reserve(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i) words.push_back(text<int>("word"));
-    out = render(fsep(words)).size();
-  }
-  report(state, n, out);
+  measure(state, n, [n] {
+    std::vector<D> words(static_cast<std::size_t>(n), text<int>("word"));
+    return render(fsep(std::move(words))).size();
+  });
 }
-
-// A balanced tree over n leaves, about 2n nodes: the lowest three levels joined side by
-// side (lines of eight words), the levels above one below the other.
-void BM_BalancedTree(benchmark::State& state) {
+// Greedy filling into the 67-column ribbon of the default style.
+void BM_FsepWordsLoop(benchmark::State& state) {
   const auto n = state.range(0);
-  std::size_t out = 0;
-  for (auto _ : state) {
-    std::vector<D> level(static_cast<std::size_t>(n), text<int>("x"));
-    for (int height = 0; level.size() > 1; ++height) {
-      std::vector<D> up;
-      up.reserve(level.size() / 2 + 1);
-      for (std::size_t i = 0; i + 1 < level.size(); i += 2)
-        up.push_back(height < 3 ? (level[i] & level[i + 1]) : (level[i] | level[i + 1]));
-      if (level.size() % 2) up.push_back(level.back());
-      level = std::move(up);
+  measure(state, n, [n] {
+    std::string out;
+    std::size_t column = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+      if (column > 0 && column + 5 > 67) {
+        out += '\n';
+        column = 0;
+      } else if (column > 0) {
+        out += ' ';
+        ++column;
+      }
+      out += "word";
+      column += 4;
     }
-    out = render(level.front()).size();
-  }
-  report(state, 2 * n, out);
+    return out.size();
+  });
 }
 
-// sep [a, sep [a, ... sep [a, x]]]: each level either fits on the line or goes below.
-void BM_NestedSep(benchmark::State& state) {
-  const auto depth = state.range(0);
-  std::size_t out = 0;
-  for (auto _ : state) {
-    D doc = text<int>("x");
-    for (std::int64_t i = 0; i < depth; ++i) doc = sep<int>({text<int>("a"), doc});
-    out = render(doc).size();
+// ---- A balanced tree of n nodes: pairs of leaves side by side, levels above stacked ------
+D tree(std::int64_t leaves) {
+  std::vector<D> level(static_cast<std::size_t>(leaves), text<int>("x"));
+  for (int height = 0; level.size() > 1; ++height) {
+    std::vector<D> up;
+    up.reserve(level.size() / 2 + 1);
+    for (std::size_t i = 0; i + 1 < level.size(); i += 2)
+      up.push_back(height < 3 ? (level[i] & level[i + 1]) : (level[i] | level[i + 1]));
+    if (level.size() % 2) up.push_back(level.back());
+    level = std::move(up);
   }
-  report(state, depth, out);
+  return level.front();
 }
-
-// ((a <> a) <> a) <> ...: re-associated while reducing.
-void BM_LeftNestedChain(benchmark::State& state) {
+void BM_BalancedTree(benchmark::State& state) {
+  const auto n = state.range(0);  // nodes: n/2 leaves and n/2 joins
+  measure(state, n, [n] { return render(tree(n / 2)).size(); });
+}
+void BM_BalancedTreeLoop(benchmark::State& state) {
   const auto n = state.range(0);
-  std::size_t out = 0;
-  for (auto _ : state) {
+  measure(state, n, [n] {
+    std::string out;
+    for (std::int64_t i = 0; i < n / 2; ++i) {
+      if (i) out += i % 8 ? ' ' : '\n';
+      out += 'x';
+    }
+    return out.size();
+  });
+}
+
+// ---- The left-nested chain ((a <> a) <> a) <> ... of n ------------------------------------
+void BM_LeftChain(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] {
     D doc;
     for (std::int64_t i = 0; i < n; ++i) doc = doc + text<int>("a");
-    out = render(doc).size();
-  }
-  report(state, n, out);
+    return render(doc).size();
+  });
+}
+void BM_LeftChainLoop(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] {
+    std::string out;
+    for (std::int64_t i = 0; i < n; ++i) out += 'a';
+    return out.size();
+  });
 }
 
-BENCHMARK(BM_VcatLines)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FsepWords)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BalancedTree)->Arg(1 << 18)->Arg(1 << 19)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NestedSep)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeftNestedChain)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// ---- Deep documents: sep [a, d] and parens d nested n deep --------------------------------
+void BM_NestedSep(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] {
+    D doc = text<int>("x");
+    for (std::int64_t i = 0; i < n; ++i) doc = sep<int>({text<int>("a"), doc});
+    return render(doc).size();
+  });
+}
+void BM_NestedParens(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] {
+    D doc = text<int>("x");
+    for (std::int64_t i = 0; i < n; ++i) doc = parens(doc);
+    return render(doc).size();
+  });
+}
+
+// ---- vcat of 10^4 lines on a thread whose whole stack is 1 MB, and on this one ------------
+void onStack(std::size_t bytes, const std::function<void()>& f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, bytes);
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&f));
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+}
+std::size_t vcatOf(std::int64_t n) {
+  std::vector<D> lines(static_cast<std::size_t>(n), text<int>("line"));
+  return render(vcat(std::move(lines))).size();
+}
+void BM_VcatSmallStack(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] {
+    std::size_t out = 0;
+    onStack(std::size_t{1} << 20, [&] { out = vcatOf(n); });
+    return out;
+  });
+}
+void BM_VcatOwnStack(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] { return vcatOf(n); });
+}
+
+constexpr std::int64_t kSmall = 100000;
+constexpr std::int64_t kLarge = 1000000;
+
+BENCHMARK(BM_VcatLines)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VcatLinesLoop)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FsepWords)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FsepWordsLoop)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalancedTree)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalancedTreeLoop)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeftChain)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeftChainLoop)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestedSep)->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestedParens)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VcatSmallStack)->Arg(10000)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VcatOwnStack)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nratios (document / plain loop writing the same text):\n");
+  for (const char* shape : {"VcatLines", "FsepWords", "BalancedTree", "LeftChain"}) {
+    for (std::int64_t n : {kSmall, kLarge}) {
+      const std::string name = std::string("BM_") + shape + "/" + std::to_string(n);
+      const std::string loop = std::string("BM_") + shape + "Loop/" + std::to_string(n);
+      reporter.printRatio(name + " vs loop", name, loop);
+    }
+    const std::string base = std::string("BM_") + shape + "/";
+    reporter.printRatio(base + "10^6 over 10^5 (linear: 10)", base + std::to_string(kLarge), base + std::to_string(kSmall));
+  }
+  reporter.printRatio("BM_NestedParens 10^6 over 10^5 (linear: 10)", "BM_NestedParens/1000000/iterations:1",
+                      "BM_NestedParens/100000/iterations:1");
+  reporter.printRatio("vcat 10^4 on a 1 MB stack over an 8 MB one", "BM_VcatSmallStack/10000", "BM_VcatOwnStack/10000");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,9 +1,12 @@
 #include "platform/lazy.hpp"
 
+#include <pthread.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -88,19 +91,67 @@ TEST(Lazy, ForwardingChainsShareTheFinalCellWithoutRecursion) {
   EXPECT_TRUE(chain.isEvaluated());
 }
 
-TEST(Lazy, DeepNestedForcingAndLongChainsNeitherOverflowNorLeak) {
-  // Each thunk forces the one below inside its own computation: nested forcing
-  // a hundred thousand deep runs on extra stack segments.
+// Runs f on a thread whose whole stack is 256 KB, as thread pools often give.
+void onSmallStack(const std::function<void()>& f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 << 10);
+  pthread_t thread;
+  auto* work = new std::function<void()>(f);
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* arg) -> void* {
+                  std::unique_ptr<std::function<void()>> own(static_cast<std::function<void()>*>(arg));
+                  (*own)();
+                  return nullptr;
+                },
+                work),
+            0);
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+}
+
+TEST(Lazy, DeepNestedPureForcingRunsInBoundedStackAndLongChainsAreFreed) {
+  // Each pure thunk forces the one below inside its own computation, far deeper
+  // than a 256 KB stack holds: no native recursion follows the depth.
   constexpr int kDepth = 100000;
-  Lazy<long> nested(0L);
-  for (int i = 0; i < kDepth; ++i) nested = Lazy<long>::delay([below = nested] { return below.force() + 1; });
-  EXPECT_EQ(nested.force(), kDepth);
+  std::atomic<int> plainRuns{0};
+  onSmallStack([&] {
+    Lazy<long> nested(0L);
+    for (int i = 0; i < kDepth; ++i) nested = Lazy<long>::delayPure([below = nested] { return below.force() + 1; });
+    // A thunk that must run once forces the deep chain; it is never restarted.
+    auto once = Lazy<long>::delay([&plainRuns, nested] {
+      plainRuns.fetch_add(1);
+      return nested.force();
+    });
+    EXPECT_EQ(once.force(), kDepth);
+    EXPECT_TRUE(nested.isEvaluated());
+  });
+  EXPECT_EQ(plainRuns.load(), 1);
 
   // A million unforced thunks each holding the next are freed iteratively.
   Lazy<long> unforced(0L);
   for (int i = 0; i < 1000000; ++i) unforced = Lazy<long>::delay([below = unforced] { return below.force(); });
   unforced = Lazy<long>(1L);
   EXPECT_EQ(unforced.force(), 1);
+}
+
+TEST(Lazy, DeepPureFailuresAndCyclesAreStoredNotLooped) {
+  // A failure at the bottom of a deep pure chain reaches the top and is stored on the way.
+  Lazy<long> failing = Lazy<long>::delayPure([]() -> long { throw std::runtime_error("bottom"); });
+  Lazy<long> top = failing;
+  for (int i = 0; i < 5000; ++i) top = Lazy<long>::delayPure([below = top] { return below.force() + 1; });
+  EXPECT_THROW(top.force(), std::runtime_error);
+  EXPECT_THROW(top.force(), std::runtime_error);
+
+  // A cycle longer than the nesting kept on the stack is still found.
+  auto holder = std::make_shared<std::unique_ptr<Lazy<long>>>();
+  std::weak_ptr<std::unique_ptr<Lazy<long>>> weak = holder;
+  Lazy<long> ring = Lazy<long>::delayPure([weak] { return (*weak.lock())->force(); });
+  for (int i = 0; i < 5000; ++i) ring = Lazy<long>::delayPure([below = ring] { return below.force() + 1; });
+  *holder = std::make_unique<Lazy<long>>(ring);
+  EXPECT_THROW(ring.force(), LazyCycle);
+  holder->reset();
 }
 
 TEST(Lazy, CellsFreedOnOtherThreadsAndOverAlignedValues) {

@@ -1,7 +1,11 @@
 #pragma once
 // Small helpers shared by the document tests: short names and a structural view of
 // reduced documents.
+#include <pthread.h>
+
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "pretty/annotated.hpp"
@@ -39,6 +43,26 @@ inline std::string failureOf(const std::function<void()>& f) {
 
 inline std::string renderWith(Mode mode, std::int64_t lineLength, float ribbons, const D& d) {
   return renderStyle(Style{mode, lineLength, ribbons}, d);
+}
+
+// Runs f on a thread whose whole stack is 256 KB, as thread pools often give.
+inline void onSmallStack(const std::function<void()>& f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 << 10);
+  pthread_t thread;
+  auto* work = new std::function<void()>(f);
+  auto body = [](void* arg) -> void* {
+    std::unique_ptr<std::function<void()>> own(static_cast<std::function<void()>*>(arg));
+    (*own)();
+    return nullptr;
+  };
+  if (pthread_create(&thread, &attr, body, work) != 0) {
+    delete work;
+    throw std::runtime_error("no thread");
+  }
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
 }
 
 }  // namespace pretty_test

@@ -208,7 +208,7 @@ TEST(Render, InvariantBreachesStopWithTheirMessages) {
 }
 
 // Documents whose length or nesting runs into the hundreds of thousands are built,
-// rendered and freed with loops and stack segments, never deep native recursion.
+// rendered and freed with loops and bounded forcing, never deep native recursion.
 TEST(Render, DeepAndLongDocumentsNeitherOverflowNorGoQuadratic) {
   constexpr int kLines = 20000;
   {
@@ -259,6 +259,32 @@ TEST(Render, DeepAndLongDocumentsNeitherOverflowNorGoQuadratic) {
     EXPECT_EQ(shape.widest, 64u);  // 13 words a line: a 14th would take 69 of the 67 columns
     EXPECT_EQ(shape.lines, (5000 + 12) / 13u);
   }
+}
+
+// On a thread with a 256 KB stack, long and deep documents render in time linear in
+// their size: forcing never starts threads or needs more stack as documents grow.
+TEST(Render, SmallStackThreadsRenderLongAndDeepDocuments) {
+  onSmallStack([] {
+    constexpr int kLines = 10000;
+    std::vector<D> lines(kLines, t("line"));
+    EXPECT_EQ(render(vcat(lines)).size(), kLines * 5 - 1u);
+    std::vector<D> words(kLines, t("word"));
+    EXPECT_EQ(shapeOf(render(fsep(words))).widest, 64u);
+    constexpr int kDepth = 5000;  // each level nests one more forcing inside the last
+    D deepNest = t("x");
+    for (int i = 0; i < kDepth; ++i) deepNest = nest(1, t("a") | deepNest);
+    EXPECT_TRUE(render(deepNest) == [&] {
+      std::string out;
+      for (int i = 1; i <= kDepth; ++i) out += std::string(static_cast<std::size_t>(i), ' ') + "a\n";
+      return out + std::string(kDepth, ' ') + "x";
+    }());
+    D nestedSep = t("x");
+    for (int i = 0; i < kDepth; ++i) nestedSep = sep<int>({t("a"), nestedSep});
+    EXPECT_EQ(shapeOf(render(nestedSep)).lines, kDepth - 33u + 1);
+    D chain;
+    for (int i = 0; i < 20 * kDepth; ++i) chain = chain + t("a");
+    EXPECT_EQ(render(chain).size(), 20u * kDepth);
+  });
 }
 
 TEST(Render, ThreadsRenderingOneDocumentShareItsEvaluation) {

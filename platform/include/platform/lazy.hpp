@@ -6,9 +6,15 @@
 //
 // A thunk may return another Lazy instead of a value; forcing then follows the
 // chain in a loop (no nested calls) and every cell on it ends up sharing the final
-// value. Nested forcing that runs low on stack continues on a fresh stack segment,
-// and releasing cells is iterative, so long chains of thunks neither overflow the
-// stack when forced nor when destroyed.
+// value. Releasing cells is iterative, so long chains neither overflow the stack
+// when forced nor when destroyed.
+//
+// Forcing inside a thunk nests on the native stack. For thunks made with delayPure
+// (pure functions of what they capture) the nesting is bounded: a pure thunk that
+// demands a value too deep inside other forcing is abandoned, the value it wanted
+// is computed from the outermost force's own work list, and the thunk runs again
+// from its start. So a million nested pure thunks force in constant stack, on any
+// thread, and no thread is ever started for stack.
 #include <pthread.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -24,11 +30,10 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -78,14 +83,31 @@ struct LazyCellBase {
 // being deleted are queued, so freeing a long chain never recurses.
 inline void lazyRelease(LazyCellBase* cell) noexcept;
 
-// Identity of the evaluator running on this thread; a stack segment inherits it.
+// Identity of the evaluator running on this thread.
 inline std::uint64_t currentEvaluator() noexcept;
 
-// True when the calling thread is close to the end of its stack.
-inline bool lazyStackLow() noexcept;
+// True when a pure thunk may not force a pending value here: it runs too deep
+// inside other pure thunks, or the thread's stack is close to its end.
+inline bool lazyMustSuspend() noexcept;
 
-// Runs work on a new thread with a large stack, as the same evaluator; rethrows.
-inline void runOnFreshStack(const std::function<void()>& work);
+// Pure thunks running on this thread since the nearest force that keeps a work list.
+inline thread_local int pureDepth = 0;
+
+// The work of forcing one cell, kept while the values it waits for are computed.
+struct LazyJob {
+  virtual ~LazyJob() = default;
+  virtual void run() = 0;  // as far as it gets; throws LazySuspend for what it needs first
+};
+
+// Thrown out of pure thunks when a value they demand must be computed first from
+// the outermost force's work list. Deliberately not a std::exception: code inside
+// a pure thunk lets exceptions it does not know pass.
+struct LazySuspend {
+  std::unique_ptr<LazyJob> needed;
+};
+
+// Runs jobs, and the jobs they need first, until the first one is done.
+inline void runJobs(std::unique_ptr<LazyJob> first);
 
 enum LazyStatus : std::uint32_t { kPending, kRunning, kDone, kFailed, kForwarded };
 
@@ -93,7 +115,7 @@ template <class T>
 struct LazyCell : LazyCellBase {
   union {
     T value;                   // in kDone
-    LazyCell* forward;         // in kForwarded: counted, always a kDone cell
+    LazyCell* forward;         // in kForwarded: counted; a kDone cell but after a suspension
     std::exception_ptr error;  // in kFailed
   };
 
@@ -113,12 +135,13 @@ struct LazyCell : LazyCellBase {
   }
   virtual LazyStep<T> run() { throw std::logic_error("Lazy: no thunk"); }
   virtual void dropThunk() noexcept {}
+  virtual bool pure() const noexcept { return false; }
 };
 
 // The thunk lives in the storage its value takes later when it fits there (it is
 // dropped before the value, forward or failure is stored), so a deferred cell is
 // hardly larger than an evaluated one.
-template <class T, class F>
+template <class T, class F, bool Pure>
 struct LazyThunkCell final : LazyCell<T> {
   static constexpr std::size_t kSlotSize = std::max({sizeof(T), sizeof(void*), sizeof(std::exception_ptr)});
   static constexpr bool kInSlot = sizeof(F) <= kSlotSize && alignof(F) <= alignof(LazyCell<T>);
@@ -153,20 +176,10 @@ struct LazyThunkCell final : LazyCell<T> {
       fn().~F();
     }
   }
+  bool pure() const noexcept override { return Pure; }
 };
 
 }  // namespace detail
-
-// Runs f here, or on a fresh stack segment when this thread's stack runs low; for
-// recursion that follows the shape of a value rather than a fixed depth.
-template <class F>
-auto deepCall(F&& f) -> std::invoke_result_t<F&> {
-  using R = std::invoke_result_t<F&>;
-  if (!detail::lazyStackLow()) return f();
-  std::optional<R> out;
-  detail::runOnFreshStack([&] { out.emplace(f()); });
-  return std::move(*out);
-}
 
 template <class T>
 class Lazy {
@@ -177,10 +190,19 @@ class Lazy {
   Lazy(const T& value) : cell_(new Cell(std::in_place, value)) {}         // NOLINT: implicit on purpose
   Lazy(T&& value) : cell_(new Cell(std::in_place, std::move(value))) {}  // NOLINT: implicit on purpose
 
-  // A deferred computation: f() returns a T, a Lazy<T> or a LazyStep<T>.
+  // A deferred computation: f() returns a T, a Lazy<T> or a LazyStep<T>. f runs at
+  // most once.
   template <class F>
   static Lazy delay(F f) {
-    return Lazy(new detail::LazyThunkCell<T, std::decay_t<F>>(std::move(f)));
+    return Lazy(new detail::LazyThunkCell<T, std::decay_t<F>, false>(std::move(f)));
+  }
+  // The same for an f that is a pure function of what it captured. When it demands,
+  // deep inside other forcing, a value not yet known, f may be stopped there and run
+  // again from its start once that value is known; its result is still computed
+  // and stored once. Its own code lets exceptions it does not know pass.
+  template <class F>
+  static Lazy delayPure(F f) {
+    return Lazy(new detail::LazyThunkCell<T, std::decay_t<F>, true>(std::move(f)));
   }
 
   Lazy(const Lazy& o) noexcept : cell_(o.cell_) { cell_->refs.fetch_add(1, std::memory_order_relaxed); }
@@ -225,73 +247,203 @@ class Lazy {
     }
   }
 
-  static const T& forceSlow(Cell* start) {
-    if (detail::lazyStackLow()) {
-      const T* out = nullptr;
-      detail::runOnFreshStack([&] { out = &forceSlow(start); });
-      return *out;
+  // The claimed cells of one force; most chains are short and need no allocation.
+  class Chain {
+   public:
+    void push(Cell* c) {
+      if (size_ < kInline)
+        inline_[size_++] = c;
+      else
+        more_.push_back(c);
     }
-    const std::uint64_t me = detail::currentEvaluator();
-    // Cells we claimed whose thunks handed on another Lazy: they wait for the final
-    // value. Each holds the next one alive through its (not yet published) forward.
+    template <class F>
+    void forEachLatestFirst(F f) {
+      for (auto it = more_.rbegin(); it != more_.rend(); ++it) f(*it);
+      for (std::size_t i = size_; i-- > 0;) f(inline_[i]);
+    }
+    void clear() {
+      size_ = 0;
+      more_.clear();
+    }
+
+   private:
+    static constexpr std::size_t kInline = 8;
+    Cell* inline_[kInline];
+    std::size_t size_ = 0;
+    std::vector<Cell*> more_;
+  };
+
+  static const T& forceSlow(Cell* start) {
+    if (detail::pureDepth > 0) {
+      // Inside a pure thunk: force here while the nesting is shallow, else stop the
+      // thunks up to the outermost force, which computes this value first.
+      if (detail::lazyMustSuspend() && mustBeComputed(start))
+        throw detail::LazySuspend{std::make_unique<Job>(start)};
+      Attempt attempt(start, true);
+      attempt.advance();
+      return attempt.finish();
+    }
+    Attempt attempt(start, false);
+    for (;;) {
+      std::unique_ptr<detail::LazyJob> needed;
+      try {
+        attempt.advance();
+        break;
+      } catch (detail::LazySuspend& s) {
+        needed = std::move(s.needed);
+      }
+      detail::runJobs(std::move(needed));
+    }
+    return attempt.finish();
+  }
+
+  // True when forcing c would run a thunk or wait for another evaluator; a stored
+  // failure or a cycle back to this evaluator is settled at once.
+  static bool mustBeComputed(const Cell* c) {
+    for (;;) {
+      auto st = c->status.load(std::memory_order_acquire);
+      if (st == detail::kForwarded) {
+        c = c->forward;
+        continue;
+      }
+      if (st == detail::kPending) return true;
+      return st == detail::kRunning && c->owner.load(std::memory_order_acquire) != detail::currentEvaluator();
+    }
+  }
+
+  // The progress of one force: the cell being computed and the cells claimed before
+  // it whose thunks handed on another Lazy (they wait for the final value, each
+  // holding the next one alive through its not yet published forward).
+  struct Attempt {
     Chain chain;
-    Cell* cur = start;
+    Cell* cur;
     Cell* result = nullptr;
     std::exception_ptr failure;
-    for (;;) {
-      auto st = cur->status.load(std::memory_order_acquire);
-      if (st == detail::kDone) {
-        result = cur;
-        break;
-      }
-      if (st == detail::kForwarded) {
-        cur = cur->forward;
-        continue;
-      }
-      if (st == detail::kFailed) {
-        failure = cur->error;
-        break;
-      }
-      if (st == detail::kRunning) {
-        if (cur->owner.load(std::memory_order_acquire) == me) {
-          failure = std::make_exception_ptr(LazyCycle());
-          break;
+    bool resuming = false;  // cur is claimed already; its thunk was stopped
+    bool nested;            // inside a pure thunk: a suspension abandons this attempt
+
+    Attempt(Cell* start, bool insidePure) : cur(start), nested(insidePure) {}
+    Attempt(const Attempt&) = delete;
+    Attempt& operator=(const Attempt&) = delete;
+
+    // Runs thunks until the value or a failure is known. A pure thunk that must
+    // wait throws LazySuspend out of here: nested, the attempt is abandoned on the
+    // way; outermost, its cell stays claimed and the attempt resumes later.
+    void advance() {
+      const std::uint64_t me = detail::currentEvaluator();
+      for (;;) {
+        if (!resuming) {
+          auto st = cur->status.load(std::memory_order_acquire);
+          if (st == detail::kDone) {
+            result = cur;
+            return;
+          }
+          if (st == detail::kForwarded) {
+            cur = cur->forward;
+            continue;
+          }
+          if (st == detail::kFailed) {
+            failure = cur->error;
+            return;
+          }
+          if (st == detail::kRunning) {
+            if (cur->owner.load(std::memory_order_acquire) == me) {
+              failure = std::make_exception_ptr(LazyCycle());
+              return;
+            }
+            cur->status.wait(detail::kRunning, std::memory_order_acquire);
+            continue;
+          }
+          std::uint32_t expected = detail::kPending;
+          if (!cur->status.compare_exchange_strong(expected, detail::kRunning, std::memory_order_acq_rel))
+            continue;
+          cur->owner.store(me, std::memory_order_release);
         }
-        cur->status.wait(detail::kRunning, std::memory_order_acquire);
-        continue;
-      }
-      std::uint32_t expected = detail::kPending;
-      if (!cur->status.compare_exchange_strong(expected, detail::kRunning, std::memory_order_acq_rel))
-        continue;
-      cur->owner.store(me, std::memory_order_release);
-      try {
-        LazyStep<T> step = cur->run();
-        cur->dropThunk();
-        if (step.index() == 0) {
-          ::new (static_cast<void*>(&cur->value)) T(std::move(std::get<0>(step)));
-          cur->status.store(detail::kDone, std::memory_order_release);
-          cur->status.notify_all();
-          result = cur;
-          break;
+        resuming = false;
+        try {
+          LazyStep<T> step = runThunk(cur);
+          cur->dropThunk();
+          if (step.index() == 0) {
+            ::new (static_cast<void*>(&cur->value)) T(std::move(std::get<0>(step)));
+            cur->status.store(detail::kDone, std::memory_order_release);
+            cur->status.notify_all();
+            result = cur;
+            return;
+          }
+          chain.push(cur);
+          cur->forward = std::exchange(std::get<1>(step).cell_, nullptr);
+          cur = cur->forward;
+        } catch (const detail::LazySuspend&) {
+          resuming = true;
+          if (nested) abandon();
+          throw;
+        } catch (...) {
+          cur->dropThunk();
+          failure = std::current_exception();
+          publish(cur, nullptr, failure);
+          return;
         }
-        chain.push(cur);
-        cur->forward = std::exchange(std::get<1>(step).cell_, nullptr);
-        cur = cur->forward;
-      } catch (...) {
-        cur->dropThunk();
-        failure = std::current_exception();
-        publish(cur, result, failure);
-        break;
       }
     }
-    // Latest first: publishing a cell may free the one it held.
-    chain.forEachLatestFirst([&](Cell* c) {
-      Cell* next = c->forward;
-      publish(c, result, failure);
-      detail::lazyRelease(next);
-    });
-    if (!result) std::rethrow_exception(failure);
-    return result->value;
+
+    // Publishes the outcome to the claimed cells; the value, or the failure rethrown.
+    const T& finish() {
+      // Latest first: publishing a cell may free the one it held.
+      chain.forEachLatestFirst([&](Cell* c) {
+        Cell* next = c->forward;
+        publish(c, result, failure);
+        detail::lazyRelease(next);
+      });
+      chain.clear();
+      if (!result) std::rethrow_exception(failure);
+      return result->value;
+    }
+
+    // Gives up after a suspension: the stopped thunk's cell is pending again and the
+    // claimed cells forward to it, so whoever forces them next carries on.
+    void abandon() noexcept {
+      chain.forEachLatestFirst([](Cell* c) {
+        c->status.store(detail::kForwarded, std::memory_order_release);
+        c->status.notify_all();
+      });
+      chain.clear();
+      if (resuming) {
+        resuming = false;
+        cur->owner.store(0, std::memory_order_relaxed);
+        cur->status.store(detail::kPending, std::memory_order_release);
+        cur->status.notify_all();
+      }
+    }
+  };
+
+  // Forcing one cell from the outermost force's work list; the cell is kept alive.
+  struct Job final : detail::LazyJob {
+    Lazy keep;
+    Attempt attempt;
+    explicit Job(Cell* c) : keep(Lazy::retain(c)), attempt(c, false) {}
+    void run() override {
+      attempt.advance();
+      try {
+        attempt.finish();
+      } catch (...) {  // the failure is stored; whoever needs the value rethrows it
+      }
+    }
+  };
+
+  static LazyStep<T> runThunk(Cell* c) {
+    struct Depth {
+      int saved;
+      explicit Depth(int d) : saved(std::exchange(detail::pureDepth, d)) {}
+      ~Depth() { detail::pureDepth = saved; }
+    };
+    // Forcing inside a thunk that must not run twice starts afresh, with its own list.
+    Depth depth(c->pure() ? detail::pureDepth + 1 : 0);
+    return c->run();
+  }
+
+  static Lazy retain(Cell* c) {
+    c->refs.fetch_add(1, std::memory_order_relaxed);
+    return Lazy(c);
   }
 
   // Publishes the outcome of a cell we claimed: the final value's cell, or the failure.
@@ -307,28 +459,6 @@ class Lazy {
     c->status.notify_all();
   }
 
-  // The claimed cells of one force; most chains are short and need no allocation.
-  class Chain {
-   public:
-    void push(Cell* c) {
-      if (size_ < kInline)
-        inline_[size_++] = c;
-      else
-        more_.push_back(c);
-    }
-    template <class F>
-    void forEachLatestFirst(F f) {
-      for (auto it = more_.rbegin(); it != more_.rend(); ++it) f(*it);
-      for (std::size_t i = size_; i-- > 0;) f(inline_[i]);
-    }
-
-   private:
-    static constexpr std::size_t kInline = 8;
-    Cell* inline_[kInline];
-    std::size_t size_ = 0;
-    std::vector<Cell*> more_;
-  };
-
   Cell* cell_;
 };
 
@@ -340,16 +470,16 @@ namespace detail {
 inline thread_local LazyCellBase* deadHead = nullptr;
 inline thread_local bool draining = false;
 
-// Evaluator identity: the thread's own id, or the id a stack segment inherited.
+// Evaluator identity: the thread's own id.
 inline thread_local std::uint64_t evaluator = 0;
 
 // The lowest usable address of this thread's stack, found on first use.
 inline thread_local std::uintptr_t stackLow = 0;
 
-// Margin kept free below a forcing frame: one thunk's own work is a loop, so this
-// covers its frames with room to spare, also under sanitizers.
-constexpr std::uintptr_t kStackMargin = std::uintptr_t{1} << 20;
-constexpr std::size_t kSegmentSize = std::size_t{256} << 20;
+// Nesting of pure thunks allowed on the native stack, and stack kept free below a
+// forcing frame: a suspension unwinds them and restarts from the outermost force.
+constexpr int kMaxPureDepth = 4096;
+constexpr std::uintptr_t kStackMargin = std::uintptr_t{64} << 10;
 
 inline std::uintptr_t findStackLow() {
   pthread_attr_t attr;
@@ -362,24 +492,6 @@ inline std::uintptr_t findStackLow() {
   pthread_attr_destroy(&attr);
   return reinterpret_cast<std::uintptr_t>(addr) + guard;
 }
-
-struct Segment {
-  const std::function<void()>* work;
-  std::uint64_t evaluator;
-  std::exception_ptr error;
-};
-
-inline void* segmentMain(void* arg) {
-  auto* seg = static_cast<Segment*>(arg);
-  evaluator = seg->evaluator;
-  try {
-    (*seg->work)();
-  } catch (...) {
-    seg->error = std::current_exception();
-  }
-  return nullptr;
-}
-
 
 // Freed blocks in size classes of 16 bytes. The lists belong to the thread that
 // freed the blocks; they are given back when the thread ends, and from then on
@@ -474,23 +586,27 @@ inline std::uint64_t currentEvaluator() noexcept {
   return evaluator;
 }
 
-inline bool lazyStackLow() noexcept {
+inline bool lazyMustSuspend() noexcept {
+  if (pureDepth >= kMaxPureDepth) return true;
   if (stackLow == 0) stackLow = findStackLow();
   auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   return here < stackLow + kStackMargin;
 }
 
-inline void runOnFreshStack(const std::function<void()>& work) {
-  Segment seg{&work, currentEvaluator(), nullptr};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kSegmentSize);
-  pthread_t thread;
-  int rc = pthread_create(&thread, &attr, segmentMain, &seg);
-  pthread_attr_destroy(&attr);
-  if (rc != 0) throw std::system_error(rc, std::generic_category(), "Lazy: stack segment");
-  pthread_join(thread, nullptr);
-  if (seg.error) std::rethrow_exception(seg.error);
+inline void runJobs(std::unique_ptr<LazyJob> first) {
+  std::vector<std::unique_ptr<LazyJob>> jobs;
+  jobs.push_back(std::move(first));
+  while (!jobs.empty()) {
+    std::unique_ptr<LazyJob> needed;
+    try {
+      jobs.back()->run();
+      jobs.pop_back();
+      continue;
+    } catch (LazySuspend& s) {
+      needed = std::move(s.needed);
+    }
+    jobs.push_back(std::move(needed));
+  }
 }
 
 }  // namespace detail

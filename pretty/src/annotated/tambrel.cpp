@@ -125,6 +125,8 @@ std::string indent(Int n) { return n > 0 ? std::string(static_cast<std::size_t>(
 
 void invariant(const char* message) { throw std::logic_error(message); }
 
+void stackUnderflow(const char* message) { throw std::logic_error(message); }
+
 Int ribbonWidth(Int lineLength, float ribbonsPerLine) {
   float q = std::nearbyint(static_cast<float>(lineLength) / ribbonsPerLine);
   if (std::isnan(q)) return 0;

@@ -5,8 +5,8 @@
 // which every choice of layout is a Union of a flatter and a less flat alternative.
 // Whatever only one layout needs (union alternatives, the rest of a line after a
 // piece) is a deferred, memoised Doc, so the layout search builds only what it looks
-// at. Loops replace the recursion that follows the length of a document; recursion
-// that follows its nesting goes through platform::deepCall.
+// at. Loops replace the recursion that follows the length of a document; what follows
+// its nesting is deferred, and forcing deferred nodes keeps the native stack bounded.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "karnix/integer.hpp"
+#include "karnix/rational.hpp"
 #include "platform/lazy.hpp"
 #include "pretty/annotated/doc.hpp"
 
@@ -180,6 +181,25 @@ bool settledThroughNests(const Doc<A>& d) {
   return false;
 }
 
+// beside deferred: the parts it reaches through nesting are reduced when walked, so
+// reduction never recurses as deep as the document is nested. A p already evaluated
+// to a node that beside answers in one step is done at once, with no deferred cell.
+template <class A>
+Doc<A> besideLater(const Doc<A>& p, bool g, const Doc<A>& q) {
+  if (p.isEvaluated()) {
+    switch (p.node().index()) {
+      case 0:  // Empty
+      case 2:  // TextBeside
+      case 4:  // Union
+      case 5:  // NoDoc
+        return docOf(beside(p, g, q));
+      default:
+        break;
+    }
+  }
+  return Doc<A>::delay([p, g, q] { return beside(p, g, q); });
+}
+
 template <class A>
 Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
   for (;;) {
@@ -188,7 +208,7 @@ Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
       case 0:  // Empty
         return same(q);
       case 1:  // NilAbove
-        return NilAbove<A>{docOf(beside(std::get<1>(n).doc, g, q))};
+        return NilAbove<A>{besideLater(std::get<1>(n).doc, g, q)};
       case 2: {  // TextBeside
         const auto& t = std::get<2>(n);
         if (knownEmpty(t.doc) && settledThroughNests(q)) return TextBeside<A>{t.details, docOf(nilBeside(g, q))};
@@ -199,7 +219,7 @@ Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
       }
       case 3: {  // Nest
         const auto& k = std::get<3>(n);
-        return Nest<A>{k.amount, docOf(beside(k.doc, g, q))};
+        return Nest<A>{k.amount, besideLater(k.doc, g, q)};
       }
       case 4: {  // Union
         const auto& u = std::get<4>(n);
@@ -211,7 +231,7 @@ Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
       case 6: {  // Beside: a left-nested chain with one Boolean is re-associated to the right
         const auto& b = std::get<6>(n);
         if (b.space == g) {
-          q = docOf(beside(b.right, g, q));
+          q = besideLater(b.right, g, q);
           p = b.left;
         } else {
           p = reduceDoc(p);
@@ -228,7 +248,7 @@ Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
 template <class A>
 Step<A> beside(Doc<A> p, bool g, Doc<A> q) {
   if (knownEmpty(q)) return same(reduceDoc(p));
-  return platform::deepCall([&] { return besideImpl(std::move(p), g, std::move(q)); });
+  return besideImpl(std::move(p), g, std::move(q));
 }
 
 template <class A>
@@ -538,6 +558,11 @@ Doc<A> int_(long long n) {
 template <class A = std::monostate>
 Doc<A> integer(const karnix::Integer& n) {
   return text<A>(karnix::show(n));
+}
+// A ratio as "n % d", the numerator in parentheses when it is negative.
+template <class A = std::monostate>
+Doc<A> rational(const karnix::Rational& r) {
+  return text<A>(karnix::show(r));
 }
 template <class A = std::monostate>
 Doc<A> float_(float x) {

@@ -186,15 +186,22 @@ class Doc : public platform::Lazy<DocNode<A>> {
   Doc(DocNode<A>&& node) : Base(std::move(node)) {}  // NOLINT
   Doc(Base cell) : Base(std::move(cell)) {}        // NOLINT
 
-  // A node computed on first demand; f returns a DocNode<A> or a Doc<A>.
+  // A node computed on first demand; f returns a DocNode<A> or a Doc<A>. f is a pure
+  // function of what it captured: forced deep inside other documents it may be
+  // stopped and run again from its start (platform::Lazy::delayPure).
   template <class F>
   static Doc delay(F f) {
-    return Doc(Base::delay(std::move(f)));
+    return Doc(Base::delayPure(std::move(f)));
   }
 
   // The outermost alternative, evaluated now.
   const DocNode<A>& node() const { return this->force(); }
 
+  // The operators: horizontal binds tighter than vertical, as intended; but within a
+  // pair C++ gives the two operators different precedence, so mixed chains group as
+  // C++ groups them: `a & b + c` is `a & (b + c)` (which differs when b is empty) and
+  // `a | b ^ c` is `a | (b ^ c)`. Parenthesise where another grouping is meant.
+  //
   // `<>`: side by side.
   friend Doc operator+(const Doc& p, const Doc& q) { return detail::compose(p, false, false, q); }
   // `<+>`: side by side with one space between.
