@@ -89,15 +89,14 @@ std::deque<Key> keysOf(const char* bytes) {
 }
 
 void BM_Search_Quenlo(benchmark::State& state) {
-  std::vector<Graphemes> lines;
-  for (const auto& l : historySample()) lines.push_back(stringToGraphemes(platform::decodeUtf8(l)));
   // Newest first.
-  const auto past = platform::PList<Graphemes>::fromRange(lines.rbegin(), lines.rend());
+  const auto& sample = historySample();
+  const History stored = History::fromLines(std::vector<std::string>(sample.rbegin(), sample.rend()), std::nullopt);
   const auto program = keyCommand(searchHistory())(emptyIM);
   for (auto _ : state) {
     EngineContext base;
     LineEditor ctx = base.editor();
-    ctx.histLog = HistLog{past, {}};
+    ctx.histLog = histLog(stored);
     std::deque<Key> keys = keysOf(kSearchKeys);
     Drawn drawn;
     auto result = runWithKeys(ctx, program, keys, drawn, [](const Key&) {});

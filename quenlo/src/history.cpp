@@ -25,39 +25,76 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
 }  // namespace
 
-// --- the line deque ---------------------------------------------------------
+// --- the store of entries ----------------------------------------------------
 
-const std::string& History::newest() const {
-  if (frontSize_) return front_.front();
-  const std::string* last = nullptr;  // the newest line is at the far end of `back_`
-  for (const std::string& line : back_) last = &line;
-  return *last;
+namespace {
+// Whether the line editor shows the entry's bytes as they are: well-formed UTF-8
+// without the two control characters it drops or reads as markup.
+bool usualEntry(std::string_view line) {
+  if (line.find_first_of(std::string_view("\x01\x02", 2)) != std::string_view::npos) return false;
+  return platform::validUtf8Prefix(line) == line.size();
+}
+}  // namespace
+
+void detail::HistoryStore::append(std::string_view line) {
+  bytes.append(line);
+  ends.push_back(bytes.size() | (usualEntry(line) ? 0 : kUnusual));
+}
+
+std::string History::at(std::size_t i) const {
+  std::lock_guard lock(store_->mutex);
+  return std::string(store_->entry(end_ - 1 - i));
 }
 
 std::vector<std::string> History::lines() const {
   std::vector<std::string> out;
   out.reserve(size());
-  forEachLine([&out](const std::string& line) { out.push_back(line); });
+  forEachLine([&out](std::string_view line) { out.emplace_back(line); });
   return out;
 }
 
-History History::pushNewest(std::string line) const {
-  History h = *this;
-  h.front_ = front_.cons(std::move(line));
-  ++h.frontSize_;
+// A store of its own holding just this version's entries.
+History History::copyRange() const {
+  History h;
+  h.store_ = std::make_shared<detail::HistoryStore>();
+  h.stifleAmt_ = stifleAmt_;
+  if (empty()) return h;
+  std::lock_guard lock(store_->mutex);
+  const std::size_t from = store_->startOf(begin_);
+  const std::size_t to = store_->startOf(end_);
+  h.store_->bytes.assign(store_->bytes, from, to - from);
+  h.store_->ends.reserve(size());
+  for (std::size_t i = begin_; i < end_; ++i) {
+    h.store_->ends.push_back(((store_->ends[i] & ~detail::HistoryStore::kUnusual) - from) |
+                             (store_->ends[i] & detail::HistoryStore::kUnusual));
+  }
+  h.end_ = size();
+  return h;
+}
+
+History History::pushNewest(std::string_view line) const {
+  if (store_) {
+    std::lock_guard lock(store_->mutex);
+    // The newest version appends in place: older versions never look past their end.
+    if (store_->count() == end_) {
+      store_->append(line);
+      History h = *this;
+      ++h.end_;
+      return h;
+    }
+  }
+  History h = copyRange();
+  h.store_->append(line);
+  ++h.end_;
   return h;
 }
 
 History History::dropOldest() const {
   History h = *this;
-  if (h.backSize_ == 0) {
-    for (const std::string& line : h.front_) h.back_ = h.back_.cons(line);
-    h.backSize_ = h.frontSize_;
-    h.front_ = {};
-    h.frontSize_ = 0;
-  }
-  h.back_ = h.back_.tail();
-  --h.backSize_;
+  ++h.begin_;
+  // Entries dropped outnumber those kept: copying the kept ones frees the rest and
+  // costs no more than the drops that led here.
+  if (h.begin_ > 64 && h.begin_ > h.size()) return h.copyRange();
   return h;
 }
 
@@ -67,11 +104,31 @@ History History::withCap(std::optional<std::int64_t> cap) const {
   return h;
 }
 
-History History::fromLines(std::vector<std::string> newestFirst, std::optional<std::int64_t> cap) {
+History History::fromLines(const std::vector<std::string>& newestFirst, std::optional<std::int64_t> cap) {
   History h;
-  h.frontSize_ = newestFirst.size();
-  for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) h.front_ = h.front_.cons(std::move(*it));
+  h.store_ = std::make_shared<detail::HistoryStore>();
+  h.store_->ends.reserve(newestFirst.size());
+  for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) h.store_->append(*it);
+  h.end_ = newestFirst.size();
   h.stifleAmt_ = cap;
+  return h;
+}
+
+History History::fromOldestFirstText(std::string_view text) {
+  History h;
+  if (text.empty()) return h;
+  h.store_ = std::make_shared<detail::HistoryStore>();
+  h.store_->bytes.reserve(text.size());
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t nl = text.find('\n', start);
+    h.store_->append(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    if (nl == std::string_view::npos || nl + 1 == text.size()) break;
+    start = nl + 1;
+  }
+  h.store_->bytes.shrink_to_fit();
+  h.store_->ends.shrink_to_fit();
+  h.end_ = h.store_->count();
   return h;
 }
 
@@ -86,7 +143,7 @@ std::vector<std::string> historyLines(const History& h) { return h.lines(); }
 std::optional<std::int64_t> stifleAmount(const History& h) { return h.stifleAmt(); }
 
 History addHistory(std::string line, const History& h) {
-  History out = h.pushNewest(std::move(line));
+  History out = h.pushNewest(line);
   std::optional<std::int64_t> cap = out.stifleAmt();
   // The invariant holds before the push, so one removal restores it.
   if (cap && *cap < static_cast<std::int64_t>(out.size())) out = out.dropOldest();
@@ -101,14 +158,14 @@ History addHistoryUnlessConsecutiveDupe(std::string line, const History& h) {
 History addHistoryRemovingAllDupes(std::string line, const History& h) {
   std::vector<std::string> kept = h.lines();
   std::erase(kept, line);
-  return addHistory(std::move(line), History::fromLines(std::move(kept), h.stifleAmt()));
+  return addHistory(std::move(line), History::fromLines(kept, h.stifleAmt()));
 }
 
 History stifleHistory(std::optional<std::int64_t> cap, const History& h) {
   if (!cap || *cap > static_cast<std::int64_t>(h.size())) return h.withCap(cap);
   std::vector<std::string> lines = h.lines();
   lines.resize(static_cast<std::size_t>(std::max<std::int64_t>(*cap, 0)));
-  return History::fromLines(std::move(lines), cap);
+  return History::fromLines(lines, cap);
 }
 
 // --- printed form -----------------------------------------------------------
@@ -116,10 +173,10 @@ History stifleHistory(std::optional<std::int64_t> cap, const History& h) {
 std::string showsPrec(int, const History& h) {
   std::string out = "fromList [";
   bool first = true;
-  h.forEachLine([&](const std::string& line) {
+  h.forEachLine([&](std::string_view line) {
     if (!first) out += ',';
     first = false;
-    out += platform::showStringLiteral(std::string_view(line));
+    out += platform::showStringLiteral(line);
   });
   out += ']';
   return out;
@@ -199,25 +256,23 @@ std::string repairUtf8(std::string bytes) { return platform::repairUtf8(std::mov
 
 namespace {
 
+// The file holds the newest line first; the store keeps the oldest first, so the
+// lines are taken from the end of the text.
 History historyFromText(const std::string& text) {
-  // The first line of the file is the newest, so the list is built from the end.
-  History h;
+  if (text.empty()) return emptyHistory;
+  std::string oldestFirst;
+  oldestFirst.reserve(text.size() + 1);
   std::size_t end = text.size();
-  if (end != 0 && text[end - 1] == '\n') --end;  // a final line feed starts no line
-  if (text.empty()) return h;
-  std::vector<std::string> lines;
-  std::size_t start = 0;
+  if (text[end - 1] == '\n') --end;  // a final line feed starts no line
   for (;;) {
-    const void* nl = std::memchr(text.data() + start, '\n', end - start);
-    if (!nl) {
-      lines.emplace_back(text, start, end - start);
-      break;
-    }
-    std::size_t pos = static_cast<std::size_t>(static_cast<const char*>(nl) - text.data());
-    lines.emplace_back(text, start, pos - start);
-    start = pos + 1;
+    const std::size_t nl = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+    const std::size_t start = nl == std::string::npos ? 0 : nl + 1;
+    oldestFirst.append(text, start, end - start);
+    oldestFirst.push_back('\n');
+    if (nl == std::string::npos) break;
+    end = nl;
   }
-  return History::fromLines(std::move(lines), std::nullopt);
+  return History::fromOldestFirstText(oldestFirst);
 }
 
 bool writeAll(int fd, std::string_view data) {
@@ -255,19 +310,15 @@ bool plainLine(const unsigned char* p, std::size_t n) {
 }
 
 // Appends a history entry and its line feed as valid UTF-8. An entry holding a line
-// feed is left out (gives false): it would come back as two entries.
-bool appendEntry(std::string& out, std::string_view line) {
+// feed is written as it is and reads back as several entries.
+void appendEntry(std::string& out, std::string_view line) {
   const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-  const auto* end = p + line.size();
   if (plainLine(p, line.size())) {
     out.append(line);
-    out.push_back('\n');
-    return true;
+  } else {
+    platform::appendRepairedUtf8(out, line);
   }
-  if (std::memchr(p, '\n', static_cast<std::size_t>(end - p)) != nullptr) return false;
-  platform::appendRepairedUtf8(out, line);
   out.push_back('\n');
-  return true;
 }
 
 // Writes the entries in pieces, so the file is never held twice in memory.
@@ -276,7 +327,7 @@ bool writeEntries(int fd, const History& h) {
   std::string buffer;
   buffer.reserve(kChunk * 2);
   bool ok = true;
-  h.forEachLine([&](const std::string& line) {
+  h.forEachLine([&](std::string_view line) {
     appendEntry(buffer, line);
     if (ok && buffer.size() >= kChunk) {
       ok = writeAll(fd, buffer);

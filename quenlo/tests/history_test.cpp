@@ -155,11 +155,13 @@ TEST_F(HistoryFile, WriteGivesExactBytesAndReadsBack) {
   EXPECT_EQ(contents(file), "");
 }
 
-TEST_F(HistoryFile, WriteLeavesOutEntriesHoldingALineFeed) {
+TEST_F(HistoryFile, WriteKeepsEntriesHoldingALineFeedAsSeveralLines) {
   std::string file = path("h");
   ASSERT_TRUE(writeHistory(
       file, make({"new", "two\nlines", "old\n", "\n", "a long line of text\nwith more", "0123456789\n", "kept"})));
-  EXPECT_EQ(contents(file), "new\nkept\n");
+  EXPECT_EQ(contents(file), "new\ntwo\nlines\nold\n\n\n\na long line of text\nwith more\n0123456789\n\nkept\n");
+  EXPECT_EQ(historyLines(readHistory(file)),
+            (Lines{"new", "two", "lines", "old", "", "", "", "a long line of text", "with more", "0123456789", "", "kept"}));
 }
 
 TEST_F(HistoryFile, WriteStoresValidUtf8Only) {

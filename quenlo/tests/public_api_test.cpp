@@ -45,7 +45,7 @@ TEST_F(PublicReads, InitialLineAndPromptLines) {
   EXPECT_EQ(p.wait(), 0);
 }
 
-TEST_F(PublicReads, ALineWithALineBreakStaysOutOfTheHistoryFile) {
+TEST_F(PublicReads, ALineWithALineBreakIsWrittenAsSeveralHistoryLines) {
   Settings settings = defaultSettings();
   settings.historyFile = path("hist");
   auto p = host(
@@ -64,7 +64,7 @@ TEST_F(PublicReads, ALineWithALineBreakStaysOutOfTheHistoryFile) {
   std::ifstream in(path("hist"));
   std::stringstream ss;
   ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), "first\n");
+  EXPECT_EQ(ss.str(), "a\nb\nfirst\n");
 }
 
 TEST(HandleInterrupt, RunsTheHandlerForInterruptOnly) {

@@ -28,18 +28,6 @@ std::ostream& operator<<(std::ostream& os, const HistLog& h) { return os << show
 std::string show(Direction d) { return d == Direction::Forward ? "Forward" : "Reverse"; }
 std::ostream& operator<<(std::ostream& os, Direction d) { return os << show(d); }
 
-HistLog histLog(const History& h) {
-  std::vector<Graphemes> lines;
-  lines.reserve(h.size());
-  h.forEachLine([&](const std::string& line) { lines.push_back(stringToGraphemes(platform::decodeUtf8(line))); });
-  return HistLog{platform::PList<Graphemes>::fromRange(lines.begin(), lines.end()), {}};
-}
-
-std::optional<std::pair<Graphemes, HistLog>> prevHistoryM(const Graphemes& current, const HistLog& h) {
-  if (h.pastHistory.empty()) return std::nullopt;
-  return std::pair{h.pastHistory.front(), HistLog{h.pastHistory.tail(), h.futureHistory.cons(current)}};
-}
-
 namespace detail {
 
 std::optional<Graphemes> dropPrefix(const Graphemes& prefix, const Graphemes& entry) {

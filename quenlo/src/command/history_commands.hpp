@@ -76,21 +76,17 @@ CmdM<S> historyEnd(const S& s) {
 
 // The first line, walking away from the shown one in direction d, for which cond gives
 // a state; the position moves there. Absent (position unchanged) when none does.
+// `needle`: text that every line cond accepts contains (see findInLines).
 template <Save S, class Cond>
-auto findFirst(LineEditor& m, const Cond& cond, Direction d, const S& s)
+auto findFirst(LineEditor& m, const Cond& cond, Direction d, const S& s, std::string_view needle = {})
     -> decltype(cond(std::declval<const Graphemes&>())) {
-  if (d == Direction::Forward) return reverseHist(m, [&] { return findFirst(m, cond, Direction::Reverse, s); });
-  Graphemes line = listSave(s);
-  HistLog at = m.histLog;
-  while (auto step = prevHistoryM(line, at)) {
-    if (auto found = cond(step->first)) {
-      m.histLog = std::move(step->second);
-      return found;
-    }
-    line = std::move(step->first);
-    at = std::move(step->second);
+  if (d == Direction::Forward) {
+    return reverseHist(m, [&] { return findFirst(m, cond, Direction::Reverse, s, needle); });
   }
-  return std::nullopt;
+  auto found = findInLines(m.histLog.pastHistory, needle, cond);
+  if (!found) return std::nullopt;
+  m.histLog = stepBack(listSave(s), found->first + 1, m.histLog).second;
+  return std::move(found->second);
 }
 
 namespace detail {

@@ -82,26 +82,30 @@ std::optional<InsertMode> findInLine(const Graphemes& term, const Graphemes& lin
   return std::nullopt;
 }
 
+std::optional<HistoryMatch> findInHistLines(const Graphemes& term, const HistLines& lines) {
+  auto found = findInLines(lines, graphemesUtf8(term), [&](const Graphemes& line) { return findInLine(term, line); });
+  if (!found) return std::nullopt;
+  return HistoryMatch{found->first, std::move(found->second)};
+}
+
+std::optional<std::pair<InsertMode, HistLog>> searchHistoryFor(const Graphemes& term, Direction d,
+                                                               const Graphemes& current, const HistLog& h) {
+  const HistLog from = d == Direction::Forward ? mirror(h) : h;
+  auto found = findInHistLines(term, from.pastHistory);
+  if (!found) return std::nullopt;
+  HistLog at = stepBack(current, found->skipped + 1, from).second;
+  return std::pair{std::move(found->found), d == Direction::Forward ? mirror(at) : std::move(at)};
+}
+
 std::optional<std::pair<SearchMode, HistLog>> searchBackwards(bool includeCurrent, const SearchMode& s,
                                                               const HistLog& h) {
   const Graphemes current = saveSM(s);
   if (includeCurrent) {
     if (auto hit = findInLine(s.searchTerm, current)) return std::pair{SearchMode{s.searchTerm, *hit, s.direction}, h};
   }
-  // Scan without building positions; only the line found gets one.
-  std::size_t skipped = 0;
-  for (auto it = h.pastHistory.begin(); it != h.pastHistory.end(); ++it, ++skipped) {
-    auto hit = findInLine(s.searchTerm, *it);
-    if (!hit) continue;
-    auto future = h.futureHistory.cons(current);
-    auto past = h.pastHistory;
-    for (; skipped > 0; --skipped) {
-      future = future.cons(past.front());
-      past = past.tail();
-    }
-    return std::pair{SearchMode{s.searchTerm, std::move(*hit), s.direction}, HistLog{past.tail(), future}};
-  }
-  return std::nullopt;
+  auto found = searchHistoryFor(s.searchTerm, Direction::Reverse, current, h);
+  if (!found) return std::nullopt;
+  return std::pair{SearchMode{s.searchTerm, std::move(found->first), s.direction}, std::move(found->second)};
 }
 
 namespace {

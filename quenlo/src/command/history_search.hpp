@@ -45,6 +45,29 @@ Graphemes saveSM(const SearchMode& s);
 // The line with the cursor at the leftmost match of the term; an empty line has none.
 std::optional<InsertMode> findInLine(const Graphemes& term, const Graphemes& line);
 
+// Where a search of the history stopped: the number of lines passed over before the
+// line found, and that line with the cursor at the leftmost match.
+struct HistoryMatch {
+  std::size_t skipped = 0;
+  InsertMode found;
+};
+
+// The nearest line of `lines` (nearest first) that holds `term`, matched as findInLine
+// does. Stored lines are searched as UTF-8 and turned into graphemes only when their
+// bytes hold the term, so a search over a long history allocates almost nothing.
+std::optional<HistoryMatch> findInHistLines(const Graphemes& term, const HistLines& lines);
+
+// The search primitive for every history search. Walks from the line shown (not
+// included) towards older lines (Reverse) or newer ones (Forward) to the nearest one
+// that holds term. Gives that line, with the cursor at the match, and the position at
+// it, in which `current` (the line shown, as edited) keeps its place. Absent when no
+// line holds the term: the position is then unchanged. Usage, from a command:
+//   if (auto hit = searchHistoryFor(term, d, listSave(s), m.histLog)) {
+//     m.histLog = hit->second;  // then show hit->first
+//   }
+std::optional<std::pair<InsertMode, HistLog>> searchHistoryFor(const Graphemes& term, Direction d,
+                                                               const Graphemes& current, const HistLog& h);
+
 // Searches older lines for the term of s: from the found line itself when
 // `includeCurrent`, else from the nearest older line. Gives the new state and the
 // history positioned at the line found; the lines passed over and the found line of s

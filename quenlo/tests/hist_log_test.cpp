@@ -1,0 +1,119 @@
+#include "command/hist_log.hpp"
+
+#include <gtest/gtest.h>
+
+#include "command/history_search.hpp"
+
+namespace quenlo {
+namespace {
+
+using Texts = std::vector<std::u32string>;
+
+Graphemes gs(std::u32string_view s) { return stringToGraphemes(s); }
+
+Texts texts(const HistLines& lines) {
+  Texts out;
+  for (const Graphemes& l : lines.toList()) out.push_back(graphemesToString(l));
+  return out;
+}
+
+// Entries that the stored form keeps as bytes while the editor shows other text.
+const std::vector<std::string> kAwkward = {
+    "cafe\xCC\x81",        // a combining mark joins its letter
+    "\xEF\xBF\xBD" "bad",  // a byte already replaced
+    "\xE6\x97\xA5\xE6\x9C\xAC",  // wide characters
+    "\xCC\x81lead",        // a leading mark is dropped
+    "ab\x01" "cd",         // U+0001 is dropped
+    "plain",
+};
+
+TEST(HistLog, SteppingShowsEachEntryAsItsGraphemesAndKeepsEdits) {
+  const History h = History::fromLines(kAwkward, std::nullopt);
+  HistLog at = histLog(h);
+  Graphemes shown = gs(U"typed");
+  for (const std::string& entry : kAwkward) {
+    auto step = prevHistoryM(shown, at);
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->first, entryGraphemes(entry));
+    shown = step->first;
+    at = step->second;
+  }
+  EXPECT_FALSE(prevHistoryM(shown, at));
+  EXPECT_EQ(texts(at.futureHistory), (Texts{U"abcd", U"lead", U"日本", U"\uFFFDbad",
+                                            U"cafe\u0301", U"typed"}));
+
+  // Edit the oldest line shown, walk away in both directions and come back.
+  at = mirror(at);
+  auto newer = prevHistoryM(gs(U"edited"), at);
+  ASSERT_TRUE(newer);
+  auto back = prevHistoryM(newer->first, mirror(newer->second));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->first, gs(U"edited"));
+  // The unchanged entries are still read from the store: the whole side is one run.
+  EXPECT_EQ(back->second.futureHistory.segments().size(), 2u);  // the run and "typed"
+}
+
+TEST(HistLog, StepBackManyEqualsSteppingOneAtATime) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 40; ++i) lines.push_back("line " + std::to_string(i));
+  HistLog start = histLog(History::fromLines(lines, std::nullopt));
+  // Some edited lines among the stored ones.
+  start = prevHistoryM(gs(U"x"), prevHistoryM(gs(U"typed"), start)->second)->second;
+  for (std::size_t steps : {1u, 2u, 7u, 38u}) {
+    Graphemes shown = gs(U"now");
+    HistLog one = start;
+    for (std::size_t i = 0; i < steps; ++i) {
+      auto step = prevHistoryM(shown, one);
+      shown = step->first;
+      one = step->second;
+    }
+    auto [line, many] = stepBack(gs(U"now"), steps, start);
+    EXPECT_EQ(line, shown) << steps;
+    EXPECT_EQ(texts(many.pastHistory), texts(one.pastHistory)) << steps;
+    EXPECT_EQ(texts(many.futureHistory), texts(one.futureHistory)) << steps;
+  }
+}
+
+TEST(HistLog, SearchMatchesGraphemesNotBytes) {
+  const HistLines lines = HistLines::stored(History::fromLines(kAwkward, std::nullopt));
+  struct Case {
+    std::u32string term;
+    std::optional<std::size_t> skipped;
+    std::u32string before;  // the text before the cursor at the match
+  };
+  const Case cases[] = {
+      {U"cafe", std::nullopt, U""},      // the e carries a mark
+      {U"fe\u0301", 0, U"ca"},
+      {U"\uFFFDb", 1, U""},
+      {U"本", 2, U"日"},
+      {U"lead", 3, U""},
+      {U"bc", 4, U"a"},                   // across the dropped U+0001
+      {U"ain", 5, U"pl"},
+      {U"nowhere", std::nullopt, U""},
+  };
+  for (const Case& c : cases) {
+    auto found = findInHistLines(gs(c.term), lines);
+    ASSERT_EQ(found.has_value(), c.skipped.has_value()) << c.term.size();
+    if (!found) continue;
+    EXPECT_EQ(found->skipped, *c.skipped);
+    EXPECT_EQ(graphemesToString(detail::reverse(found->found.before)), c.before);
+  }
+}
+
+TEST(History, VersionsShareTheStoreWithoutSeeingEachOther) {
+  const History base = History::fromLines({"b", "a"}, std::nullopt);
+  const History one = addHistory("one", base);
+  const History two = addHistory("two", base);  // an older version: copied
+  const History three = addHistory("three", one);
+  EXPECT_EQ(historyLines(base), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(historyLines(two), (std::vector<std::string>{"two", "b", "a"}));
+  EXPECT_EQ(historyLines(three), (std::vector<std::string>{"three", "one", "b", "a"}));
+
+  // Under a cap the dropped entries are let go now and then; the kept ones stay.
+  History capped = stifleHistory(3, emptyHistory);
+  for (int i = 0; i < 500; ++i) capped = addHistory(std::to_string(i), capped);
+  EXPECT_EQ(historyLines(capped), (std::vector<std::string>{"499", "498", "497"}));
+}
+
+}  // namespace
+}  // namespace quenlo
