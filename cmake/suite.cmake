@@ -38,7 +38,12 @@ function(suite_add_library lib)
   target_include_directories(${lib} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                              PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/cbits)
   target_link_libraries(${lib} PRIVATE suite_options platform)
+  suite_version_library(${lib})
+  # Installed once the library's folder has said all it has to say about the target.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL suite_install_library [[${lib}]])")
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
 
 # suite_add_test_dir(<lib>): the test binary of a library from every tests/*.cpp.
 function(suite_add_test_dir lib)

@@ -1,0 +1,156 @@
+# Installing the libraries: shared objects with a version and an soname, public headers,
+# one CMake package per library (namespaced imported targets), an umbrella package that
+# finds them all, and a pkg-config file per library.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# While the major version is 0 every minor release may break the binary interface.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(SUITE_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  set(SUITE_VERSION_COMPATIBILITY SameMinorVersion)
+else()
+  set(SUITE_SOVERSION ${PROJECT_VERSION_MAJOR})
+  set(SUITE_VERSION_COMPATIBILITY SameMajorVersion)
+endif()
+
+# The platform headers that installed headers need live beside the libraries' own,
+# in a folder of the suite so that a generic name takes no place of the system's.
+set(SUITE_PLATFORM_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/${PROJECT_NAME})
+set(SUITE_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake)
+set(SUITE_TEMPLATES ${CMAKE_CURRENT_LIST_DIR})
+
+# suite_version_library(<lib>): the project's version and soname, the C++20 requirement,
+# and the include folders as an installed user sees them.
+function(suite_version_library lib)
+  set_target_properties(${lib} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${SUITE_SOVERSION}
+                                          INSTALL_RPATH "$ORIGIN")
+  target_compile_features(${lib} PUBLIC cxx_std_20)
+  target_include_directories(${lib} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+                             $<INSTALL_INTERFACE:${SUITE_PLATFORM_INCLUDEDIR}>)
+endfunction()
+
+# The platform headers reached from <headers>, following the platform's own includes.
+function(suite_platform_headers_used out)
+  set(pending ${ARGN})
+  set(found)
+  get_target_property(platform_includes platform INTERFACE_INCLUDE_DIRECTORIES)
+  while(pending)
+    list(POP_FRONT pending header)
+    file(STRINGS ${header} lines REGEX "^#include \"platform/")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^#include \"(platform/[^\"]+)\".*" "\\1" name "${line}")
+      if(NOT name IN_LIST found)
+        list(APPEND found ${name})
+        list(APPEND pending ${platform_includes}/${name})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# suite_install_library(<lib>): runs at the end of the library's folder.
+function(suite_install_library lib)
+  set(include_dir ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${include_dir}/*.hpp ${include_dir}/*.h)
+
+  # Public headers that include platform headers make those part of the interface.
+  suite_platform_headers_used(platform_headers ${headers})
+  get_target_property(platform_includes platform INTERFACE_INCLUDE_DIRECTORIES)
+  if(platform_headers)
+    target_include_directories(${lib} INTERFACE ${platform_includes})
+  endif()
+
+  # Include folders of the source tree hold only inside the build.
+  get_target_property(includes ${lib} INTERFACE_INCLUDE_DIRECTORIES)
+  set(rewritten)
+  foreach(dir IN LISTS includes)
+    if(dir MATCHES "^\\$<(BUILD|INSTALL)_INTERFACE:")
+      list(APPEND rewritten "${dir}")
+    else()
+      list(APPEND rewritten "$<BUILD_INTERFACE:${dir}>")
+    endif()
+  endforeach()
+  set_target_properties(${lib} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${rewritten}")
+
+  # Headers that use Boost make the Boost headers part of the interface.
+  set(uses_boost FALSE)
+  foreach(header IN LISTS headers)
+    file(STRINGS ${header} boost_lines REGEX "^#include <boost/")
+    if(boost_lines)
+      set(uses_boost TRUE)
+    endif()
+  endforeach()
+  if(uses_boost)
+    find_package(Boost 1.81 CONFIG REQUIRED)
+    target_link_libraries(${lib} INTERFACE Boost::headers)
+  endif()
+
+  # What the installed package must find again, from what the target hands on to its users.
+  get_target_property(links ${lib} INTERFACE_LINK_LIBRARIES)
+  set(find_lines)
+  set(pc_requires)
+  set(pc_libs "-L\${libdir} -l${lib}")
+  foreach(link IN LISTS links)
+    if(link MATCHES "^PkgConfig::(.+)$")
+      set(module ${${CMAKE_MATCH_1}_MODULE_NAME})
+      string(APPEND find_lines "find_dependency(PkgConfig)\n"
+             "if(NOT TARGET ${link})\n  pkg_check_modules(${CMAKE_MATCH_1} REQUIRED IMPORTED_TARGET ${module})\nendif()\n")
+      list(APPEND pc_requires ${module})
+    elseif(link STREQUAL "Threads::Threads")
+      string(APPEND find_lines "find_dependency(Threads)\n")
+      string(APPEND pc_libs " -pthread")
+    elseif(link STREQUAL "Boost::headers")
+      string(APPEND find_lines "find_dependency(Boost ${Boost_VERSION} CONFIG)\n")
+    elseif(TARGET ${link} AND NOT link MATCHES "::")
+      # Another library of the suite.
+      string(APPEND find_lines "find_dependency(${link} ${PROJECT_VERSION} EXACT CONFIG\n"
+             "                PATHS \${CMAKE_CURRENT_LIST_DIR}/.. NO_DEFAULT_PATH)\n")
+      list(APPEND pc_requires ${link})
+    endif()
+  endforeach()
+
+  install(TARGETS ${lib} EXPORT ${lib}-targets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(DIRECTORY ${include_dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  foreach(name IN LISTS platform_headers)
+    get_filename_component(subdir ${name} DIRECTORY)
+    install(FILES ${platform_includes}/${name} DESTINATION ${SUITE_PLATFORM_INCLUDEDIR}/${subdir})
+  endforeach()
+
+  set(package_dir ${SUITE_CMAKEDIR}/${lib})
+  install(EXPORT ${lib}-targets NAMESPACE ${lib}:: DESTINATION ${package_dir})
+  set(SUITE_LIBRARY ${lib})
+  set(SUITE_DEPENDENCIES "${find_lines}")
+  set(generated ${CMAKE_BINARY_DIR}/package/${lib})
+  configure_package_config_file(${SUITE_TEMPLATES}/library-config.cmake.in ${generated}/${lib}-config.cmake
+                                INSTALL_DESTINATION ${package_dir})
+  write_basic_package_version_file(${generated}/${lib}-config-version.cmake
+                                   COMPATIBILITY ${SUITE_VERSION_COMPATIBILITY})
+  install(FILES ${generated}/${lib}-config.cmake ${generated}/${lib}-config-version.cmake
+          DESTINATION ${package_dir})
+
+  list(JOIN pc_requires ", " SUITE_PC_REQUIRES)
+  set(SUITE_PC_LIBS "${pc_libs}")
+  # The file names its prefix from where it lies, so an installed tree may be moved.
+  file(RELATIVE_PATH SUITE_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  string(REGEX REPLACE "/$" "" SUITE_PC_PREFIX "${SUITE_PC_PREFIX}")
+  configure_file(${SUITE_TEMPLATES}/library.pc.in ${generated}/${lib}.pc @ONLY)
+  install(FILES ${generated}/${lib}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+  set_property(GLOBAL APPEND PROPERTY SUITE_INSTALLED_LIBRARIES ${lib})
+endfunction()
+
+# suite_install_umbrella(): the package that finds every installed library, or the
+# components asked for. Called once, after every library's folder.
+function(suite_install_umbrella)
+  get_property(SUITE_LIBRARIES GLOBAL PROPERTY SUITE_INSTALLED_LIBRARIES)
+  set(package_dir ${SUITE_CMAKEDIR}/${PROJECT_NAME})
+  set(generated ${CMAKE_BINARY_DIR}/package/${PROJECT_NAME})
+  configure_package_config_file(${SUITE_TEMPLATES}/suite-config.cmake.in
+                                ${generated}/${PROJECT_NAME}-config.cmake INSTALL_DESTINATION ${package_dir})
+  write_basic_package_version_file(${generated}/${PROJECT_NAME}-config-version.cmake
+                                   COMPATIBILITY ${SUITE_VERSION_COMPATIBILITY})
+  install(FILES ${generated}/${PROJECT_NAME}-config.cmake ${generated}/${PROJECT_NAME}-config-version.cmake
+          DESTINATION ${package_dir})
+endfunction()

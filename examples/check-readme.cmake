@@ -1,0 +1,16 @@
+# Fails when a program of this folder is not shown, as it is, in the README.
+#   cmake -DREADME=<README.md> -DEXAMPLES=<folder> -P check-readme.cmake
+file(READ ${README} readme)
+file(GLOB examples ${EXAMPLES}/*.cpp)
+set(stale)
+foreach(example IN LISTS examples)
+  file(READ ${example} code)
+  string(FIND "${readme}" "```cpp\n${code}```" at)
+  if(at EQUAL -1)
+    get_filename_component(name ${example} NAME)
+    list(APPEND stale ${name})
+  endif()
+endforeach()
+if(stale)
+  message(FATAL_ERROR "The README does not show these examples as they are: ${stale}")
+endif()

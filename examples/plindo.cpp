@@ -1,0 +1,14 @@
+// A vector of strings copied into a compact region of its own.
+#include <iostream>
+#include <memory_resource>
+#include <string>
+#include <vector>
+
+#include "plindo/compact.hpp"
+
+int main() {
+  const std::pmr::vector<std::pmr::string> words{"compact", "regions", "hold", "whole", "values"};
+  const auto region = plindo::compact(words);
+  for (const auto& w : plindo::getCompact(region)) std::cout << w << ' ';
+  std::cout << "\n" << plindo::compactSize(region) << " bytes\n";
+}
