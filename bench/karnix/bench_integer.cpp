@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "karnix/integer.hpp"
 
 // Counts every heap allocation of the process, the library's included (not under
@@ -137,10 +138,7 @@ SMALL_BENCH(QuotRem, Range::Div, r = x / y; benchmark::DoNotOptimize(x % y),
 // ---- Large values ----
 
 Integer randomInteger(std::size_t limbs, std::uint64_t seed) {
-  std::mt19937_64 gen(seed);
-  return integerFromBigNatRaw(withNewWordArrayRaw(limbs, [&](MutableWordArray& m) {
-    for (std::size_t i = 0; i < limbs; ++i) m[i] = gen() | (i + 1 == limbs ? Word{1} << 63 : 0);
-  }));
+  return integerFromBigNatRaw(karnix_bench::randomMagnitude(limbs, seed));
 }
 
 struct MpzOf {

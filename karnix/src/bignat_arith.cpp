@@ -1,5 +1,7 @@
 // Magnitude arithmetic: short cuts here, the general cases in the backend.
 #include <algorithm>
+#include <bit>
+#include <optional>
 
 #include "backend.hpp"
 #include "karnix/bignat.hpp"
@@ -12,19 +14,52 @@ namespace {
 const BigNatRaw& longerFirst(const BigNatRaw& a, const BigNatRaw& b) { return b.size() > a.size() ? b : a; }
 const BigNatRaw& shorterSecond(const BigNatRaw& a, const BigNatRaw& b) { return b.size() > a.size() ? a : b; }
 
+// Number of significant bits of a non-zero magnitude.
+Word bitLength(const BigNatRaw& a) noexcept { return 64 * a.size() - std::countl_zero(a[a.size() - 1]); }
+
+// floor(a / 2^t), which the caller knows to be below 2^128.
+detail::UInt128 bitsFrom(const BigNatRaw& a, Word t) noexcept {
+  std::size_t i = t / 64;
+  unsigned r = t % 64;
+  auto at = [&](std::size_t k) -> detail::UInt128 { return k < a.size() ? a[k] : 0; };
+  detail::UInt128 low = at(i) | (at(i + 1) << 64);
+  if (r == 0) return low;
+  return (low >> r) | (at(i + 2) << (128 - r));
+}
+
+// The quotient n / d read from the top bits alone, when it fits a word and the top
+// bits settle it: with D the top 64 bits of d and N the bits of n from the same
+// place, n / d lies between N / (D + 1) and (N + 1) / D, so when floor(N / (D + 1))
+// equals floor(N / D) that is the quotient. Such quotients are common (a number
+// divided by one of nearly its size) and cost a whole division otherwise.
+std::optional<Word> smallQuotient(const BigNatRaw& n, const BigNatRaw& d) noexcept {
+  if (d.size() < 2) return std::nullopt;
+  Word dBits = bitLength(d), nBits = bitLength(n);
+  if (nBits - dBits > 63) return std::nullopt;  // the quotient may not fit a word
+  Word t = dBits - 64;
+  auto top = static_cast<Word>(bitsFrom(d, t));
+  detail::UInt128 num = bitsFrom(n, t);
+  detail::UInt128 high = num / top;
+  detail::UInt128 low = num / (static_cast<detail::UInt128>(top) + 1);
+  if (high != low) return std::nullopt;
+  return static_cast<Word>(high);
+}
+
 }  // namespace
 
+// A sum of normalised operands is normalised once the carry word is written or
+// dropped, which the backend does: no trimming pass.
 BigNatRaw bigNatAdd(const BigNatRaw& a, const BigNatRaw& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
-  return withNewWordArrayTrimmedRaw(std::max(a.size(), b.size()) + 1,
-                                    [&](MutableWordArray& r) { backend::bignat_add(r, a, b); });
+  return withNewWordArrayRaw(std::max(a.size(), b.size()) + 1,
+                             [&](MutableWordArray& r) { backend::bignat_add(r, a, b); });
 }
 
 BigNatRaw bigNatAddWordRaw(const BigNatRaw& a, Word w) {
   if (w == 0) return a;
   if (a.empty()) return wordArrayFromWordRaw(w);
-  return withNewWordArrayTrimmedRaw(a.size() + 1, [&](MutableWordArray& r) { backend::bignat_add_word(r, a, w); });
+  return withNewWordArrayRaw(a.size() + 1, [&](MutableWordArray& r) { backend::bignat_add_word(r, a, w); });
 }
 
 std::optional<BigNatRaw> bigNatSub(const BigNatRaw& a, const BigNatRaw& b) {
@@ -124,6 +159,7 @@ BigNatRaw bigNatQuot(const BigNatRaw& n, const BigNatRaw& d) {
   if (order < 0) return bigNatZeroRaw();
   if (order == 0) return bigNatOneRaw();
   if (d.size() == 1) return bigNatQuotWordRaw(n, d[0]);
+  if (std::optional<Word> q = smallQuotient(n, d)) return bigNatFromWordRaw(*q);
   return withNewWordArrayTrimmedRaw(n.size() - d.size() + 1,
                                     [&](MutableWordArray& q) { backend::bignat_quot(q, n, d); });
 }

@@ -21,6 +21,29 @@ Integer signedOf(bool negative, BigNatRaw m) { return integerFromBigNatSignRaw(n
 // A big magnitude times a word, which stays big: no normalising needed.
 Integer bigWithSign(bool negative, BigNatRaw m) { return negative ? IN(std::move(m)) : IP(std::move(m)); }
 
+// b^e mod m for an odd one-word modulus m > 1 and b < m, by Montgomery multiplication:
+// products are reduced with two multiplications instead of a division.
+Word powModOddWord(Word b, Word e, Word m) noexcept {
+  Word inv = m;  // m * m = 1 (mod 8): three bits right, and each step doubles them
+  for (int i = 0; i < 5; ++i) inv *= 2 - m * inv;
+  Word negInv = Word{0} - inv;
+  // t / 2^64 mod m, for t < m * 2^64.
+  auto reduce = [&](UInt128 t) noexcept {
+    auto lo = static_cast<Word>(t);
+    UInt128 um = static_cast<UInt128>(lo * negInv) * m;
+    // The low words sum to 0 mod 2^64, with a carry exactly when lo is not zero.
+    UInt128 r = (t >> 64) + (um >> 64) + (lo != 0);
+    return static_cast<Word>(r >= m ? r - m : r);
+  };
+  Word base = static_cast<Word>((static_cast<UInt128>(b) << 64) % m);
+  Word acc = static_cast<Word>((static_cast<UInt128>(1) << 64) % m);
+  for (int bit = 63 - std::countl_zero(e); bit >= 0; --bit) {
+    acc = reduce(static_cast<UInt128>(acc) * acc);
+    if ((e >> bit) & 1) acc = reduce(static_cast<UInt128>(acc) * base);
+  }
+  return reduce(acc);
+}
+
 }  // namespace
 
 // ---- Multiplication ----
@@ -165,6 +188,11 @@ std::optional<Natural> integerPowModRaw(const Integer& b, const Integer& e, cons
     return naturalZero();
   }
   if (integerIsOne(b)) return naturalOne();
+  if (b.isIS() && e.isIS() && e.small() > 0 && m.isNS() && (m.word() & 1) != 0) {
+    Word r = wordFromAbsIntRaw(b.small()) % m.word();
+    if (b.small() < 0 && r != 0) r = m.word() - r;
+    return NS(powModOddWord(r, static_cast<Word>(e.small()), m.word()));
+  }
   if (!integerIsNegativeRaw(e)) return backend::integer_powmod(b, integerToNatural(e), m);
   auto r = integerRecipModRaw(b, m);
   if (!r) return std::nullopt;

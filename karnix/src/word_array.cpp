@@ -1,5 +1,6 @@
 #include "karnix/word_array.hpp"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,28 +18,55 @@ namespace detail {
 
 namespace {
 
-// Small blocks freed on a thread are kept there for the next result of the same
-// capacity: immutable results make allocation the main cost of small operations.
-// Under AddressSanitizer the words of a kept block are poisoned, so a use after the
-// last reference is still reported.
-constexpr std::size_t kCachedWords = 32;
-constexpr unsigned kBlocksPerCapacity = 8;
+// Blocks freed on a thread are kept there for the next result of the same size class:
+// immutable results make allocation the main cost of small operations, and large
+// results that come and go (a number growing by a word at a time) would otherwise
+// make the C library hand memory back to the system and fault it in again.
+// Capacities up to kExactWords are exact; above, four size classes per power of two
+// (at most 25% slack), up to kLargestCached words; bigger blocks are not kept.
+// Under AddressSanitizer the words of a kept block, and the slack above a block's
+// size, are poisoned, so a use after the last reference or past the end is reported.
+constexpr std::size_t kExactWords = 32;
+constexpr unsigned kClassesPerOctave = 4;
+constexpr unsigned kLargestCachedLog = 20;
+constexpr std::size_t kLargestCached = std::size_t{1} << kLargestCachedLog;
+// The exact classes 0 .. 32, then four per octave from 2^5 to kLargestCached.
+constexpr std::size_t kClasses = kExactWords + 1 + kClassesPerOctave * (kLargestCachedLog - 5);
+constexpr unsigned kBlocksPerClass = 8;
+// Words a thread may keep in blocks above kExactWords.
+constexpr std::size_t kLargeBudgetWords = std::size_t{1} << 19;
+
+struct SizeClass {
+  std::size_t index;     // kClasses for blocks that are never kept
+  std::size_t capacity;  // words allocated
+};
+
+SizeClass sizeClassOf(std::size_t words) noexcept {
+  if (words <= kExactWords) return {words, words};
+  if (words > kLargestCached) return {kClasses, words};
+  // 2^e < words <= 2^(e+1), in steps of 2^(e-2).
+  unsigned e = static_cast<unsigned>(std::bit_width(words - 1)) - 1;
+  std::size_t step = std::size_t{1} << (e - 2);
+  std::size_t steps = (words + step - 1) / step;  // 5 .. 8
+  return {kExactWords + 1 + (e - 5) * kClassesPerOctave + (steps - 5), steps * step};
+}
 
 struct BlockCache {
-  WordBlock* head[kCachedWords + 1];
-  unsigned count[kCachedWords + 1];
+  WordBlock* head[kClasses];
+  unsigned count[kClasses];
+  std::size_t largeWords;
   bool alive;
 };
 
 // Zero-initialised, so reaching it needs no guard; initial-exec keeps the access cheap.
 __attribute__((tls_model("initial-exec"))) thread_local BlockCache tCache;
 
-void poisonWords(WordBlock* block) noexcept {
-  ASAN_POISON_MEMORY_REGION(block->words(), block->capacity * sizeof(Word));
+void poisonWords(WordBlock* block, std::size_t from) noexcept {
+  ASAN_POISON_MEMORY_REGION(block->words() + from, (block->capacity - from) * sizeof(Word));
 }
 
-void unpoisonWords(WordBlock* block) noexcept {
-  ASAN_UNPOISON_MEMORY_REGION(block->words(), block->capacity * sizeof(Word));
+void unpoisonWords(WordBlock* block, std::size_t upTo) noexcept {
+  ASAN_UNPOISON_MEMORY_REGION(block->words(), upTo * sizeof(Word));
 }
 
 void freeMemory(WordBlock* block) noexcept {
@@ -51,10 +79,10 @@ struct BlockCacheOwner {
   BlockCacheOwner() noexcept { tCache.alive = true; }
   ~BlockCacheOwner() {
     tCache.alive = false;
-    for (std::size_t c = 0; c <= kCachedWords; ++c) {
+    for (std::size_t c = 0; c < kClasses; ++c) {
       while (WordBlock* block = tCache.head[c]) {
         tCache.head[c] = block->nextFree;
-        unpoisonWords(block);
+        unpoisonWords(block, block->capacity);
         freeMemory(block);
       }
     }
@@ -69,43 +97,65 @@ void startCache() noexcept {
 }  // namespace
 
 WordBlock* allocateWordBlock(std::size_t words) {
-  if (words <= kCachedWords && tCache.head[words] != nullptr) {
-    WordBlock* block = tCache.head[words];
-    tCache.head[words] = block->nextFree;
-    --tCache.count[words];
-    unpoisonWords(block);
-    block->refs.store(1, std::memory_order_relaxed);
-    block->size = words;
-    return block;
+  SizeClass sc = sizeClassOf(words);
+  WordBlock* block = nullptr;
+  if (sc.index < kClasses && tCache.head[sc.index] != nullptr) {
+    block = tCache.head[sc.index];
+    tCache.head[sc.index] = block->nextFree;
+    --tCache.count[sc.index];
+    if (sc.index > kExactWords) tCache.largeWords -= block->capacity;
+  } else {
+    constexpr std::size_t kMaxWords = (SIZE_MAX - sizeof(WordBlock)) / sizeof(Word);
+    if (sc.capacity > kMaxWords) throw std::bad_alloc();
+    void* memory = std::malloc(sizeof(WordBlock) + sc.capacity * sizeof(Word));
+    if (memory == nullptr) throw std::bad_alloc();
+    block = new (memory) WordBlock;
+    block->capacity = sc.capacity;
+    block->nextFree = nullptr;
+    poisonWords(block, 0);
   }
-  constexpr std::size_t kMaxWords = (SIZE_MAX - sizeof(WordBlock)) / sizeof(Word);
-  if (words > kMaxWords) throw std::bad_alloc();
-  void* memory = std::malloc(sizeof(WordBlock) + words * sizeof(Word));
-  if (memory == nullptr) throw std::bad_alloc();
-  auto* block = new (memory) WordBlock;
+  unpoisonWords(block, words);
   block->refs.store(1, std::memory_order_relaxed);
   block->size = words;
-  block->capacity = words;
-  block->nextFree = nullptr;
   return block;
 }
 
 void freeWordBlock(WordBlock* block) noexcept {
-  std::size_t c = block->capacity;
-  if (c <= kCachedWords && tCache.count[c] < kBlocksPerCapacity) {
+  SizeClass sc = sizeClassOf(block->capacity);
+  bool large = sc.index > kExactWords;
+  if (sc.index < kClasses && tCache.count[sc.index] < kBlocksPerClass &&
+      (!large || tCache.largeWords + block->capacity <= kLargeBudgetWords)) {
     if (!tCache.alive) startCache();
     if (tCache.alive) {
-      poisonWords(block);
-      block->nextFree = tCache.head[c];
-      tCache.head[c] = block;
-      ++tCache.count[c];
+      poisonWords(block, 0);
+      block->nextFree = tCache.head[sc.index];
+      tCache.head[sc.index] = block;
+      ++tCache.count[sc.index];
+      if (large) tCache.largeWords += block->capacity;
       return;
     }
   }
+  unpoisonWords(block, block->capacity);
   freeMemory(block);
 }
 
 }  // namespace detail
+
+Word* WordArray::reuseInPlace(std::size_t words) noexcept {
+  // One reference means this array alone holds the block: no other thread can be
+  // reading it, nor take a copy meanwhile.
+  if (block_ == nullptr || block_->capacity < words || block_->refs.load(std::memory_order_acquire) != 1) {
+    return nullptr;
+  }
+  detail::unpoisonWords(block_, words);
+  block_->size = words;
+  return block_->words();
+}
+
+void WordArray::shrinkInPlace(std::size_t words) noexcept {
+  block_->size = words;
+  detail::poisonWords(block_, words);
+}
 
 namespace {
 

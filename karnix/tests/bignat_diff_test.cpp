@@ -121,6 +121,37 @@ TEST_F(BigNatDiff, Division) {
   }
 }
 
+// Quotients of one word, which can be settled from the top bits: n = q * d + r with
+// remainders at both ends of their range and divisors whose top bits are all ones.
+TEST_F(BigNatDiff, QuotientsOfOneWord) {
+  auto magnitudeOf = [](const Mpz& z) {
+    std::size_t n = mpz_size(z.get());
+    return withNewWordArrayRaw(n, [&](MutableWordArray& m) {
+      if (n > 0) mpz_export(m.data(), nullptr, -1, sizeof(Word), 0, 0, z.get());
+    });
+  };
+  for (int i = 0; i < 4 * kRounds; ++i) {
+    BigNatRaw d = rnd.next(12);
+    if (d.size() < 2) d = bigNatFromWord2Raw(~Word{0}, rnd.word());
+    Word q = i % 3 == 0 ? rnd.word() : rnd.word() % 16;
+    Mpz zd(d), zq(q), zr, zn, want;
+    switch (i % 4) {
+      case 0:
+        mpz_sub_ui(zr.get(), zd.get(), 1);  // the largest remainder
+        break;
+      case 1:
+        break;  // no remainder
+      default:
+        mpz_tdiv_r(zr.get(), Mpz(rnd.next(d.size())).get(), zd.get());
+    }
+    mpz_mul(zn.get(), zq.get(), zd.get());
+    mpz_add(zn.get(), zn.get(), zr.get());
+    BigNatRaw n = magnitudeOf(zn);
+    mpz_tdiv_q(want.get(), zn.get(), zd.get());
+    expectSame(bigNatQuot(n, d), want, "quot");
+  }
+}
+
 TEST_F(BigNatDiff, GcdLcmPowMod) {
   for (int i = 0; i < kRounds; ++i) {
     // A shared factor makes the gcd non-trivial.

@@ -140,6 +140,37 @@ TEST_F(IntegerDiff, GcdAndModular) {
   }
 }
 
+// One-word operands take a path of their own for odd moduli; moduli and bases near
+// the word's limits, negative bases, even moduli for contrast.
+TEST_F(IntegerDiff, PowerModuloOneWord) {
+  const Word moduli[] = {3, 5, 6, ~Word{0}, ~Word{0} - 1, (Word{1} << 63) + 1, (Word{1} << 63) - 1, 1000000007};
+  const Int exponents[] = {1, 2, 3, 64, INT64_MAX};
+  std::mt19937_64 g(4242);
+  for (int i = 0; i < 400; ++i) {
+    Word m = i < 40 ? moduli[i % std::size(moduli)] : g() | (i % 2 == 0 ? 1 : 0);
+    Int e = i < 40 ? exponents[(i / 8) % std::size(exponents)] : static_cast<Int>(g() >> (g() % 64));
+    if (m < 2 || e < 1) continue;
+    const Int bases[] = {static_cast<Int>(g()), -static_cast<Int>(g() >> 1), INT64_MIN, 2, -1 - static_cast<Int>(m % 7)};
+    Int b = bases[i % std::size(bases)];
+    Mpz zb, ze, zm, want;
+    mpz_set_si(zb.get(), b);
+    mpz_set_si(ze.get(), e);
+    mpz_set_ui(zm.get(), m);
+    mpz_powm(want.get(), zb.get(), ze.get(), zm.get());
+    auto got = integerPowModRaw(Integer(b), Integer(e), Natural(m));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->word(), mpz_get_ui(want.get())) << b << "^" << e << " mod " << m;
+  }
+  // Powers that reach a multiple of the modulus on the way.
+  struct Case {
+    Int b, e;
+    Word m, want;
+  };
+  for (Case c : {Case{3, 2, 9, 0}, Case{15, 2, 45, 0}, Case{3, 5, 243, 0}, Case{6, 3, 27, 0}, Case{3, 3, 45, 27}}) {
+    EXPECT_EQ(integerPowModRaw(Integer(c.b), Integer(c.e), Natural(c.m))->word(), c.want) << c.b << "^" << c.e;
+  }
+}
+
 TEST_F(IntegerDiff, BitsInTwosComplement) {
   for (int i = 0; i < kRounds; ++i) {
     Operands<Integer> o(rnd.integer(), rnd.integer());

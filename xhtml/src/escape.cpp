@@ -1,5 +1,11 @@
-// Escaping of text. Most text has few characters to escape: bytes are classified 64 at a
-// time into a bit mask, and the plain runs between escapes are copied whole.
+// Escaping of text and attribute values. Most text has few characters to escape: bytes are
+// classified 64 at a time into a bit mask, and the plain runs between escapes are copied
+// whole.
+//
+// Besides < > & " and the code points from 128 on, the characters an XML parser would
+// change on reading are written as character references: CR in text (line ends are
+// normalised), and TAB, LF and CR in attribute values (they become spaces). The other
+// control characters are written unchanged.
 #include "escape.hpp"
 
 #include <algorithm>
@@ -20,20 +26,34 @@ namespace xhtml {
 
 namespace {
 
-bool needsEscape(unsigned char b) { return b >= 0x80 || b == '<' || b == '>' || b == '&' || b == '"'; }
+using detail::EscapeContext;
 
-// One bit per byte of p[0, 64): set where the byte is < > & " or from 128 on.
+template <EscapeContext Ctx>
+bool needsEscape(unsigned char b) {
+  if (b >= 0x80 || b == '<' || b == '>' || b == '&' || b == '"' || b == '\r') return true;
+  return Ctx == EscapeContext::Attribute && (b == '\t' || b == '\n');
+}
+
+// One bit per byte of p[0, 64): set where the byte needs escaping in the context.
+template <EscapeContext Ctx>
 std::uint64_t escapeMask64(const char* p) {
 #ifdef __SSE2__
   const __m128i lt = _mm_set1_epi8('<');
   const __m128i gt = _mm_set1_epi8('>');
   const __m128i amp = _mm_set1_epi8('&');
   const __m128i quot = _mm_set1_epi8('"');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i lf = _mm_set1_epi8('\n');
   std::uint64_t mask = 0;
   for (int block = 0; block < 4; ++block) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * block));
     __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
                                _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, quot)));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, cr));
+    if constexpr (Ctx == EscapeContext::Attribute) {
+      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)));
+    }
     // The top bit of each byte: a hit, or a byte from 128 on.
     auto bits = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, v))));
     mask |= bits << (16 * block);
@@ -42,7 +62,7 @@ std::uint64_t escapeMask64(const char* p) {
 #else
   std::uint64_t mask = 0;
   for (int k = 0; k < 64; ++k) {
-    if (needsEscape(static_cast<unsigned char>(p[k]))) mask |= std::uint64_t{1} << k;
+    if (needsEscape<Ctx>(static_cast<unsigned char>(p[k]))) mask |= std::uint64_t{1} << k;
   }
   return mask;
 #endif
@@ -68,6 +88,9 @@ constexpr std::array<NamedEscape, 128> kNamedEscapes = [] {
   table['>'] = {"&gt;", 4};
   table['&'] = {"&amp;", 5};
   table['"'] = {"&quot;", 6};
+  table['\t'] = {"&#9;", 4};
+  table['\n'] = {"&#10;", 5};
+  table['\r'] = {"&#13;", 5};
   return table;
 }();
 
@@ -133,6 +156,9 @@ class EscapeWriter {
   std::size_t pos_;
 };
 
+template <EscapeContext Ctx>
+void appendEscaped(std::string& out, std::string_view text);
+
 }  // namespace
 
 namespace detail {
@@ -142,7 +168,7 @@ void appendEscapedChar(std::string& out, char32_t c) {
   char* end;
   if (c >= 128) {
     end = writeCharRef(buf, c);
-  } else if (needsEscape(static_cast<unsigned char>(c))) {
+  } else if (needsEscape<EscapeContext::Text>(static_cast<unsigned char>(c))) {
     end = writeNamedEscape(buf, static_cast<unsigned char>(c));
   } else {
     buf[0] = static_cast<char>(c);
@@ -151,9 +177,22 @@ void appendEscapedChar(std::string& out, char32_t c) {
   out.append(buf, end);
 }
 
+void appendAttrValue(std::string& out, std::string_view text) { appendEscaped<EscapeContext::Attribute>(out, text); }
+
+std::string attrValueToHtmlString(std::string_view text) {
+  std::string out;
+  appendAttrValue(out, text);
+  return out;
+}
+
 }  // namespace detail
 
-void appendHtmlString(std::string& out, std::string_view text) {
+void appendHtmlString(std::string& out, std::string_view text) { appendEscaped<EscapeContext::Text>(out, text); }
+
+namespace {
+
+template <EscapeContext Ctx>
+void appendEscaped(std::string& out, std::string_view text) {
   const char* p = text.data();
   const auto* bytes = reinterpret_cast<const unsigned char*>(p);
   const std::size_t n = text.size();
@@ -167,7 +206,7 @@ void appendHtmlString(std::string& out, std::string_view text) {
     if (cur >= i + 64) continue;  // a character escaped in the previous block reached past this one
     // At most 64 escapes of 12 bytes, and the 64-byte copies.
     w.room(64 * 12 + 64);
-    for (std::uint64_t mask = escapeMask64(p + i); mask != 0; mask &= mask - 1) {
+    for (std::uint64_t mask = escapeMask64<Ctx>(p + i); mask != 0; mask &= mask - 1) {
       const std::size_t j = i + static_cast<std::size_t>(__builtin_ctzll(mask));
       if (j < cur) continue;  // a later byte of a character already escaped
       copy64(w.room(0), p + cur);
@@ -182,7 +221,7 @@ void appendHtmlString(std::string& out, std::string_view text) {
   }
   // The last bytes, one at a time.
   for (std::size_t k = std::max(cur, i); k < n;) {
-    if (!needsEscape(bytes[k])) {
+    if (!needsEscape<Ctx>(bytes[k])) {
       ++k;
       continue;
     }
@@ -194,6 +233,8 @@ void appendHtmlString(std::string& out, std::string_view text) {
   if (cur < n) w.copy(p + cur, n - cur);
   w.finish();
 }
+
+}  // namespace
 
 std::string stringToHtmlString(std::string_view text) {
   std::string out;

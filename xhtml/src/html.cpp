@@ -5,26 +5,26 @@
 #include <memory>
 
 #include "escape.hpp"
-#include "html_node.hpp"
+#include "forest_node.hpp"
 #include "xhtml/internals.hpp"
 
 namespace xhtml {
 
 namespace detail {
 
-HtmlNode::~HtmlNode() {
-  std::vector<std::shared_ptr<const HtmlNode>> pending;
+ForestNode::~ForestNode() {
+  std::vector<std::shared_ptr<const ForestNode>> pending;
   detachChildren(pending);
   while (!pending.empty()) {
-    std::shared_ptr<const HtmlNode> node = std::move(pending.back());
+    std::shared_ptr<const ForestNode> node = std::move(pending.back());
     pending.pop_back();
     // Every node is made non-const (makeNode), so taking its children apart is sound
     // once nobody else shares it; it is then destroyed with nothing left below it.
-    if (node.use_count() == 1) const_cast<HtmlNode&>(*node).detachChildren(pending);
+    if (node.use_count() == 1) const_cast<ForestNode&>(*node).detachChildren(pending);
   }
 }
 
-void HtmlNode::detachChildren(std::vector<std::shared_ptr<const HtmlNode>>& pending) {
+void ForestNode::detachChildren(std::vector<std::shared_ptr<const ForestNode>>& pending) {
   auto detach = [&](Html& h) {
     if (auto& p = HtmlAccess::pointer(h)) pending.push_back(std::move(p));
   };
@@ -42,14 +42,14 @@ void HtmlNode::detachChildren(std::vector<std::shared_ptr<const HtmlNode>>& pend
 
 namespace {
 
-Html fromParts(std::vector<Html> parts) { return HtmlAccess::make(std::make_shared<HtmlNode>(std::move(parts))); }
+Html fromParts(std::vector<Html> parts) { return HtmlAccess::make(std::make_shared<ForestNode>(std::move(parts))); }
 
 // Calls f on every top-level element in order; the parts of a node are walked with an
-// explicit stack, since long chains of `+` make them deep.
+// explicit stack, since long chains of `|` make them deep.
 template <class F>
 void forEachTopLevel(const Html& h, F&& f) {
-  std::vector<std::pair<const HtmlNode*, std::size_t>> stack;
-  if (const HtmlNode* n = nodeOf(h)) stack.emplace_back(n, 0);
+  std::vector<std::pair<const ForestNode*, std::size_t>> stack;
+  if (const ForestNode* n = nodeOf(h)) stack.emplace_back(n, 0);
   while (!stack.empty()) {
     auto& [node, next] = stack.back();
     if (!node->elements().empty()) {
@@ -58,7 +58,7 @@ void forEachTopLevel(const Html& h, F&& f) {
     } else if (next == node->parts().size()) {
       stack.pop_back();
     } else {
-      const HtmlNode* child = nodeOf(node->parts()[next++]);
+      const ForestNode* child = nodeOf(node->parts()[next++]);
       stack.emplace_back(child, 0);
     }
   }
@@ -88,21 +88,21 @@ void throwNonPositiveMultiplier() { throw std::invalid_argument("stimes: positiv
 }  // namespace detail
 
 using detail::HtmlAccess;
-using detail::HtmlNode;
+using detail::ForestNode;
 
-Html::Html(HtmlElement element) : node_(std::make_shared<HtmlNode>(std::move(element))) {}
+Html::Html(HtmlElement element) : node_(std::make_shared<ForestNode>(std::move(element))) {}
 
 Html::Html(std::vector<HtmlElement> elements) {
   if (elements.size() == 1) {
-    node_ = std::make_shared<HtmlNode>(std::move(elements.front()));
+    node_ = std::make_shared<ForestNode>(std::move(elements.front()));
   } else if (!elements.empty()) {
-    node_ = std::make_shared<HtmlNode>(std::move(elements));
+    node_ = std::make_shared<ForestNode>(std::move(elements));
   }
 }
 
 Html Html::operator[](const std::vector<HtmlAttr>& attrs) const { return addAttrs(*this, attrs); }
 
-Html operator+(const Html& a, const Html& b) {
+Html operator|(const Html& a, const Html& b) {
   if (isNoHtml(a)) return b;
   if (isNoHtml(b)) return a;
   return detail::fromParts({a, b});
@@ -167,12 +167,12 @@ HtmlAttr intAttr(std::string name, std::int64_t value) {
 }
 
 HtmlAttr strAttr(std::string name, std::string_view value) {
-  return HtmlAttr{std::move(name), stringToHtmlString(value)};
+  return HtmlAttr{std::move(name), detail::attrValueToHtmlString(value)};
 }
 
 HtmlAttr htmlAttr(std::string name, const Html& value) {
   // Escaped like any other value: a quote inside the markup must not end the attribute.
-  return HtmlAttr{std::move(name), stringToHtmlString(renderHtmlFragment(value))};
+  return HtmlAttr{std::move(name), detail::attrValueToHtmlString(renderHtmlFragment(value))};
 }
 
 std::pair<std::string, std::string> htmlAttrPair(const HtmlAttr& attr) { return {attr.name, attr.value}; }

@@ -6,12 +6,12 @@
 #include <span>
 #include <ostream>
 
-#include "html_node.hpp"
+#include "forest_node.hpp"
 #include "xhtml/internals.hpp"
 
 namespace xhtml {
 
-using detail::HtmlNode;
+using detail::ForestNode;
 using detail::nodeOf;
 
 namespace {
@@ -29,7 +29,7 @@ class TreeWalk {
     drain();
   }
   void run(const Html& h) {
-    if (const HtmlNode* n = nodeOf(h)) stack_.push_back(Frame::sequence(n));
+    if (const ForestNode* n = nodeOf(h)) stack_.push_back(Frame::sequence(n));
     drain();
   }
 
@@ -40,7 +40,7 @@ class TreeWalk {
     const void* item;
     std::size_t next;
     bool closing() const { return next == kEndTag; }
-    static Frame sequence(const HtmlNode* n) { return {n, 0}; }
+    static Frame sequence(const ForestNode* n) { return {n, 0}; }
     static Frame endOf(const HtmlTag* t) { return {t, kEndTag}; }
   };
 
@@ -55,7 +55,7 @@ class TreeWalk {
     if (selfClosing) return;
     stack_.push_back(Frame::endOf(&t));
     ++level_;
-    if (const HtmlNode* n = nodeOf(t.markupContent)) stack_.push_back(Frame::sequence(n));
+    if (const ForestNode* n = nodeOf(t.markupContent)) stack_.push_back(Frame::sequence(n));
   }
 
   void drain() {
@@ -68,7 +68,7 @@ class TreeWalk {
         v_.close(*t, level_);
         continue;
       }
-      const auto* n = static_cast<const HtmlNode*>(f.item);
+      const auto* n = static_cast<const ForestNode*>(f.item);
       const std::size_t i = f.next++;
       const std::span<const HtmlElement> elements = n->elements();
       const std::span<const Html> parts = n->parts();

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "platform/show.hpp"
+#include "platform/show_list.hpp"
 #include "xhtml/internals.hpp"
 
 namespace xhtml {
@@ -21,13 +22,7 @@ std::string show(const HtmlAttr& a) { return a.name + "=" + platform::showString
 std::string showsPrec(int, const HtmlAttr& a) { return show(a); }
 
 std::string show(const std::vector<HtmlAttr>& as) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < as.size(); ++i) {
-    if (i != 0) out += ',';
-    out += show(as[i]);
-  }
-  out += ']';
-  return out;
+  return platform::showList(as, [](const HtmlAttr& a) { return show(a); });
 }
 
 std::ostream& operator<<(std::ostream& os, const Html& h) { return os << show(h); }

@@ -19,6 +19,7 @@ TEST(Escape, CharacterTable) {
       {"<>&\"'", "&lt;&gt;&amp;&quot;'"},
       {"&lt;", "&amp;lt;"},                      // no protection against double escaping
       {"\x7f\t\n\x01", "\x7f\t\n\x01"},          // control characters pass
+      {"a\r\nb\r", "a&#13;\nb&#13;"},              // a parser would drop CR from text
       {"\xc2\x80", "&#128;"},                    // U+0080, the first escaped code point
       {"caf\xc3\xa9", "caf&#233;"},
       {"\xe2\x82\xac", "&#8364;"},
@@ -61,6 +62,18 @@ TEST(Escape, AgreesWithByteLoopAtEveryOffset) {
   const char* alphabet[] = {"a", "b", " ", "<", ">", "&", "\"", "'", "\xc3\x80", "\xc3\xbf"};
   for (int i = 0; i < 100000; ++i) big += alphabet[rng() % 10];
   EXPECT_EQ(stringToHtmlString(big), escapeByteByByte(big));
+}
+
+TEST(Escape, AttributeValuesKeepTabsAndLineBreaks) {
+  // A parser turns TAB, LF and CR in attribute values into spaces unless they are
+  // character references; the other control characters stay as they are.
+  EXPECT_EQ(xhtml::strAttr("v", "a\tb\nc\rd\x01<\"").value, "a&#9;b&#10;c&#13;d\x01&lt;&quot;");
+  // Through the 64-byte blocks as well as the byte loop.
+  std::string longValue(300, 'x');
+  for (std::size_t i = 0; i < longValue.size(); i += 37) longValue[i] = "\t\n\r"[i % 3];
+  std::string expected;
+  for (char c : longValue) expected += c == '\t' ? "&#9;" : c == '\n' ? "&#10;" : c == '\r' ? "&#13;" : std::string(1, c);
+  EXPECT_EQ(xhtml::strAttr("v", longValue).value, expected);
 }
 
 TEST(Escape, AppendKeepsWhatIsThere) {

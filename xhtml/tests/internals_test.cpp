@@ -66,11 +66,24 @@ TEST(Conversion, CustomisationPoint) {
 }
 
 TEST(Concatenation, OrderAndEmptiness) {
-  Html h = toHtml("a") + itag("hr") + "b";
+  Html h = toHtml("a") | itag("hr") | "b";
   EXPECT_EQ(showHtmlFragment(h), "a<hr />b");
   EXPECT_EQ(countElements(h), 3u);
-  EXPECT_TRUE(isNoHtml(noHtml + noHtml));
-  EXPECT_EQ(showHtmlFragment(std::string("x") + noHtml), "x");
+  EXPECT_TRUE(isNoHtml(noHtml | noHtml));
+  EXPECT_EQ(showHtmlFragment(std::string("x") | noHtml), "x");
+}
+
+// Whether `a << b << c` compiles: C++ would group it as `(a << b) << c`.
+template <class A, class B, class C>
+concept NestsLeftToRight = requires(const A& a, const B& b, const C& c) { a << b << c; };
+
+TEST(Concatenation, GroupsLooserThanNesting) {
+  // The br goes beside the li, not into it.
+  EXPECT_EQ(showHtmlFragment(tag("ul") << (tag("li") << "a" | itag("br"))), "<ul><li>a</li><br /></ul>");
+  EXPECT_EQ(showHtmlFragment(tag("p") << "x" | "y" | tag("b") << "z"), "<p>x</p>y<b>z</b>");
+  static_assert(!NestsLeftToRight<HtmlBuilder, HtmlBuilder, std::string>);
+  static_assert(!NestsLeftToRight<Element, Html, const char*>);
+  static_assert(!NestsLeftToRight<HtmlBuilder, std::string, std::string>);
 }
 
 TEST(Concatenation, Stimes) {
@@ -96,15 +109,16 @@ TEST(Attributes, Constructors) {
 }
 
 TEST(Attributes, HtmlAttrEscapesTheMarkup) {
-  // The rendered markup holds quotes; unescaped they would end the attribute early.
+  // The rendered markup holds quotes, which would end the attribute early, and line
+  // breaks, which a parser would read back as spaces.
   HtmlAttr a = htmlAttr("title", tag("b")[{strAttr("class", "x")}] << "&");
-  EXPECT_EQ(a.value, "&lt;b class=&quot;x&quot;\n&gt;&amp;amp;&lt;/b\n&gt;");
-  EXPECT_EQ(showHtmlFragment(itag("img")[{a}]).rfind("<img title=\"&lt;b class=&quot;x&quot;\n&gt;", 0), 0u);
+  EXPECT_EQ(a.value, "&lt;b class=&quot;x&quot;&#10;&gt;&amp;amp;&lt;/b&#10;&gt;");
+  EXPECT_EQ(showHtmlFragment(itag("img")[{a}]).rfind("<img title=\"&lt;b class=&quot;x&quot;&#10;&gt;", 0), 0u);
 }
 
 TEST(Attributes, AddToTopLevelTagsOnly) {
   Html inner = tag("i", toHtml("x"));
-  Html forest = toHtml("text") + tag("b", inner) + itag("br");
+  Html forest = toHtml("text") | tag("b", inner) | itag("br");
   Html once = forest[{strAttr("a", "1")}];
   Html twice = once[{strAttr("b", "2"), strAttr("a", "3")}];
   EXPECT_EQ(showHtmlFragment(twice), "text<b a=\"1\" b=\"2\" a=\"3\"><i>x</i></b><br a=\"1\" b=\"2\" a=\"3\" />");
@@ -113,7 +127,7 @@ TEST(Attributes, AddToTopLevelTagsOnly) {
 }
 
 TEST(Attributes, ChangeTopLevelTagsOnly) {
-  Html h = tag("b", itag("br")[{strAttr("x", "1")}])[{strAttr("y", "2")}] + toHtml("t");
+  Html h = tag("b", itag("br")[{strAttr("x", "1")}])[{strAttr("y", "2")}] | toHtml("t");
   auto drop = [](std::vector<HtmlAttr>) { return std::vector<HtmlAttr>{}; };
   EXPECT_EQ(showHtmlFragment(changeAttrs(h, drop)), "<b><br x=\"1\" /></b>t");
   auto reverse = [](std::vector<HtmlAttr> as) { return std::vector<HtmlAttr>(as.rbegin(), as.rend()); };
@@ -126,7 +140,7 @@ TEST(ElementFunctions, AttributesBeforeContent) {
   EXPECT_EQ(showHtmlFragment(b << "x"), "<td colspan=\"2\" align=\"left\">x</td>");
   EXPECT_EQ(showHtmlFragment(b(noHtml)), "<td colspan=\"2\" align=\"left\"></td>");
   // A function of the caller's own: `!` and changeAttrs apply to what it returns.
-  HtmlFunction twoCells = [](Html h) { return tag("td", h) + tag("td", h); };
+  HtmlFunction twoCells = [](Html h) { return tag("td", h) | tag("td", h); };
   EXPECT_EQ(showHtmlFragment(twoCells[{strAttr("c", "1")}] << "x"), "<td c=\"1\">x</td><td c=\"1\">x</td>");
   auto add = [](std::vector<HtmlAttr> as) {
     as.push_back(emptyAttr("z"));

@@ -26,7 +26,7 @@ TEST(SelfClosing, NameAndEmptyContentDecide) {
       {tag("col", noHtml), "<col />"},
       {tag("col", toHtml("")), "<col />"},
       {tag("col", primHtml("")), "<col />"},
-      {tag("col", primHtml("") + noHtml), "<col />"},
+      {tag("col", primHtml("") | noHtml), "<col />"},
       {itag("param")[{strAttr("n", "v")}], "<param n=\"v\" />"},
   };
   for (const Case& c : cases) EXPECT_EQ(showHtmlFragment(c.h), c.compact);
@@ -43,7 +43,7 @@ TEST(TagWriters, BreakSitsInsideTheTag) {
 }
 
 TEST(Compact, NoWhiteSpaceAdded) {
-  Html h = tag("body", tag("p", toHtml("a b")) + itag("hr") + primHtml("<!-- c -->"));
+  Html h = tag("body", tag("p", toHtml("a b")) | itag("hr") | primHtml("<!-- c -->"));
   EXPECT_EQ(showHtmlFragment(h), "<body><p>a b</p><hr /><!-- c --></body>");
   std::string out = "rest:";
   showHtmlPrime(getHtmlElements(h)[0], out);
@@ -54,7 +54,7 @@ TEST(Compact, NoWhiteSpaceAdded) {
 TEST(Indenting, BreaksCarryTheIndentation) {
   Html h = tag("body", tag("p", toHtml("hi")));
   EXPECT_EQ(renderHtmlFragment(h), "<body\n><p\n  >hi</p\n  ></body\n>");
-  EXPECT_EQ(renderHtmlFragment(toHtml("a") + itag("br")), "a<br\n />");
+  EXPECT_EQ(renderHtmlFragment(toHtml("a") | itag("br")), "a<br\n />");
   // The break of depth n: a newline, n div 8 tabs, n mod 8 blanks (floor division).
   struct Case {
     std::int64_t depth;
@@ -75,13 +75,13 @@ TEST(Indenting, BreaksCarryTheIndentation) {
 }
 
 TEST(LinePerItem, IndentsEachItemThreeBlanksPerLevel) {
-  Html h = tag("body", tag("p", toHtml("hi") + itag("br")) + toHtml("two\nlines"));
+  Html h = tag("body", tag("p", toHtml("hi") | itag("br")) | toHtml("two\nlines"));
   EXPECT_EQ(prettyHtmlFragment(h), "<body>\n   <p>\n      hi\n      <br />\n   </p>\n   two\nlines\n</body>\n");
   // Newlines inside a tag are removed from its line; text keeps its own.
-  Html withNewline = tag("a", noHtml)[{htmlAttr("title", tag("b", noHtml))}];
+  Html withNewline = tag("a", noHtml)[{HtmlAttr{"title", "<b\n></b\n>"}}];
   std::vector<std::string> lines = prettyHtmlPrime(getHtmlElements(withNewline)[0]);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "<a title=\"&lt;b&gt;&lt;/b&gt;\">");
+  EXPECT_EQ(lines[0], "<a title=\"<b></b>\">");
   EXPECT_EQ(lines[1], "</a>");
   EXPECT_EQ(prettyHtmlPrime(getHtmlElements(tag("x\ny", noHtml))[0]), (std::vector<std::string>{"<xy>", "</xy>"}));
   EXPECT_EQ(prettyHtmlFragment(noHtml), "");
@@ -138,18 +138,18 @@ TEST(Scale, DeepAndLongTrees) {
 
   Html left, right;
   for (int i = 0; i < kDepth; ++i) {
-    left = left + toHtml("a");
-    right = toHtml("b") + right;
+    left = left | toHtml("a");
+    right = toHtml("b") | right;
   }
   EXPECT_EQ(showHtmlFragment(left), std::string(kDepth, 'a'));
-  EXPECT_EQ(showHtmlFragment(right + left).size(), 2u * kDepth);
+  EXPECT_EQ(showHtmlFragment(right | left).size(), 2u * kDepth);
   EXPECT_EQ(showHtmlFragment(left[{strAttr("k", "v")}]).size(), std::size_t{kDepth});
 }
 
 TEST(Scale, SharedSubtreesSurviveTheirOwners) {
   Html shared = tag("p", toHtml("s"));
   Html outer = tag("div", shared);
-  for (int i = 0; i < 1000; ++i) outer = tag("div", outer + shared);
+  for (int i = 0; i < 1000; ++i) outer = tag("div", outer | shared);
   outer = noHtml;
   EXPECT_EQ(showHtmlFragment(shared), "<p>s</p>");
 }

@@ -86,8 +86,8 @@ TEST(Vocabulary, EachDocumentTypeSeesItsOwnSetAndTheOnesItExtends) {
   EXPECT_EQ(&frameset::br, &strict::br);
   EXPECT_EQ(&frameset::center, &transitional::center);
   Html page = frameset::frameset[{frameset::cols("50%,*")}]
-              << (frameset::frame[{frameset::src("a.html"), frameset::frameborder(0)}] << noHtml) +
-                     (frameset::noframes << (frameset::paragraph << "none"));
+              << ((frameset::frame[{frameset::src("a.html"), frameset::frameborder(0)}] << noHtml) |
+                  (frameset::noframes << (frameset::paragraph << "none")));
   EXPECT_EQ(frameset::showHtml(page), std::string(frameset::docType) +
                                           "<html xmlns=\"http://www.w3.org/1999/xhtml\"><frameset cols=\"50%,*\">"
                                           "<frame src=\"a.html\" frameborder=\"0\" /><noframes><p>none</p></noframes>"

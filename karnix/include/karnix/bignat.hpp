@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "karnix/errors.hpp"
 #include "karnix/primitives.hpp"
 #include "karnix/word_array.hpp"
 

@@ -10,10 +10,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "karnix/bignat.hpp"
+#include "karnix/format.hpp"
 #include "karnix/natural.hpp"
 
 namespace karnix {
@@ -23,7 +26,17 @@ class Integer {
   enum class Kind { IS, IP, IN };
 
   Integer() noexcept = default;
-  explicit Integer(Int v) noexcept : small_(v) {}
+  // From any built-in integer, as a number type converts. Only unsigned values of
+  // 2^63 or more leave the inline form (and can allocate).
+  template <detail::BuiltinInteger T>
+  Integer(T v) noexcept(std::is_signed_v<T> || sizeof(T) < sizeof(Word))  // NOLINT: implicit by design
+      : small_(static_cast<Int>(v)) {
+    if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(Word)) {
+      if (small_ < 0) *this = fromLargeWord(static_cast<Word>(v));
+    }
+  }
+  // An optional '-' and decimal digits, nothing else; std::invalid_argument otherwise.
+  explicit Integer(std::string_view decimal);
 
   Kind kind() const noexcept { return big_.empty() ? Kind::IS : small_ > 0 ? Kind::IP : Kind::IN; }
   bool isIS() const noexcept { return big_.empty(); }
@@ -39,7 +52,33 @@ class Integer {
   explicit operator double() const noexcept;
   explicit operator Natural() const;
 
+  // Compound assignment: the same results as the binary operators below (truncating
+  // / and %); DivideByZero for a zero divisor leaves the value unchanged.
+  Integer& operator+=(const Integer& y);
+  Integer& operator-=(const Integer& y);
+  Integer& operator*=(const Integer& y);
+  Integer& operator/=(const Integer& y);
+  Integer& operator%=(const Integer& y);
+  Integer& operator&=(const Integer& y);
+  Integer& operator|=(const Integer& y);
+  Integer& operator^=(const Integer& y);
+  Integer& operator<<=(Int n);
+  Integer& operator>>=(Int n);
+  Integer& operator++() { return *this += Integer(1); }
+  Integer& operator--() { return *this -= Integer(1); }
+  Integer operator++(int) {
+    Integer old = *this;
+    ++*this;
+    return old;
+  }
+  Integer operator--(int) {
+    Integer old = *this;
+    --*this;
+    return old;
+  }
+
  private:
+  static Integer fromLargeWord(Word w);
   friend Integer IP(BigNatRaw m) noexcept;
   friend Integer IN(BigNatRaw m) noexcept;
   // For IP and IN: +1 or -1, the sign of the value.
@@ -288,6 +327,8 @@ inline std::pair<Integer, Integer> divMod(const Integer& n, const Integer& d) { 
 
 // The decimal form, with a leading '-' for negative values.
 std::string show(const Integer& x);
+// The same text, under the name a C++ user reaches for (found by argument lookup).
+inline std::string to_string(const Integer& x) { return show(x); }
 // As show, with a negative value in parentheses where the surrounding precedence is
 // above 6 (an argument, or the operand of a tighter operator).
 std::string showsPrec(int prec, const Integer& x);
@@ -299,3 +340,5 @@ template <>
 struct std::hash<karnix::Integer> {
   std::size_t operator()(const karnix::Integer& x) const noexcept;
 };
+
+KARNIX_SHOW_FORMATTER(karnix::Integer);

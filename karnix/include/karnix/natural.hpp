@@ -3,22 +3,48 @@
 // inside the object (NS) and never touch the heap; larger ones share a magnitude of two
 // or more words (NB). Each value has exactly one representation.
 #include <compare>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "karnix/bignat.hpp"
+#include "karnix/format.hpp"
 
 namespace karnix {
+
+namespace detail {
+// The built-in integer types a number converts from without a cast (bool excluded:
+// a truth value that silently becomes a number hides mistakes).
+template <class T>
+concept BuiltinInteger = std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool>;
+// Character types included, which the standard's safe comparisons refuse.
+template <BuiltinInteger T>
+constexpr bool isNegative(T v) noexcept {
+  if constexpr (std::is_signed_v<T>) {
+    return v < 0;
+  } else {
+    return false;
+  }
+}
+}  // namespace detail
 
 class Natural {
  public:
   Natural() noexcept = default;
-  explicit Natural(Word w) noexcept : word_(w) {}
+  // From any built-in integer, as a number type converts; a negative value raises
+  // Underflow, since no Natural holds it.
+  template <detail::BuiltinInteger T>
+  Natural(T v) noexcept(std::is_unsigned_v<T>)  // NOLINT: implicit by design
+      : word_(detail::isNegative(v) ? raiseUnderflow_WordRaw() : static_cast<Word>(v)) {}
+  // Decimal digits, nothing else (no sign, no spaces); std::invalid_argument otherwise.
+  explicit Natural(std::string_view decimal);
 
   // NS holds the word itself; NB a magnitude of two or more words.
   bool isNS() const noexcept { return big_.empty(); }
@@ -30,6 +56,31 @@ class Natural {
 
   explicit operator Word() const noexcept { return word_; }
   explicit operator double() const noexcept;
+
+  // Compound assignment: the same results as the binary operators below; a subtraction
+  // or decrement below zero raises Underflow and leaves the value unchanged.
+  Natural& operator+=(const Natural& y);
+  Natural& operator-=(const Natural& y);
+  Natural& operator*=(const Natural& y);
+  Natural& operator/=(const Natural& y);
+  Natural& operator%=(const Natural& y);
+  Natural& operator&=(const Natural& y);
+  Natural& operator|=(const Natural& y);
+  Natural& operator^=(const Natural& y);
+  Natural& operator<<=(Int n);
+  Natural& operator>>=(Int n);
+  Natural& operator++() { return *this += Natural(1u); }
+  Natural& operator--() { return *this -= Natural(1u); }
+  Natural operator++(int) {
+    Natural old = *this;
+    ++*this;
+    return old;
+  }
+  Natural operator--(int) {
+    Natural old = *this;
+    --*this;
+    return old;
+  }
 
  private:
   friend Natural NB(BigNatRaw a) noexcept;
@@ -93,6 +144,16 @@ inline bool operator==(const Natural& x, const Natural& y) noexcept { return nat
 inline std::strong_ordering operator<=>(const Natural& x, const Natural& y) noexcept {
   if (x.isNS() && y.isNS()) return x.word() <=> y.word();
   return naturalCompare(x, y);
+}
+// Against a built-in integer, negative values included (they are below every Natural).
+template <detail::BuiltinInteger T>
+bool operator==(const Natural& x, T v) noexcept {
+  return !detail::isNegative(v) && x.isNS() && x.word() == static_cast<Word>(v);
+}
+template <detail::BuiltinInteger T>
+std::strong_ordering operator<=>(const Natural& x, T v) noexcept {
+  if (detail::isNegative(v) || x.isNB()) return std::strong_ordering::greater;
+  return x.word() <=> static_cast<Word>(v);
 }
 // On equal values max gives the second argument and min the first.
 inline const Natural& max(const Natural& x, const Natural& y) noexcept { return x > y ? x : y; }
@@ -229,6 +290,8 @@ inline Natural operator>>(const Natural& x, Int n) { return naturalShiftR(x, n);
 
 // The decimal form.
 std::string show(const Natural& x);
+// The same text, under the name a C++ user reaches for (found by argument lookup).
+inline std::string to_string(const Natural& x) { return show(x); }
 // Never parenthesised: a Natural is never negative.
 inline std::string showsPrec(int /*prec*/, const Natural& x) { return show(x); }
 std::ostream& operator<<(std::ostream& out, const Natural& x);
@@ -239,3 +302,5 @@ template <>
 struct std::hash<karnix::Natural> {
   std::size_t operator()(const karnix::Natural& x) const noexcept;
 };
+
+KARNIX_SHOW_FORMATTER(karnix::Natural);

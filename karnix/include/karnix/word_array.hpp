@@ -55,6 +55,13 @@ class WordArray {
   std::span<const Word> words() const noexcept { return {data(), size()}; }
   // True when both hold the very same words (an operation returned its argument).
   bool sameArray(const WordArray& other) const noexcept { return block_ == other.block_; }
+
+  // For an owner about to change the number in place (compound assignment): when no
+  // other array shares the words and the block holds `words` of them, the size becomes
+  // `words` (words above the old size unset) and the words are returned for writing;
+  // otherwise null, and nothing changes. Afterwards shrinkInPlace trims the size.
+  Word* reuseInPlace(std::size_t words) noexcept;
+  void shrinkInPlace(std::size_t words) noexcept;
   void swap(WordArray& other) noexcept { std::swap(block_, other.block_); }
 
  private:

@@ -1,6 +1,11 @@
 #pragma once
 // Frameset XHTML 1.0 documents: the Transitional vocabulary (Strict included) with
 // Frameset's additions, and the document renderers.
+//
+// The element `frameset` has the name of this namespace: a host that opens both `xhtml`
+// and `xhtml::frameset` makes an unqualified `frameset` ambiguous between the two. A
+// using-declaration `using xhtml::frameset::frameset;` in the host's namespace or function
+// picks the element (the front end's renderers are then reached as xhtml::frameset::...).
 #include "xhtml/frameset/attributes.hpp"
 #include "xhtml/frameset/elements.hpp"
 #include "xhtml/internals.hpp"

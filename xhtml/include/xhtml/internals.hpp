@@ -3,8 +3,12 @@
 // combinators, escaping and the three renderers (compact, indenting, one item per line).
 //
 // Text is UTF-8. It is escaped once, when text elements and string attributes are made;
-// the renderers write everything as stored. Trees are persistent and shared: `+` is O(1),
+// the renderers write everything as stored. Trees are persistent and shared: `|` is O(1),
 // and neither rendering nor destruction recurses along the nesting depth.
+//
+// Operators: `f << x` gives content x to an element function f; `a | b` concatenates.
+// `|` binds looser than `<<`, so `li << "a" | br` puts the br beside the li, not in it.
+// `<<` nests to the right (`a << (b << c)`); `a << b << c` does not compile.
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +29,7 @@
 namespace xhtml {
 
 namespace detail {
-struct HtmlNode;
+struct ForestNode;
 struct HtmlAccess;
 }  // namespace detail
 
@@ -55,8 +59,8 @@ class Html {
 
  private:
   friend struct detail::HtmlAccess;
-  explicit Html(std::shared_ptr<const detail::HtmlNode> node) : node_(std::move(node)) {}
-  std::shared_ptr<const detail::HtmlNode> node_;
+  explicit Html(std::shared_ptr<const detail::ForestNode> node) : node_(std::move(node)) {}
+  std::shared_ptr<const detail::ForestNode> node_;
 };
 
 struct HtmlString {
@@ -90,8 +94,9 @@ const std::vector<std::string_view>& validHtmlITags();
 
 // ---- Escaping -------------------------------------------------------------------------
 
-// Escapes < > & " and every code point from 128 on (as &#N;); an undecodable byte counts
-// as U+FFFD. Entities already present are escaped again.
+// Escapes < > & " and every code point from 128 on (as &#N;), and CR as &#13; (a parser
+// would drop it from text); an undecodable byte counts as U+FFFD. Entities already present
+// are escaped again. Attribute values made by strAttr also get TAB and LF as &#9; and &#10;.
 std::string stringToHtmlString(std::string_view text);
 // The same, appended to out.
 void appendHtmlString(std::string& out, std::string_view text);
@@ -119,14 +124,18 @@ Html toHtml(const T& x) {
   return ToHtml<std::remove_cvref_t<T>>::toHtml(x);
 }
 
-// `+++` on two forests: O(1), the results share both operands.
-Html operator+(const Html& a, const Html& b);
+// Concatenation of two forests: O(1), the result shares both operands.
+Html operator|(const Html& a, const Html& b);
+
+// The types of this library that concatenate with any convertible value (the tables,
+// links and debug trees add themselves); two strings, say, are left alone.
+template <class T>
+inline constexpr bool isHtmlValue = std::same_as<T, Html>;
 
 template <HTML A, HTML B>
-  requires(!(std::same_as<A, Html> && std::same_as<B, Html>)) &&
-          (std::same_as<A, Html> || std::same_as<B, Html>)
-Html operator+(const A& a, const B& b) {
-  return toHtml(a) + toHtml(b);
+  requires(!(std::same_as<A, Html> && std::same_as<B, Html>)) && (isHtmlValue<A> || isHtmlValue<B>)
+Html operator|(const A& a, const B& b) {
+  return toHtml(a) | toHtml(b);
 }
 
 namespace detail {
@@ -318,6 +327,11 @@ Html operator<<(const F& f, const T& content) {
   return f(content);
 }
 
+// `a << b << c` would group as `(a << b) << c` in C++; nesting goes to the right, so the
+// chain is refused: write `a << (b << c)`.
+template <class T>
+Html operator<<(const Html&, const T&) = delete;
+
 Html tag(std::string name, Html content);
 HtmlBuilder tag(std::string name);
 Html itag(std::string name);
@@ -342,10 +356,10 @@ Html stimes(N n, const Html& h) {
   Html result;
   Html power = h;
   for (;;) {
-    if (n % 2 == 1) result = result + power;
+    if (n % 2 == 1) result = result | power;
     n /= 2;
     if (n == 0) return result;
-    power = power + power;
+    power = power | power;
   }
 }
 

@@ -7,11 +7,11 @@
   STRING(action, "action")                         \
   STRING(align, "align")                           \
   STRING(alt, "alt")                               \
-  STRING(altcode, "altcode")                       \
+  STRING(altcode, "altcode") /* declared by no XHTML 1.0 DTD */ \
   STRING(archive, "archive")                       \
-  STRING(base, "base")                             \
+  STRING(base, "base") /* declared by no XHTML 1.0 DTD */ \
   INT(border, "border")                            \
-  STRING(bordercolor, "bordercolor")               \
+  STRING(bordercolor, "bordercolor") /* declared by no XHTML 1.0 DTD */ \
   INT(cellpadding, "cellpadding")                  \
   INT(cellspacing, "cellspacing")                  \
   BOOL(checked, "checked")                         \

@@ -1,5 +1,13 @@
 #pragma once
 // Every element of the Strict vocabulary.
+//
+// `select` has the name of the POSIX function in <sys/select.h>, which most C++ standard
+// headers bring in. A host that writes `using namespace xhtml::strict;` (or of another
+// vocabulary) at namespace scope makes an unqualified `select` ambiguous between the two.
+// The cure is a using-declaration in the host's own namespace or function, which hides the
+// C function there:
+//     namespace page { using xhtml::strict::select; ... select << options ... }
+// or the qualified name `xhtml::strict::select`. The C function stays reachable as ::select.
 #include "xhtml/vocabulary.hpp"
 
 // ELEMENT(combinator, element name) takes content; EMPTY(combinator, element name) is a constant.

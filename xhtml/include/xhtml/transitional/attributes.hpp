@@ -1,5 +1,11 @@
 #pragma once
 // The attributes and colour names Transitional adds to Strict.
+//
+// `link` has the name of the POSIX function in <unistd.h>: after `using namespace
+// xhtml::transitional;` (or frameset) at namespace scope an unqualified `link` is ambiguous
+// when <unistd.h> is seen. Cure it as for `select` (see strict/elements.hpp): a
+// using-declaration `using xhtml::transitional::link;` in the host's namespace or function,
+// or the qualified name.
 #include "xhtml/vocabulary.hpp"
 
 #define XHTML_TRANSITIONAL_ATTRIBUTES(STRING, INT, BOOL) \
@@ -18,7 +24,7 @@
   INT(start, "start")                                    \
   STRING(target, "target")                               \
   STRING(text, "text")                                   \
-  STRING(version, "version")                             \
+  STRING(version, "version") /* declared by no XHTML 1.0 DTD */ \
   STRING(vlink, "vlink")                                 \
   INT(vspace, "vspace")
 

@@ -10,7 +10,7 @@
 
 namespace xhtml::detail {
 
-struct HtmlNode {
+struct ForestNode {
   // One element (the common case, kept inline so that a walk down a deep tree meets one
   // allocation per level), a run of elements, or a concatenation of at least two
   // non-empty parts.
@@ -28,25 +28,25 @@ struct HtmlNode {
     return {};
   }
 
-  explicit HtmlNode(HtmlElement e) : content(std::move(e)) {}
-  explicit HtmlNode(std::vector<HtmlElement> es) : content(std::move(es)) {}
-  explicit HtmlNode(std::vector<Html> ps) : content(std::move(ps)) {}
-  HtmlNode(const HtmlNode&) = delete;
-  HtmlNode& operator=(const HtmlNode&) = delete;
+  explicit ForestNode(HtmlElement e) : content(std::move(e)) {}
+  explicit ForestNode(std::vector<HtmlElement> es) : content(std::move(es)) {}
+  explicit ForestNode(std::vector<Html> ps) : content(std::move(ps)) {}
+  ForestNode(const ForestNode&) = delete;
+  ForestNode& operator=(const ForestNode&) = delete;
   // Iterative: a tree nested 10^5 deep, or 10^6 concatenations, must not exhaust the stack.
-  ~HtmlNode();
+  ~ForestNode();
 
   // Moves the nodes of children and parts out into `pending`.
-  void detachChildren(std::vector<std::shared_ptr<const HtmlNode>>& pending);
+  void detachChildren(std::vector<std::shared_ptr<const ForestNode>>& pending);
 };
 
 struct HtmlAccess {
-  static const HtmlNode* node(const Html& h) { return h.node_.get(); }
-  static std::shared_ptr<const HtmlNode>& pointer(Html& h) { return h.node_; }
-  static Html make(std::shared_ptr<const HtmlNode> node) { return Html(std::move(node)); }
+  static const ForestNode* node(const Html& h) { return h.node_.get(); }
+  static std::shared_ptr<const ForestNode>& pointer(Html& h) { return h.node_; }
+  static Html make(std::shared_ptr<const ForestNode> node) { return Html(std::move(node)); }
 };
 
-inline const HtmlNode* nodeOf(const Html& h) { return HtmlAccess::node(h); }
+inline const ForestNode* nodeOf(const Html& h) { return HtmlAccess::node(h); }
 
 // The self-closing rule: no content and a name in validHtmlITags (exact case).
 bool isSelfClosing(const HtmlTag& t);

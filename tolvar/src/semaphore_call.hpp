@@ -1,0 +1,26 @@
+#pragma once
+// The system calls behind the semaphore operations, with the errors they report.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tolvar/semaphore.hpp"
+
+namespace tolvar::detail {
+
+// Owner read and write only: other users must not take or give units.
+inline constexpr mode_t createMode = 0600;
+
+// Opens a semaphore by name: with O_CREAT | O_EXCL, createMode and the initial
+// count when exclusive, plainly otherwise. Throws the open's IOError.
+Semaphore openNamed(const SemaphoreName& name, bool exclusive, std::int64_t initialCount);
+
+// The IOError of a failed call that takes the name (sem_open, sem_unlink). When the
+// system refused the name itself, the description says so and quotes it.
+platform::IOError nameCallError(int err, const char* call, const std::string& name);
+
+// The IOError of a failed call on an open handle.
+platform::IOError handleCallError(int err, const char* call, const Semaphore& sem);
+
+}  // namespace tolvar::detail
