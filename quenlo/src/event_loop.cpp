@@ -9,11 +9,13 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "term.hpp"
+#include "worker/cancel.hpp"
 
 namespace quenlo {
 
@@ -124,14 +126,32 @@ class KeyReader {
 }  // namespace
 
 Event keyEventLoop(const BlockReader& readBlock, EventQueue& queue) {
+  detail::throwIfCancelled();
   if (auto queued = queue.tryTake()) return std::move(*queued);
-  thread_local KeyReader reader;
+  // [fork] A forked child inherits the parent's reader but not its thread: it makes its
+  // own, and lets go of the copy (destroying it would join a thread that is not there).
+  thread_local std::unique_ptr<KeyReader> owned;
+  thread_local pid_t ownerPid = 0;
+  if (ownerPid != ::getpid()) {
+    static_cast<void>(owned.release());
+    owned = std::make_unique<KeyReader>();
+    ownerPid = ::getpid();
+  }
+  KeyReader& reader = *owned;
   reader.start(readBlock, queue);
   // Stops the reading on every exit of the wait.
   struct Stopper {
     KeyReader& reader;
     ~Stopper() { reader.stop(); }
   } stopper{reader};
+  // A cancel from another thread ends the wait through the queue.
+  detail::CancelToken* cancel = detail::CancelToken::current();
+  if (cancel == nullptr) return queue.take();
+  cancel->watchQueue(&queue);
+  struct Unwatch {
+    detail::CancelToken& token;
+    ~Unwatch() { token.watchQueue(nullptr); }
+  } unwatch{*cancel};
   return queue.take();
 }
 
