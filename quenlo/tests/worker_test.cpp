@@ -86,13 +86,11 @@ TEST_F(Worker, TwoThreadsQueryInTurnAndShareTheHistory) {
     std::atomic<int> running{0};
     std::atomic<bool> overlapped{false};
     auto ask = [&](const char* prompt) {
-      const std::string line = queryInput(input, [&](InputT& in) {
+      queryInput(input, [&](InputT& in) {
         if (running.fetch_add(1) != 0) overlapped = true;
-        std::string got = in.getInputLine(prompt).value_or("EOF");
+        in.outputStrLn(std::string("[") + prompt + in.getInputLine(prompt).value_or("EOF") + "]");
         running.fetch_sub(1);
-        return got;
       });
-      queryInput(input, [&](InputT& in) { in.outputStrLn(std::string("[") + prompt + line + "]"); });
     };
     std::thread a(ask, "a> ");
     std::thread b(ask, "b> ");
