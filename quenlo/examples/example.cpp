@@ -1,8 +1,12 @@
 // A small host of the line editor, also the program the terminal tests drive.
 //
-//   quenlo_example [--history FILE] [--mode line|char|password|key|interrupt|print|debug] [--mask C]
+//   quenlo_example [--history FILE] [--mode line|char|password|key|interrupt|print|debug|worker]
+//                  [--mask C] [--cancel-after MS]
 //
 // Each line read is printed back as "[line]"; at the end of input it prints "EOF".
+// In worker mode every line is read through the input worker; with --cancel-after a
+// second thread cancels the worker after MS milliseconds, and the reading thread
+// prints what it got ("[stopped]").
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -14,6 +18,7 @@
 #include <thread>
 
 #include "quenlo/quenlo.hpp"
+#include "quenlo/worker.hpp"
 
 namespace {
 
@@ -21,6 +26,7 @@ struct Options {
   std::optional<std::string> history;
   std::string mode = "line";
   std::optional<char32_t> mask;
+  std::optional<int> cancelAfterMs;
 };
 
 // The first character of a UTF-8 text.
@@ -43,6 +49,9 @@ std::optional<Options> parse(int argc, char** argv) {
       o.history = std::string(value);
     } else if (arg == "--mode") {
       o.mode = std::string(value);
+    } else if (arg == "--cancel-after" && !value.empty() &&
+               value.find_first_not_of("0123456789") == std::string_view::npos && value.size() < 9) {
+      o.cancelAfterMs = std::stoi(std::string(value));
     } else if (arg == "--mask" && !value.empty()) {
       o.mask = firstChar(value);
     } else {
@@ -57,10 +66,36 @@ void lineLoop(quenlo::InputT& in) {
   in.outputStrLn("EOF");
 }
 
+// Every line read by the input worker; the worker closed at the end of input.
+void workerLoop(const quenlo::Settings& settings, std::optional<int> cancelAfterMs) {
+  const quenlo::InputState input = quenlo::initializeInput(settings);
+  std::thread canceller;
+  if (cancelAfterMs) {
+    canceller = std::thread([&input, ms = *cancelAfterMs] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      quenlo::cancelInput(input);
+    });
+  }
+  try {
+    while (auto line = quenlo::queryInput(input, [](quenlo::InputT& in) { return in.getInputLine("> "); })) {
+      quenlo::queryInput(input, [&](quenlo::InputT& in) { in.outputStrLn("[" + *line + "]"); });
+    }
+    std::cout << "EOF" << std::endl;
+  } catch (const quenlo::InputStopped&) {
+    std::cout << "[stopped]" << std::endl;
+  }
+  quenlo::closeInput(input);
+  if (canceller.joinable()) canceller.join();
+}
+
 int run(const Options& o) {
   if (o.mode == "debug") quenlo::debugTerminalKeys();
   quenlo::Settings settings = quenlo::defaultSettings();
   settings.historyFile = o.history;
+  if (o.mode == "worker") {
+    workerLoop(settings, o.cancelAfterMs);
+    return 0;
+  }
   quenlo::runInputT(settings, [&](quenlo::InputT& in) {
     if (o.mode == "line") {
       lineLoop(in);
@@ -115,8 +150,8 @@ int run(const Options& o) {
 int main(int argc, char** argv) {
   const auto options = parse(argc, argv);
   if (!options) {
-    std::cerr << "usage: quenlo_example [--history FILE] [--mode line|char|password|key|interrupt|print|debug]"
-                 " [--mask C]\n";
+    std::cerr << "usage: quenlo_example [--history FILE] [--mode line|char|password|key|interrupt|print|debug|worker]"
+                 " [--mask C] [--cancel-after MS]\n";
     return 2;
   }
   try {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "term.hpp"
+#include "worker/cancel.hpp"
 
 namespace quenlo {
 
@@ -125,6 +126,7 @@ class KeyReader {
 }  // namespace
 
 Event keyEventLoop(const BlockReader& readBlock, EventQueue& queue) {
+  detail::throwIfCancelled();
   if (auto queued = queue.tryTake()) return std::move(*queued);
   // [fork] A forked child inherits the parent's reader but not its thread: it makes its
   // own, and lets go of the copy (destroying it would join a thread that is not there).
@@ -142,6 +144,14 @@ Event keyEventLoop(const BlockReader& readBlock, EventQueue& queue) {
     KeyReader& reader;
     ~Stopper() { reader.stop(); }
   } stopper{reader};
+  // A cancel from another thread ends the wait through the queue.
+  detail::CancelToken* cancel = detail::CancelToken::current();
+  if (cancel == nullptr) return queue.take();
+  cancel->watchQueue(&queue);
+  struct Unwatch {
+    detail::CancelToken& token;
+    ~Unwatch() { token.watchQueue(nullptr); }
+  } unwatch{*cancel};
   return queue.take();
 }
 

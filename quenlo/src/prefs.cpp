@@ -157,9 +157,10 @@ class ValueReader {
       negative = true;
     }
     std::optional<std::uint64_t> magnitude = digits(10, std::uint64_t{1} << 63);
-    bool runsOn = pos_ < s_.size() &&
-                  (isIdentChar(s_[pos_]) || (s_[pos_] == U'.' && pos_ + 1 < s_.size() && isDigit(s_[pos_ + 1])));
-    if (!magnitude || runsOn) return std::nullopt;
+    // Letters right after the digits are text after the value, ignored like any other;
+    // a decimal fraction is no integer.
+    const bool fraction = pos_ + 1 < s_.size() && s_[pos_] == U'.' && isDigit(s_[pos_ + 1]);
+    if (!magnitude || fraction) return std::nullopt;
     if (negative) return static_cast<std::int64_t>(0 - *magnitude);
     if (*magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
     return static_cast<std::int64_t>(*magnitude);

@@ -136,6 +136,7 @@ TEST_F(ExampleHost, ReadsFromAPipeInFileStyle) {
       {"--mode char", "\\n\\tx\\ny", "? [x]\n? [y]\n? EOF\n"},
       {"--mode password --mask '*'", "pw one\\n", "pw: [pw one]\npw: EOF\n"},
       {"--mode key", "\\n", "key? [true]\nkey? [false]\n"},
+      {"--mode worker", "a b\\nc", "> [a b]\n> [c]\n> EOF\n"},
       {"--mode debug", "", "Press any keys to debug Quenlo's input, or ctrl-c to exit:\n"
                            "quenlo_example: debugTerminalKeys: not run in terminal mode\n"},
   };
@@ -151,6 +152,24 @@ TEST_F(ExampleHost, ReadsFromAPipeInFileStyle) {
     EXPECT_EQ(out, c.output) << c.args;
   }
   EXPECT_EQ(read("h"), "");  // lines read plainly are not added
+}
+
+// Lines read through the worker keep the history between reads; a cancel abandons the
+// line being typed and the host reports it.
+TEST_F(ExampleHost, WorkerModeReadsAndIsCancelled) {
+  {
+    auto p = start({"--mode", "worker"});
+    typeAt(p, "> ", "one\r");
+    typeAt(p, "[one]", "\x1b[A!\r");
+    ASSERT_TRUE(p.waitFor("[one!]"));
+    typeAt(p, "> ", "\x04");
+    EXPECT_TRUE(p.waitFor("EOF"));
+    EXPECT_EQ(p.wait(), 0);
+  }
+  auto p = start({"--mode", "worker", "--cancel-after", "400"});
+  typeAt(p, "> ", "part");
+  EXPECT_TRUE(p.waitFor("[stopped]"));
+  EXPECT_EQ(p.wait(), 0);
 }
 
 TEST_F(ExampleHost, CharacterPasswordAndKeyReads) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <sstream>
 
 #include "command_walk_fixture.hpp"
 #include "platform/utf8.hpp"
@@ -25,6 +26,16 @@ std::vector<std::string> order(KillRing r) {
     r = rotate(r);
   }
   return out;
+}
+
+TEST(KillRingStack, PrintedForm) {
+  const KillRing ring = rotate(push(gs("b"), push(gs("a"), emptyStack<Graphemes>())));
+  EXPECT_EQ(show(emptyStack<Graphemes>()), "Stack [] []");
+  EXPECT_EQ(show(ring), "Stack [" + show(gs("a")) + "] [" + show(gs("b")) + "]");
+  EXPECT_EQ(showsPrec(11, emptyStack<Graphemes>()), "(Stack [] [])");
+  std::ostringstream os;
+  os << ring;
+  EXPECT_EQ(os.str(), show(ring));
 }
 
 TEST(KillRingStack, PeekRotatePushFollowTheCycle) {

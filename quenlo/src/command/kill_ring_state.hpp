@@ -1,9 +1,12 @@
 #pragma once
 // The kill ring's data: a ring of texts, newest current, kept for a whole input context.
 #include <optional>
+#include <ostream>
+#include <string>
 #include <utility>
 
 #include "line_state.hpp"
+#include "platform/show_list.hpp"
 
 namespace quenlo {
 
@@ -41,6 +44,22 @@ Stack<T> rotate(const Stack<T>& s) {
 template <class T>
 Stack<T> push(T x, const Stack<T>& s) {
   return {s.front.cons(std::move(x)), s.back};
+}
+
+// "Stack", then the two lists; in parentheses as an argument (precedence 11 or more).
+template <class T>
+std::string showsPrec(int prec, const Stack<T>& s) {
+  auto item = [](const T& x) { return show(x); };
+  std::string out = "Stack " + platform::showList(s.front, item) + " " + platform::showList(s.back, item);
+  return prec >= 11 ? "(" + out + ")" : out;
+}
+template <class T>
+std::string show(const Stack<T>& s) {
+  return showsPrec(0, s);
+}
+template <class T>
+std::ostream& operator<<(std::ostream& os, const Stack<T>& s) {
+  return os << show(s);
 }
 
 using KillRing = Stack<Graphemes>;

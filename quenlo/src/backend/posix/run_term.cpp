@@ -1,10 +1,15 @@
 #include "backend/posix/run_term.hpp"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 #include "backend/posix/events.hpp"
 #include "handle_input.hpp"
+#include "worker/cancel.hpp"
 
 namespace quenlo {
 
@@ -23,9 +28,25 @@ std::function<void(const std::string&)> putStrOutOf(const Handles& hs) {
 // Waits for input on h unless the interrupt key comes first, which raises Interrupt
 // when the calling thread is inside the interrupt wrapper.
 void awaitInput(platform::Handle& h) {
-  int fd = interruptFd();
-  if (fd < 0) return;
-  if (h.waitForInputOrWake(fd) == platform::InputWait::Woken) throwIfInterrupted();
+  detail::throwIfCancelled();
+  const int interrupt = interruptFd();
+  const int cancel = detail::cancelFd();
+  if (interrupt < 0 && cancel < 0) return;
+  if (interrupt >= 0 && cancel >= 0) {
+    // Both can end the wait: watch them together, the input beside them.
+    while (!h.ready()) {
+      pollfd fds[3] = {{interrupt, POLLIN, 0}, {cancel, POLLIN, 0}, {unsafeHandleToFD(h), POLLIN, 0}};
+      if (::poll(fds, 3, -1) == -1 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
+      if (fds[1].revents != 0) detail::throwIfCancelled();
+      if (fds[0].revents != 0) throwIfInterrupted();
+      if (fds[2].revents != 0) return;
+    }
+    return;
+  }
+  if (h.waitForInputOrWake(interrupt >= 0 ? interrupt : cancel) == platform::InputWait::Woken) {
+    detail::throwIfCancelled();
+    throwIfInterrupted();
+  }
 }
 
 FileOps fileOpsOf(const Handles& hs) {
