@@ -101,6 +101,9 @@ pid_t raiseInGuardedRead(testing::Pty& pty, int sig) {
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid != 0) return pid;
+  // A group of its own, whose parent stays in the session: the kernel discards a stop
+  // signal sent to an orphaned group, which the runner's group may be.
+  ::setpgid(0, 0);
   const rlimit noCore{0, 0};
   ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT leaves no core file behind
   termios raw = cooked;
