@@ -258,6 +258,8 @@ TEST_F(ExampleHost, KeyDebuggingPrintsEachKeyWhereThePromptWas) {
   ASSERT_TRUE(p.waitForText("Left"));
   p.send("\r\x04");
   ASSERT_TRUE(p.waitForText("ctrl-d"));
+  // The next prompt is drawn after the key's line; wait for it rather than race it.
+  ASSERT_TRUE(p.waitForScreen([](const PtySession& s) { return s.rows().size() > 6 && s.rows()[6] == ">"; }));
   const auto rows = p.rows();
   EXPECT_EQ(rows[1], "a");
   EXPECT_EQ(rows[2], "ctrl-a");
