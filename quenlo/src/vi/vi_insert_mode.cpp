@@ -10,9 +10,9 @@
 #include "command/undo.hpp"
 #include "edit_primitives.hpp"
 #include "editor.hpp"
-#include "emacs/words.hpp"
 #include "keys.hpp"
 #include "vi/counts.hpp"
+#include "vi/motions.hpp"
 #include "vi/vi_keys.hpp"
 #include "vi/vi_state.hpp"
 
@@ -74,9 +74,6 @@ KeyCommand<InsertMode, InsertMode> insertChars() {
 }
 
 namespace {
-
-// Kills back to the start of the big word before the cursor (the 'B' motion).
-const KillHelper wordErase = SimpleMove{bigWordLeft};
 
 // ---- insert mode ----
 
