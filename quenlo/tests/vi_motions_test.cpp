@@ -224,6 +224,8 @@ TEST(ViMotions, LongLinesUseConstantStack) {
   const Edited deleted = command(U"d%", braces, 0);
   EXPECT_EQ(deleted.line(), "|");
   EXPECT_EQ(killed(deleted).size(), braces.size());
+  EXPECT_EQ(command(U"d$", words, 0).line(), "|");
+  EXPECT_EQ(command(U"$d0", words, 0).line(), "| ");
   const Edited words9999 = command(U"9999w", words, 0);
   EXPECT_EQ(cursor(words9999), 3 * 9999);
 }

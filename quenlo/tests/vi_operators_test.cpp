@@ -92,6 +92,8 @@ TEST(ViOperators, DeleteChangeAndYankOverMotions) {
       {U"abcd", 3, U"d$", "ab|c"},
       {U"abcd", 2, U"d0", "|cd"},
       {U"abcd", 2, U"2d0", "|cd"},  // '0' after an operator is the motion
+      {U"  abc", 3, U"d^", "  |bc"},
+      {U"  abc", 0, U"d^", "|abc"},
       {U"ab cd", 4, U"yb", "ab c|d"},
       {U"ab cd", 0, U"dx", "|b cd"},  // the 'd' is dropped and 'x' deletes
       {U"ab cd", 3, Keys(U"df") + Keys{left}, "ab| cd"},
