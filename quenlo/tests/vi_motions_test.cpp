@@ -30,6 +30,21 @@ void expectMotions(std::u32string_view line, const std::vector<std::size_t>& sta
   }
 }
 
+// Keys typed with the cursor on grapheme `from` of a line; the cursor they leave.
+struct CursorCase {
+  const char32_t* line;
+  const char32_t* keys;
+  std::size_t from;
+  long to;
+};
+
+void expectCursors(const std::vector<CursorCase>& cases) {
+  for (const CursorCase& c : cases) {
+    EXPECT_EQ(cursor(command(c.keys, c.line, c.from)), c.to)
+        << platform::toUtf8(c.line) << " " << show(Keys(c.keys).keys) << " from " << c.from;
+  }
+}
+
 TEST(ViMotions, WordAndLineMotionsOnAMixedLine) {
   expectMotions(U"foo bar.baz  qux", {0, 2, 3, 4, 7, 8, 11, 15},
                 {
@@ -46,28 +61,17 @@ TEST(ViMotions, WordAndLineMotionsOnAMixedLine) {
                     {U"$", {15, 15, 15, 15, 15, 15, 15, 15}},
                     {U"^", {0, 0, 0, 0, 0, 0, 0, 0}},
                 });
-  const struct {
-    const char32_t* keys;
-    std::size_t from;
-    long to;
-  } counted[] = {
-      {U"2w", 0, 7}, {U"3w", 0, 8}, {U"9w", 0, 15}, {U"2e", 0, 6},  {U"2b", 15, 8},
-      {U"3B", 15, 0}, {U"5l", 13, 15}, {U"3h", 1, 0},
-  };
-  for (const auto& c : counted) {
-    EXPECT_EQ(cursor(command(c.keys, U"foo bar.baz  qux", c.from)), c.to) << show(Keys(c.keys).keys);
-  }
+  const char32_t* line = U"foo bar.baz  qux";
+  expectCursors({
+      {line, U"2w", 0, 7}, {line, U"3w", 0, 8}, {line, U"9w", 0, 15}, {line, U"2e", 0, 6},
+      {line, U"2b", 15, 8}, {line, U"3B", 15, 0}, {line, U"5l", 13, 15}, {line, U"3h", 1, 0},
+  });
   const Edited arrows = command(Keys{simpleKey(LeftKey{}), simpleKey(LeftKey{}), simpleKey(RightKey{})}, U"abcd", 3);
   EXPECT_EQ(cursor(arrows), 2);
 }
 
 TEST(ViMotions, MoreLines) {
-  const struct {
-    const char32_t* line;
-    const char32_t* keys;
-    std::size_t from;
-    long to;
-  } cases[] = {
+  expectCursors({
       {U"ab..cd", U"w", 0, 2},   {U"ab..cd", U"w", 2, 4},   {U"ab..cd", U"w", 4, 5},  {U"ab..cd", U"e", 0, 1},
       {U"ab..cd", U"e", 1, 3},   {U"ab..cd", U"e", 3, 5},   {U"ab..cd", U"b", 5, 4},  {U"ab..cd", U"b", 4, 2},
       {U"ab..cd", U"b", 3, 2},   {U"ab..cd", U"W", 1, 5},   {U"ab..cd", U"E", 0, 5},  {U"   ab", U"^", 4, 3},
@@ -80,11 +84,7 @@ TEST(ViMotions, MoreLines) {
       // One grapheme, and the ends of the line.
       {U"x", U"w", 0, 0},        {U"x", U"b", 0, 0},        {U"x", U"%", 0, 0},       {U"ab", U"l", 1, 1},
       {U"ab", U"E", 1, 1},       {U"ab", U"h", 0, 0},       {U"ab", U"B", 0, 0},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(cursor(command(c.keys, c.line, c.from)), c.to)
-        << platform::toUtf8(c.line) << " " << show(Keys(c.keys).keys) << " from " << c.from;
-  }
+  });
 }
 
 TEST(ViMotions, EndOfWordFormsForOperators) {
@@ -134,22 +134,13 @@ TEST(ViCharSearch, FindAndTillWithCounts) {
                     {U"tx", {2, 2, 4, 4, 5, 5}},
                     {U"Tx", {0, 0, 0, 2, 2, 4}},
                 });
-  const struct {
-    const char32_t* line;
-    const char32_t* keys;
-    std::size_t from;
-    long to;
-  } cases[] = {
+  expectCursors({
       {U"axbxcx", U"2fx", 0, 3}, {U"axbxcx", U"3fx", 0, 5}, {U"axbxcx", U"4fx", 0, 5}, {U"axbxcx", U"2tx", 0, 4},
       {U"abc", U"fz", 1, 2},     {U"abc", U"tz", 1, 2},     {U"abc", U"Fz", 1, 0},     {U"abc", U"3Tz", 1, 0},
       {U"a,b,c", U"t,", 0, 2},   {U"a,b,c", U"2t,", 0, 4},  {U"a,b,c", U"T,", 4, 2},   {U"a,b,c", U"2T,", 4, 0},
       {U"a,b,c", U"F,", 4, 3},   {U"a,b,c", U"2F,", 4, 1},
       {U"axb", U"tx", 0, 2},  // the only x right after the cursor: to the end of the line
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(cursor(command(c.keys, c.line, c.from)), c.to)
-        << platform::toUtf8(c.line) << " " << show(Keys(c.keys).keys) << " from " << c.from;
-  }
+  });
 }
 
 TEST(ViCharSearch, KeysThatNameNoCharacterCancelAndAreReadAgain) {
@@ -177,17 +168,11 @@ TEST(ViBraces, PercentMovesToThePartner) {
                     {U"2%", {1, 3, 5, 9, 12, 2, 0, 13}},
                     {U"3%", {12, 5, 3, 11, 1, 2, 0, 13}},
                 });
-  const struct {
-    const char32_t* line;
-    std::size_t from;
-    long to;
-  } cases[] = {
-      {U"(a(b)", 0, 0}, {U"(a(b)", 2, 4}, {U"(a]b)", 0, 4}, {U"(a]b)", 2, 2}, {U"([)]", 0, 2},
-      {U"([)]", 1, 3},  {U"((a))", 0, 4}, {U"((a))", 1, 3}, {U"((a))", 4, 0}, {U"a<b>", 1, 1},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(cursor(command(U"%", c.line, c.from)), c.to) << platform::toUtf8(c.line) << " from " << c.from;
-  }
+  expectCursors({
+      {U"(a(b)", U"%", 0, 0}, {U"(a(b)", U"%", 2, 4}, {U"(a]b)", U"%", 0, 4}, {U"(a]b)", U"%", 2, 2},
+      {U"([)]", U"%", 0, 2},  {U"([)]", U"%", 1, 3},  {U"((a))", U"%", 0, 4}, {U"((a))", U"%", 1, 3},
+      {U"((a))", U"%", 4, 0}, {U"a<b>", U"%", 1, 1},
+  });
   // A brace with a mark is still a brace.
   const InsertMode marked{Graphemes{}, Graphemes{testing::g(U'(', U"\u0301"), baseGrapheme(U'a'), baseGrapheme(U')')}};
   EXPECT_EQ(edit(Keys{esc, simpleChar(U'0'), simpleChar(U'%')}, marked).line(), "(\u0301a|)");
