@@ -12,6 +12,7 @@
 #include "editor.hpp"
 #include "keys.hpp"
 #include "vi/counts.hpp"
+#include "vi/kill_range.hpp"
 #include "vi/motions.hpp"
 #include "vi/vi_keys.hpp"
 #include "vi/vi_state.hpp"
@@ -94,7 +95,7 @@ KeyCommand<InsertMode, InsertMode> simpleInsertions() {
       useKey(simpleKey(SearchForward{}), searchForPrefix(Direction::Forward)),
       searchHistory(),
       useKey(simpleKey(KillLine{}), killFromHelper<InsertMode>(SimpleMove{toStartIM})),
-      useKey(ctrlChar(U'w'), killFromHelper<InsertMode>(wordErase)),
+      useKey(ctrlChar(U'w'), killFromHelper<InsertMode>(countedKill(wordErase, 1))),
       completionCmd(simpleChar(U'\t')),
   });
 }
