@@ -142,6 +142,10 @@ TEST(ViOperators, ChangeContinuesInInsertMode) {
     const InsertMode start = *c.line ? onGrapheme(c.line, c.from) : InsertMode{};
     EXPECT_EQ(edit(Keys{esc} + Keys(c.keys), start).result, c.result) << show(Keys(c.keys).keys);
   }
+  // A cancelled 'c' redraws the line without its count before the key is read again.
+  const Edited cancelled = command(U"2cq", U"ab", 0);
+  EXPECT_EQ(std::vector<std::string>(cancelled.shown.end() - 3, cancelled.shown.end()),
+            (std::vector<std::string>{"line (arg: 2) |ab", "line |ab", "unbound"}));
   // The change kill pushes its text, also an empty one.
   EXPECT_EQ(killed(edit(Keys{esc} + Keys(U"cw"))), "");
 }
