@@ -11,7 +11,6 @@
 // fails with InputStopped. Dropping the last copy of an InputState closes the worker.
 #include <functional>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
