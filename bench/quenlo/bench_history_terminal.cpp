@@ -230,7 +230,7 @@ void BM_HistoryTerminal(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HistoryTerminal)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(5)->Unit(benchmark::kSecond);
-BENCHMARK(BM_HistoryTerminal)->Arg(1000000)->Iterations(2)->Unit(benchmark::kSecond);
+BENCHMARK(BM_HistoryTerminal)->Arg(1000000)->Iterations(3)->Unit(benchmark::kSecond);
 
 void printTable() {
   std::printf("\nquenlo / readline, same run (medians; below 1 is better):\n");
