@@ -34,11 +34,16 @@ bool usualEntry(std::string_view line) {
   if (line.find_first_of(std::string_view("\x01\x02", 2)) != std::string_view::npos) return false;
   return platform::validUtf8Prefix(line) == line.size();
 }
+
+// The end offset stored for an entry ending at `end`, marked when the entry is unusual.
+std::uint64_t markedEnd(std::size_t end, std::string_view line) {
+  return end | (usualEntry(line) ? 0 : detail::HistoryStore::kUnusual);
+}
 }  // namespace
 
 void detail::HistoryStore::append(std::string_view line) {
   bytes.append(line);
-  ends.push_back(bytes.size() | (usualEntry(line) ? 0 : kUnusual));
+  ends.push_back(markedEnd(bytes.size(), line));
 }
 
 std::string History::at(std::size_t i) const {
@@ -125,12 +130,12 @@ History History::fromOldestFirstText(std::string text) {
   std::size_t kept = 0;
   std::size_t start = 0;
   for (;;) {
-    std::size_t nl = text.find('\n', start);
+    const std::size_t nl = text.find('\n', start);
     const std::size_t end = nl == std::string::npos ? text.size() : nl;
     if (kept != start) std::memmove(text.data() + kept, text.data() + start, end - start);
     const std::string_view line(text.data() + kept, end - start);
     kept += line.size();
-    store.ends.push_back(kept | (usualEntry(line) ? 0 : detail::HistoryStore::kUnusual));
+    store.ends.push_back(markedEnd(kept, line));
     if (nl == std::string::npos || nl + 1 == text.size()) break;
     start = nl + 1;
   }
