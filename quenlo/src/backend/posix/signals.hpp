@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <type_traits>
@@ -46,9 +47,11 @@ class SignalPipe {
   int fds_[2];
 };
 
-// Runs callbacks on a thread of its own whenever one of the watched descriptors
-// turns readable; the callback must consume what made it readable. Stopped and
-// joined when destroyed.
+// Runs callbacks on another thread whenever one of the watched descriptors turns
+// readable; the callback must consume what made it readable. When destroyed, the
+// watching stops and no callback runs any more. The thread is kept for the creating
+// thread and parked between watchers (a watcher lives for one read, and starting and
+// joining a thread for each read cost milliseconds of Enter on a busy machine).
 class FdWatcher {
  public:
   using Watches = std::vector<std::pair<int, std::function<void()>>>;
@@ -57,11 +60,12 @@ class FdWatcher {
   FdWatcher(const FdWatcher&) = delete;
   FdWatcher& operator=(const FdWatcher&) = delete;
 
+  class Runner;
+
  private:
-  void run();
   Watches watches_;
-  int stopFd_;
-  std::thread thread_;
+  std::unique_ptr<Runner> own_;  // when the creating thread's runner is busy already
+  Runner* runner_;
 };
 
 // SIGWINCH relayed for the lifetime of the object: onResize runs on a watcher thread
