@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -239,124 +237,40 @@ bool SignalPipe::drain() const {
   }
 }
 
-// Watches one list of descriptors at a time on a thread of its own, parked in between.
-class FdWatcher::Runner {
- public:
-  Runner() : stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (stopFd_ == -1) throw std::system_error(errno, std::generic_category(), "eventfd");
-    try {
-      thread_ = std::thread([this] { serve(); });
-    } catch (...) {
-      ::close(stopFd_);
-      throw;
-    }
-  }
-  ~Runner() {
-    {
-      std::scoped_lock lock(mutex_);
-      quit_ = true;
-    }
-    changed_.notify_all();
-    // A watching still going (the thread is ending inside a read, say through exit
-    // from a callback) would keep the join waiting: end it too.
-    const std::uint64_t one = 1;
-    while (::write(stopFd_, &one, sizeof one) == -1 && errno == EINTR) {
-    }
-    thread_.join();
-    ::close(stopFd_);
-  }
-  Runner(const Runner&) = delete;
-  Runner& operator=(const Runner&) = delete;
-
-  bool busy() const { return busy_; }  // read and written by the owning thread only
-  void start(const Watches& watches) {
-    busy_ = true;
-    {
-      std::scoped_lock lock(mutex_);
-      watches_ = &watches;
-    }
-    changed_.notify_all();
-  }
-  // Ends the watching and waits until it has ended, so no callback runs after this.
-  void stop() {
-    const std::uint64_t one = 1;
-    while (::write(stopFd_, &one, sizeof one) == -1 && errno == EINTR) {
-    }
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return watches_ == nullptr; });
-    }
-    std::uint64_t value;
-    while (::read(stopFd_, &value, sizeof value) == -1 && errno == EINTR) {
-    }
-    busy_ = false;
-  }
-
- private:
-  void serve() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return quit_ || watches_ != nullptr; });
-      if (quit_) return;
-      const Watches& watches = *watches_;
-      lock.unlock();
-      watch(watches);
-      lock.lock();
-      watches_ = nullptr;
-      changed_.notify_all();
-    }
-  }
-
-  void watch(const Watches& watches) const {
-    std::vector<pollfd> fds;
-    fds.push_back({stopFd_, POLLIN, 0});
-    for (const auto& w : watches) fds.push_back({w.first, POLLIN, 0});
-    for (;;) {
-      if (::poll(fds.data(), fds.size(), -1) == -1) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      if (fds[0].revents != 0) return;
-      for (std::size_t i = 1; i < fds.size(); ++i) {
-        if (fds[i].revents != 0) watches[i - 1].second();
-      }
-    }
-  }
-
-  int stopFd_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  const Watches* watches_ = nullptr;  // the watching in progress, if any
-  bool quit_ = false;
-  bool busy_ = false;
-  std::thread thread_;  // last: starts once the rest is ready
-};
-
 namespace {
-// The calling thread's runner. A forked child inherits the parent's runner but not its
-// thread: it makes its own and lets go of the copy (destroying it would join a thread
-// that is not there).
-FdWatcher::Runner& callingThreadRunner() {
-  thread_local std::unique_ptr<FdWatcher::Runner> owned;
-  thread_local pid_t ownerPid = 0;
-  if (ownerPid != ::getpid()) {
-    static_cast<void>(owned.release());
-    owned = std::make_unique<FdWatcher::Runner>();
-    ownerPid = ::getpid();
+
+// Calls back for each watched descriptor that turns readable, until the stop
+// descriptor does.
+void watch(const FdWatcher::Watches& watches, int stopFd) {
+  std::vector<pollfd> fds;
+  fds.push_back({stopFd, POLLIN, 0});
+  for (const auto& w : watches) fds.push_back({w.first, POLLIN, 0});
+  for (;;) {
+    if (::poll(fds.data(), fds.size(), -1) == -1) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[0].revents != 0) return;
+    for (std::size_t i = 1; i < fds.size(); ++i) {
+      if (fds[i].revents != 0) watches[i - 1].second();
+    }
   }
-  return *owned;
 }
+
+struct WatcherTag {};
+
 }  // namespace
 
-FdWatcher::FdWatcher(Watches watches) : watches_(std::move(watches)), runner_(&callingThreadRunner()) {
-  if (runner_->busy()) {
-    own_ = std::make_unique<Runner>();
-    runner_ = own_.get();
+FdWatcher::FdWatcher(Watches watches) : watches_(std::move(watches)), thread_(&callingThreadParked<WatcherTag>()) {
+  // A watcher made while another of the same thread lives gets a thread of its own.
+  if (thread_->busy()) {
+    own_ = std::make_unique<ParkedThread>();
+    thread_ = own_.get();
   }
-  runner_->start(watches_);
+  thread_->start([this] { watch(watches_, thread_->stopFd()); });
 }
 
-FdWatcher::~FdWatcher() { runner_->stop(); }
+FdWatcher::~FdWatcher() { thread_->stop(); }
 
 namespace {
 FdWatcher::Watches withWindowPipe(std::function<void()> onResize, FdWatcher::Watches watches) {

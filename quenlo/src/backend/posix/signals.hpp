@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backend/posix/encoder.hpp"
+#include "parked_thread.hpp"
 
 namespace quenlo {
 
@@ -49,9 +50,8 @@ class SignalPipe {
 
 // Runs callbacks on another thread whenever one of the watched descriptors turns
 // readable; the callback must consume what made it readable. When destroyed, the
-// watching stops and no callback runs any more. The thread is kept for the creating
-// thread and parked between watchers (a watcher lives for one read, and starting and
-// joining a thread for each read cost milliseconds of Enter on a busy machine).
+// watching stops and no callback runs any more. A watcher lives for one read, so it
+// runs on a thread kept for the creating thread and parked between reads.
 class FdWatcher {
  public:
   using Watches = std::vector<std::pair<int, std::function<void()>>>;
@@ -60,12 +60,10 @@ class FdWatcher {
   FdWatcher(const FdWatcher&) = delete;
   FdWatcher& operator=(const FdWatcher&) = delete;
 
-  class Runner;
-
  private:
   Watches watches_;
-  std::unique_ptr<Runner> own_;  // when the creating thread's runner is busy already
-  Runner* runner_;
+  std::unique_ptr<ParkedThread> own_;  // when the creating thread's is busy already
+  ParkedThread* thread_;
 };
 
 // SIGWINCH relayed for the lifetime of the object: onResize runs on a watcher thread
