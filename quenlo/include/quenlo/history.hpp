@@ -47,8 +47,9 @@ class History {
   History withCap(std::optional<std::int64_t> cap) const;
   // Lines given newest first.
   static History fromLines(const std::vector<std::string>& newestFirst, std::optional<std::int64_t> cap);
-  // Lines given oldest first, each ended by a line feed (the last one may lack it).
-  static History fromOldestFirstText(std::string_view text);
+  // Lines given oldest first, each ended by a line feed (the last one may lack it);
+  // the text's buffer becomes the store's.
+  static History fromOldestFirstText(std::string text);
 
   friend bool operator==(const History& a, const History& b);
 
