@@ -637,34 +637,34 @@ Doc<A> maybeDoubleQuotes(bool b, const Doc<A>& d) { return b ? doubleQuotes(d) :
 // ---- Lists ---------------------------------------------------------------------------------
 
 template <class A>
-Doc<A> hcat(const std::vector<Doc<A>>& ds) {
-  return detail::composeList(false, false, DocList<A>(ds));
+Doc<A> hcat(std::vector<Doc<A>> ds) {
+  return detail::composeList(false, false, DocList<A>(std::move(ds)));
 }
 template <class A>
-Doc<A> hsep(const std::vector<Doc<A>>& ds) {
-  return detail::composeList(false, true, DocList<A>(ds));
+Doc<A> hsep(std::vector<Doc<A>> ds) {
+  return detail::composeList(false, true, DocList<A>(std::move(ds)));
 }
 template <class A>
-Doc<A> vcat(const std::vector<Doc<A>>& ds) {
-  return detail::composeList(true, false, DocList<A>(ds));
+Doc<A> vcat(std::vector<Doc<A>> ds) {
+  return detail::composeList(true, false, DocList<A>(std::move(ds)));
 }
 // All on one line with single spaces if that fits, else one below the other.
 template <class A>
-Doc<A> sep(const std::vector<Doc<A>>& ds) {
-  return detail::docOf(detail::sepList(true, DocList<A>(ds)));
+Doc<A> sep(std::vector<Doc<A>> ds) {
+  return detail::docOf(detail::sepList(true, DocList<A>(std::move(ds))));
 }
 template <class A>
-Doc<A> cat(const std::vector<Doc<A>>& ds) {
-  return detail::docOf(detail::sepList(false, DocList<A>(ds)));
+Doc<A> cat(std::vector<Doc<A>> ds) {
+  return detail::docOf(detail::sepList(false, DocList<A>(std::move(ds))));
 }
 // Paragraph fill: as many as fit on each line.
 template <class A>
-Doc<A> fsep(const std::vector<Doc<A>>& ds) {
-  return detail::docOf(detail::fillList(true, DocList<A>(ds)));
+Doc<A> fsep(std::vector<Doc<A>> ds) {
+  return detail::docOf(detail::fillList(true, DocList<A>(std::move(ds))));
 }
 template <class A>
-Doc<A> fcat(const std::vector<Doc<A>>& ds) {
-  return detail::docOf(detail::fillList(false, DocList<A>(ds)));
+Doc<A> fcat(std::vector<Doc<A>> ds) {
+  return detail::docOf(detail::fillList(false, DocList<A>(std::move(ds))));
 }
 
 template <class A>
