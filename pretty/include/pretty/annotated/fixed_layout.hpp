@@ -23,6 +23,8 @@
 // passes its flag on to the junction below it.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -65,6 +67,43 @@ bool reducesToSomething(const Doc<A>& d, Int& nests, std::vector<const Doc<A>*>&
   }
 }
 
+// A stack kept in fixed-size chunks: it grows without copying what it holds, and a
+// deep document's million entries never need one large block.
+template <class T>
+class ChunkedStack {
+ public:
+  ChunkedStack() = default;
+  ChunkedStack(const ChunkedStack&) = delete;
+  ChunkedStack& operator=(const ChunkedStack&) = delete;
+  ~ChunkedStack() {
+    while (size_ > 0) pop_back();
+  }
+
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  T& back() { return *slot(size_ - 1); }
+  void push_back(T value) {
+    if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<Chunk>());
+    ::new (static_cast<void*>(slot(size_))) T(std::move(value));
+    ++size_;
+  }
+  void pop_back() {
+    slot(--size_)->~T();
+    // One spare chunk is kept, so a stack going up and down at a boundary does not churn.
+    if (chunks_.size() * kChunk >= size_ + 2 * kChunk) chunks_.pop_back();
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 512;
+  struct Chunk {
+    alignas(T) unsigned char bytes[sizeof(T) * kChunk];
+  };
+  T* slot(std::size_t i) { return std::launder(reinterpret_cast<T*>(chunks_[i / kChunk]->bytes) + i % kChunk); }
+
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  std::size_t size_ = 0;
+};
+
 // A right operand waiting for the end of its left one.
 template <class A>
 struct PendingOperand {
@@ -78,7 +117,7 @@ struct PendingOperand {
 // What is left of a document, reduced: d (a composition operand when `operand`,
 // else a field of a reduced node) followed by the operands still pending.
 template <class A>
-Doc<A> reducedRest(const Doc<A>& d, bool operand, std::vector<PendingOperand<A>>& pending, Int at) {
+Doc<A> reducedRest(const Doc<A>& d, bool operand, ChunkedStack<PendingOperand<A>>& pending, Int at) {
   Doc<A> r = operand ? reduceDoc(d) : d;
   while (!pending.empty()) {
     PendingOperand<A> op = std::move(pending.back());
@@ -109,7 +148,7 @@ Doc<A> reducedRest(const Doc<A>& d, bool operand, std::vector<PendingOperand<A>>
 // general renderer: a choice, or a node out of place (which that renderer reports).
 template <class A, class Out>
 std::optional<Doc<A>> walkFixedLayout(Doc<A> d, Out& out) {
-  std::vector<PendingOperand<A>> pending;
+  ChunkedStack<PendingOperand<A>> pending;
   std::vector<const Doc<A>*> scratch;
   Int at = 0;
   std::size_t untouched = 0;  // pending operands from here on have an empty left so far
