@@ -171,12 +171,14 @@ void BM_LeftChainLoop(benchmark::State& state) {
 }
 
 // ---- Deep documents: sep [a, d] and parens d nested n deep --------------------------------
+// The document is handed to the renderer, which releases what it has laid out; a caller
+// that keeps it keeps every layout the search measured in it as well.
 void BM_NestedSep(benchmark::State& state) {
   const auto n = state.range(0);
   measure(state, n, [n] {
     D doc = text<int>("x");
     for (std::int64_t i = 0; i < n; ++i) doc = sep<int>({text<int>("a"), doc});
-    return render(doc).size();
+    return render(std::move(doc)).size();
   });
 }
 void BM_NestedParens(benchmark::State& state) {
@@ -184,7 +186,7 @@ void BM_NestedParens(benchmark::State& state) {
   measure(state, n, [n] {
     D doc = text<int>("x");
     for (std::int64_t i = 0; i < n; ++i) doc = parens(doc);
-    return render(doc).size();
+    return render(std::move(doc)).size();
   });
 }
 

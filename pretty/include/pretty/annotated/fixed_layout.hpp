@@ -94,7 +94,9 @@ class ChunkedStack {
   }
 
  private:
-  static constexpr std::size_t kChunk = 512;
+  // Chunks stay under 1 KB: the allocator serves such blocks from its small lists,
+  // where larger requests would first merge every small block freed so far.
+  static constexpr std::size_t kChunk = sizeof(T) < 960 ? 960 / sizeof(T) : 1;
   struct Chunk {
     alignas(T) unsigned char bytes[sizeof(T) * kChunk];
   };
