@@ -1,9 +1,11 @@
 #pragma once
 // Layout search and rendering.
 //
-// `best` resolves every Union greedily, line by line: the first alternative is kept
-// when its first line fits, and the layout it measured (a memoised Doc) is the very
-// one that is displayed. The chosen layout is then walked front to back in a loop.
+// The parts of a document with one layout are walked as they are, without reducing
+// them (fixed_layout.hpp). From the first choice on, `best` resolves every Union
+// greedily, line by line: the first alternative is kept when its first line fits,
+// and the layout it measured (a memoised Doc) is the very one that is displayed. The
+// chosen layout is walked front to back in a loop.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
