@@ -318,6 +318,24 @@ Doc<A> reduceDoc(const Doc<A>& d) {
   return docOf(reduceStep(d));
 }
 
+// Whether d is already known to stay on one line: a few evaluated pieces and nests
+// ending in Empty, which oneLiner would rebuild node for node.
+template <class A>
+bool knownOneLine(const Doc<A>& d) {
+  const Doc<A>* p = &d;
+  for (int i = 0; i < 16 && p->isEvaluated(); ++i) {
+    const DocNode<A>& n = p->node();
+    if (n.index() == 0) return true;
+    if (n.index() == 2)
+      p = &std::get<2>(n).doc;
+    else if (n.index() == 3)
+      p = &std::get<3>(n).doc;
+    else
+      return false;
+  }
+  return false;
+}
+
 template <class A>
 Step<A> oneLiner(Doc<A> p) {
   for (;;) {
@@ -329,10 +347,12 @@ Step<A> oneLiner(Doc<A> p) {
       case 1:
         return NoDoc{};
       case 2: {
+        if (knownOneLine(p)) return same(p);
         const auto& t = std::get<2>(n);
         return TextBeside<A>{t.details, Doc<A>::delay([p1 = t.doc] { return oneLiner(p1); })};
       }
       case 3: {
+        if (knownOneLine(p)) return same(p);
         const auto& k = std::get<3>(n);
         return Nest<A>{k.amount, Doc<A>::delay([p1 = k.doc] { return oneLiner(p1); })};
       }
