@@ -81,7 +81,8 @@ class Generator {
   }
 
   D leaf() {
-    switch (pick(8)) {
+    switch (pick(choices_ ? 9 : 8)) {
+      case 8: return D(Nest<int>{pick(5) - 2, D()});  // built by hand: a nest of nothing
       case 0: return empty<int>();
       case 1: return t("");
       case 2: return sizedText<int>(pick(5) - 2, "s");
@@ -112,7 +113,9 @@ TEST(FixedLayout, WalkingCompositionsGivesTheReducedFormsPieces) {
       {Mode::PageMode, 100, 1.5f}, {Mode::PageMode, 8, 1.0f}, {Mode::ZigZagMode, 10, 2.0f},
       {Mode::LeftMode, 100, 1.5f}, {Mode::OneLineMode, 100, 1.5f},
   };
-  for (unsigned seed = 0; seed < 2000; ++seed) {
+  // Nests of nothing (built by hand) are among the choices' leaves; the first seed
+  // that needs them to be attached as they are is 3419.
+  for (unsigned seed = 0; seed < 4000; ++seed) {
     Generator gen(seed, seed % 2 == 1);
     D d;
     try {

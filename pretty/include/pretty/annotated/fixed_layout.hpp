@@ -34,35 +34,52 @@
 
 namespace pretty::annotated::detail {
 
-// Whether d reduces to something other than Empty; if so, `nests` is the sum of the
-// nest amounts its reduced form starts with.
+// What an operand reduces to, as far as attaching it is concerned: Empty; nests of
+// nothing (only a node built by hand: a junction that drops or adds up leading nests
+// finds nothing, one that keeps the operand as it is keeps them); or something.
+enum class Reduces { Nothing, OnlyNests, Something };
+
+// An operand still to look at, and the nest amounts passed before it.
 template <class A>
-bool reducesToSomething(const Doc<A>& d, Int& nests, std::vector<const Doc<A>*>& rest) {
+struct LookAhead {
+  const Doc<A>* doc;
+  Int nests;
+  bool lower;  // the lower operand of a vertical
+};
+
+// Which of those d reduces to; for Something, `nests` is the sum of the nest amounts
+// its reduced form starts with. Below an upper operand of nests only, reduction
+// nests the lower one back by as much, so those nests cancel.
+template <class A>
+Reduces reducesTo(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) {
   rest.clear();
   nests = 0;
+  bool sawNest = false;
   const Doc<A>* p = &d;
   for (;;) {
     const DocNode<A>& n = p->node();
     switch (n.index()) {
       case 0:
-        if (rest.empty()) return false;
-        p = rest.back();
+        if (rest.empty()) return sawNest ? Reduces::OnlyNests : Reduces::Nothing;
+        p = rest.back().doc;
+        if (rest.back().lower) nests = rest.back().nests;
         rest.pop_back();
         continue;
       case 3:
+        sawNest = true;
         nests = addSat(nests, std::get<3>(n).amount);
         p = &std::get<3>(n).doc;
         continue;
       case 6:
-        rest.push_back(&std::get<6>(n).right);
+        rest.push_back({&std::get<6>(n).right, nests, false});
         p = &std::get<6>(n).left;
         continue;
       case 7:
-        rest.push_back(&std::get<7>(n).lower);
+        rest.push_back({&std::get<7>(n).lower, nests, true});
         p = &std::get<7>(n).upper;
         continue;
       default:
-        return true;
+        return Reduces::Something;
     }
   }
 }
@@ -151,7 +168,7 @@ Doc<A> reducedRest(const Doc<A>& d, bool operand, ChunkedStack<PendingOperand<A>
 template <class A, class Out>
 std::optional<Doc<A>> walkFixedLayout(Doc<A> d, Out& out) {
   ChunkedStack<PendingOperand<A>> pending;
-  std::vector<const Doc<A>*> scratch;
+  std::vector<LookAhead<A>> scratch;
   Int at = 0;
   std::size_t untouched = 0;  // pending operands from here on have an empty left so far
   bool afterText = false;
@@ -224,7 +241,9 @@ std::optional<Doc<A>> walkFixedLayout(Doc<A> d, Out& out) {
       const bool leftEmpty = pending.size() >= untouched;
       untouched = std::min(untouched, pending.size());
       Int nests;
-      if (!reducesToSomething(op.rest, nests, scratch)) {
+      const Reduces what = reducesTo(op.rest, nests, scratch);
+      const bool asItIs = !op.vertical && (leftEmpty || !afterText);
+      if (what == Reduces::Nothing || (what == Reduces::OnlyNests && !asItIs)) {
         if (op.reassociated && !pending.empty()) pending.back().flag = op.flag;
         continue;
       }
