@@ -1,6 +1,11 @@
 // Building and rendering large documents, each beside a plain loop that writes the same
 // text into a string (the physical limit), at 10^5 and 10^6 nodes to show linear growth.
 // Every run also reports the peak of heap bytes it held per node.
+//
+// By default every run of a size meets fresh memory, as a process rendering one large
+// document does; fresh pages are costly on some machines (a first touch of each page
+// traps to the kernel). With --warm_heap the heap keeps what it was given and every
+// benchmark runs once untimed first, so the times show the work of the code alone.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -18,6 +23,7 @@
 
 // ---- Heap accounting: live and peak bytes of the whole program ------------------------
 namespace {
+bool warmHeap = false;
 std::atomic<long long> liveBytes{0};
 std::atomic<long long> peakBytes{0};
 
@@ -56,6 +62,7 @@ template <class Body>
 void measure(benchmark::State& state, std::int64_t nodes, Body body) {
   std::size_t out = 0;
   double peakPerNode = 0;
+  if (warmHeap) body();
   for (auto _ : state) {
     const long long before = liveBytes.load();
     peakBytes.store(before);
@@ -164,12 +171,14 @@ void BM_LeftChainLoop(benchmark::State& state) {
 }
 
 // ---- Deep documents: sep [a, d] and parens d nested n deep --------------------------------
+// The document is handed to the renderer, which releases what it has laid out; a caller
+// that keeps it keeps every layout the search measured in it as well.
 void BM_NestedSep(benchmark::State& state) {
   const auto n = state.range(0);
   measure(state, n, [n] {
     D doc = text<int>("x");
     for (std::int64_t i = 0; i < n; ++i) doc = sep<int>({text<int>("a"), doc});
-    return render(doc).size();
+    return render(std::move(doc)).size();
   });
 }
 void BM_NestedParens(benchmark::State& state) {
@@ -177,7 +186,7 @@ void BM_NestedParens(benchmark::State& state) {
   measure(state, n, [n] {
     D doc = text<int>("x");
     for (std::int64_t i = 0; i < n; ++i) doc = parens(doc);
-    return render(doc).size();
+    return render(std::move(doc)).size();
   });
 }
 
@@ -231,6 +240,15 @@ BENCHMARK(BM_VcatOwnStack)->Arg(10000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) != "--warm_heap") continue;
+    warmHeap = true;
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);  // freed memory stays with the process
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // large blocks come from the reused heap too (the most allowed)
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    break;
+  }
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -287,6 +287,20 @@ TEST(Render, SmallStackThreadsRenderLongAndDeepDocuments) {
   });
 }
 
+// A million levels of nesting, and a million texts chained to the left, render on a
+// 256 KB stack: walking them keeps its own stack of what is still to place.
+TEST(Render, MillionDeepNestingAndMillionLongLeftChainOnASmallStack) {
+  onSmallStack([] {
+    constexpr int kMillion = 1000000;
+    D deepNest = t("x");
+    for (int i = 0; i < kMillion; ++i) deepNest = nest(1, t("a") | deepNest);
+    EXPECT_EQ(renderWith(Mode::LeftMode, 0, 0.0f, std::move(deepNest)).size(), 2u * kMillion + 1);
+    D chain;
+    for (int i = 0; i < kMillion; ++i) chain = chain + t("a");
+    EXPECT_EQ(render(std::move(chain)).size(), std::size_t{kMillion});
+  });
+}
+
 TEST(Render, ThreadsRenderingOneDocumentShareItsEvaluation) {
   std::vector<D> words;
   for (int i = 0; i < 3000; ++i) words.push_back(t(std::to_string(i)));

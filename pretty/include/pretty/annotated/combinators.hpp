@@ -318,6 +318,24 @@ Doc<A> reduceDoc(const Doc<A>& d) {
   return docOf(reduceStep(d));
 }
 
+// Whether d is already known to stay on one line: a few evaluated pieces and nests
+// ending in Empty, which oneLiner would rebuild node for node.
+template <class A>
+bool knownOneLine(const Doc<A>& d) {
+  const Doc<A>* p = &d;
+  for (int i = 0; i < 16 && p->isEvaluated(); ++i) {
+    const DocNode<A>& n = p->node();
+    if (n.index() == 0) return true;
+    if (n.index() == 2)
+      p = &std::get<2>(n).doc;
+    else if (n.index() == 3)
+      p = &std::get<3>(n).doc;
+    else
+      return false;
+  }
+  return false;
+}
+
 template <class A>
 Step<A> oneLiner(Doc<A> p) {
   for (;;) {
@@ -329,10 +347,12 @@ Step<A> oneLiner(Doc<A> p) {
       case 1:
         return NoDoc{};
       case 2: {
+        if (knownOneLine(p)) return same(p);
         const auto& t = std::get<2>(n);
         return TextBeside<A>{t.details, Doc<A>::delay([p1 = t.doc] { return oneLiner(p1); })};
       }
       case 3: {
+        if (knownOneLine(p)) return same(p);
         const auto& k = std::get<3>(n);
         return Nest<A>{k.amount, Doc<A>::delay([p1 = k.doc] { return oneLiner(p1); })};
       }
@@ -637,34 +657,34 @@ Doc<A> maybeDoubleQuotes(bool b, const Doc<A>& d) { return b ? doubleQuotes(d) :
 // ---- Lists ---------------------------------------------------------------------------------
 
 template <class A>
-Doc<A> hcat(const std::vector<Doc<A>>& ds) {
-  return detail::composeList(false, false, DocList<A>(ds));
+Doc<A> hcat(std::vector<Doc<A>> ds) {
+  return detail::composeList(false, false, DocList<A>(std::move(ds)));
 }
 template <class A>
-Doc<A> hsep(const std::vector<Doc<A>>& ds) {
-  return detail::composeList(false, true, DocList<A>(ds));
+Doc<A> hsep(std::vector<Doc<A>> ds) {
+  return detail::composeList(false, true, DocList<A>(std::move(ds)));
 }
 template <class A>
-Doc<A> vcat(const std::vector<Doc<A>>& ds) {
-  return detail::composeList(true, false, DocList<A>(ds));
+Doc<A> vcat(std::vector<Doc<A>> ds) {
+  return detail::composeList(true, false, DocList<A>(std::move(ds)));
 }
 // All on one line with single spaces if that fits, else one below the other.
 template <class A>
-Doc<A> sep(const std::vector<Doc<A>>& ds) {
-  return detail::docOf(detail::sepList(true, DocList<A>(ds)));
+Doc<A> sep(std::vector<Doc<A>> ds) {
+  return detail::docOf(detail::sepList(true, DocList<A>(std::move(ds))));
 }
 template <class A>
-Doc<A> cat(const std::vector<Doc<A>>& ds) {
-  return detail::docOf(detail::sepList(false, DocList<A>(ds)));
+Doc<A> cat(std::vector<Doc<A>> ds) {
+  return detail::docOf(detail::sepList(false, DocList<A>(std::move(ds))));
 }
 // Paragraph fill: as many as fit on each line.
 template <class A>
-Doc<A> fsep(const std::vector<Doc<A>>& ds) {
-  return detail::docOf(detail::fillList(true, DocList<A>(ds)));
+Doc<A> fsep(std::vector<Doc<A>> ds) {
+  return detail::docOf(detail::fillList(true, DocList<A>(std::move(ds))));
 }
 template <class A>
-Doc<A> fcat(const std::vector<Doc<A>>& ds) {
-  return detail::docOf(detail::fillList(false, DocList<A>(ds)));
+Doc<A> fcat(std::vector<Doc<A>> ds) {
+  return detail::docOf(detail::fillList(false, DocList<A>(std::move(ds))));
 }
 
 template <class A>

@@ -1,11 +1,14 @@
 #pragma once
 // Layout search and rendering.
 //
-// `best` resolves every Union greedily, line by line: the first alternative is kept
-// when its first line fits, and the layout it measured (a memoised Doc) is the very
-// one that is displayed. The chosen layout is then walked front to back in a loop.
+// The parts of a document with one layout are walked as they are, without reducing
+// them (fixed_layout.hpp). From the first choice on, `best` resolves every Union
+// greedily, line by line: the first alternative is kept when its first line fits,
+// and the layout it measured (a memoised Doc) is the very one that is displayed. The
+// chosen layout is walked front to back in a loop.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -13,6 +16,7 @@
 
 #include "pretty/annotated/combinators.hpp"
 #include "pretty/annotated/doc.hpp"
+#include "pretty/annotated/fixed_layout.hpp"
 
 namespace pretty::annotated {
 
@@ -116,7 +120,67 @@ AnnotDetails<A> runPiece(char c, Int n) {
   return NoAnnot{Str{n > 0 ? std::string(static_cast<std::size_t>(n), c) : std::string()}, n};
 }
 
-// Emits a layout in page or zig-zag mode, starting at column 0.
+// The display of a layout in page or zig-zag mode: k is the current column (at the
+// start of a line, its indentation). It receives the line ends, text pieces and
+// nesting of the layout in order, and keeps what the layout search measures from:
+// the width w still available to the line and the text sl already on it.
+template <class A, class Emit>
+struct PageDisplay {
+  bool zigzag;
+  Int gap;
+  Int shift;
+  Emit& emit;
+  Int w;
+  Int k = 0;
+  Int sl = 0;
+  bool atLineStart = true;
+
+  void newline() {
+    emit(newlinePiece<A>());
+    atLineStart = true;  // after text, the next line starts at the current column
+    w = subSat(w, sl);   // and is measured from there
+    sl = 0;
+  }
+  void nest(Int n) {
+    if (!atLineStart) return;  // nesting inside a line is ignored
+    k = addSat(k, n);
+    w = subSat(w, n);
+  }
+  void text(const AnnotDetails<A>& s) {
+    if (atLineStart) {
+      if (zigzag && k >= gap) {
+        emit(newlinePiece<A>());
+        emit(runPiece<A>('/', shift));
+        emit(newlinePiece<A>());
+        k = subSat(k, shift);
+      } else if (zigzag && k < 0) {
+        emit(newlinePiece<A>());
+        emit(runPiece<A>('\\', shift));
+        emit(newlinePiece<A>());
+        k = addSat(k, shift);
+      }
+      AnnotDetails<A> indentation = NoAnnot{Str{indent(k)}, k};
+      emit(indentation);
+    }
+    emit(s);
+    k = addSat(k, annotSize(s));
+    sl = addSat(sl, annotSize(s));
+    atLineStart = false;
+  }
+};
+
+// The display of left and one-line modes: no indentation, a separator between lines.
+template <class A, class Emit>
+struct EasyDisplay {
+  AnnotDetails<A> separator;
+  Emit& emit;
+
+  void newline() { emit(separator); }
+  void nest(Int) {}
+  void text(const AnnotDetails<A>& s) { emit(s); }
+};
+
+// Emits a layout in page or zig-zag mode from where `out` stands.
 //
 // Given a search, d is the reduced document and the search runs as the walk goes:
 // up to the first union the layout search would only copy the nodes it passes, so
@@ -124,34 +188,16 @@ AnnotDetails<A> runPiece(char c, Int n) {
 // alternative as a memoised layout, and the walk goes on through the alternative
 // chosen (that very layout when it fits). Without a search, d is a chosen layout.
 template <class A, class Emit>
-void display(Mode mode, Int gap, Int shift, const Best<A>* search, Int width, Doc<A> d, Emit& emit) {
-  const bool zigzag = mode == Mode::ZigZagMode;
-  Int k = 0;
-  bool atLineStart = true;
-  Int w = width;  // the search's available width and text on the line
-  Int sl = 0;
+void display(PageDisplay<A, Emit>& out, const Best<A>* search, Doc<A> d) {
   for (;;) {
     const DocNode<A>& n = d.node();
+    const bool atLineStart = out.atLineStart;
     if (search) {
       switch (n.index()) {
-        case 1:
-          w = subSat(w, sl);  // the next line is measured from the current column
-          sl = 0;
-          break;
-        case 2:
-          sl = addSat(sl, annotSize(std::get<2>(n).details));
-          break;
-        case 3:
-          if (atLineStart) {
-            w = subSat(w, std::get<3>(n).amount);
-            k = addSat(k, std::get<3>(n).amount);
-          }
-          d = std::get<3>(n).doc;  // inside a line, nesting is dropped
-          continue;
         case 4: {
           const auto& u = std::get<4>(n);
-          Doc<A> first = search->later(w, sl, atLineStart, u.first);
-          if (fits(subSat(std::min(w, search->ribbon), sl), first)) {
+          Doc<A> first = search->later(out.w, out.sl, atLineStart, u.first);
+          if (fits(subSat(std::min(out.w, search->ribbon), out.sl), first)) {
             d = std::move(first);
             search = nullptr;
           } else {
@@ -172,35 +218,15 @@ void display(Mode mode, Int gap, Int shift, const Best<A>* search, Int width, Do
       case 0:
         return;
       case 1:
-        emit(newlinePiece<A>());
+        out.newline();
         d = std::get<1>(n).doc;
-        atLineStart = true;  // after text, the next line starts at the current column
         continue;
-      case 2: {
-        const auto& t = std::get<2>(n);
-        if (atLineStart) {
-          if (zigzag && k >= gap) {
-            emit(newlinePiece<A>());
-            emit(runPiece<A>('/', shift));
-            emit(newlinePiece<A>());
-            k = subSat(k, shift);
-          } else if (zigzag && k < 0) {
-            emit(newlinePiece<A>());
-            emit(runPiece<A>('\\', shift));
-            emit(newlinePiece<A>());
-            k = addSat(k, shift);
-          }
-          AnnotDetails<A> indentation = NoAnnot{Str{indent(k)}, k};
-          emit(indentation);
-        }
-        emit(t.details);
-        k = addSat(k, annotSize(t.details));
-        d = t.doc;
-        atLineStart = false;
+      case 2:
+        out.text(std::get<2>(n).details);
+        d = std::get<2>(n).doc;
         continue;
-      }
       case 3:
-        if (atLineStart) k = addSat(k, std::get<3>(n).amount);  // nesting inside a line is ignored
+        out.nest(std::get<3>(n).amount);
         d = std::get<3>(n).doc;
         continue;
       case 4:
@@ -213,6 +239,12 @@ void display(Mode mode, Int gap, Int shift, const Best<A>* search, Int width, Do
         invariant(atLineStart ? "display lay Above" : "display lay2 Above");
     }
   }
+}
+
+template <class A, class Emit>
+void display(Mode mode, Int gap, Int shift, const Best<A>* search, Int width, Doc<A> d, Emit& emit) {
+  PageDisplay<A, Emit> out{mode == Mode::ZigZagMode, gap, shift, emit, width};
+  display(out, search, std::move(d));
 }
 
 template <class A, class Emit>
@@ -248,18 +280,18 @@ bool nonEmptySet(Doc<A> p) {
 // Left and one-line modes: no search, no indentation; `leftMode` picks the chooser.
 template <class A, class Emit>
 void easyDisplay(bool leftMode, Doc<A> d, Emit& emit) {
-  const AnnotDetails<A> separator = leftMode ? newlinePiece<A>() : spaceText<A>();
+  EasyDisplay<A, Emit> out{leftMode ? newlinePiece<A>() : spaceText<A>(), emit};
   for (;;) {
     const DocNode<A>& n = d.node();
     switch (n.index()) {
       case 0:
         return;
       case 1:
-        emit(separator);
+        out.newline();
         d = std::get<1>(n).doc;
         continue;
       case 2:
-        emit(std::get<2>(n).details);
+        out.text(std::get<2>(n).details);
         d = std::get<2>(n).doc;
         continue;
       case 3:
@@ -282,23 +314,53 @@ void easyDisplay(bool leftMode, Doc<A> d, Emit& emit) {
 
 }  // namespace detail
 
-// Every piece of the chosen layout, front to back: the pieces of the document and the
-// newlines, indentation and fold markers that the layout adds. Each piece is handed
-// over as soon as it is laid out, so a large document streams.
+namespace detail {
+
+// Renders a document: the parts with one layout are walked as they are, and from
+// the first choice on, the rest is reduced and laid out by the search.
 template <class A, class Visit>
-void renderPieces(Mode mode, std::int64_t lineLength, float ribbonsPerLine, const Doc<A>& doc, Visit&& visit) {
-  Doc<A> reduced = detail::reduceDoc(doc);
+void renderDoc(Mode mode, std::int64_t lineLength, float ribbonsPerLine, Doc<A> doc, Visit& visit) {
   if (mode == Mode::LeftMode || mode == Mode::OneLineMode) {
-    detail::easyDisplay(mode == Mode::LeftMode, reduced, visit);
+    EasyDisplay<A, Visit> out{mode == Mode::LeftMode ? newlinePiece<A>() : spaceText<A>(), visit};
+    if (std::optional<Doc<A>> rest = walkFixedLayout(std::move(doc), out))
+      easyDisplay(mode == Mode::LeftMode, std::move(*rest), visit);
     return;
   }
-  const std::int64_t ribbon = detail::ribbonWidth(lineLength, ribbonsPerLine);
+  const std::int64_t ribbon = ribbonWidth(lineLength, ribbonsPerLine);
   const std::int64_t width = mode == Mode::PageMode ? lineLength : INT64_MAX;
-  const std::int64_t gap = detail::subSat(lineLength, ribbon);
-  const std::int64_t shift = gap / 2;
-  const detail::Best<A> search{ribbon};
-  // The walk holds only what it has not passed yet, so the layout is freed as it goes.
-  detail::display(mode, gap, shift, &search, width, std::move(reduced), visit);
+  const std::int64_t gap = subSat(lineLength, ribbon);
+  PageDisplay<A, Visit> out{mode == Mode::ZigZagMode, gap, gap / 2, visit, width};
+  if (std::optional<Doc<A>> rest = walkFixedLayout(std::move(doc), out)) {
+    const Best<A> search{ribbon};
+    // The walk holds only what it has not passed yet, so the layout is freed as it goes.
+    display(out, &search, std::move(*rest));
+  }
+}
+
+// The same output from reduction, the layout search and the display alone.
+template <class A, class Visit>
+void renderReduced(Mode mode, std::int64_t lineLength, float ribbonsPerLine, Doc<A> doc, Visit& visit) {
+  Doc<A> reduced = reduceDoc(doc);
+  doc = Doc<A>();
+  if (mode == Mode::LeftMode || mode == Mode::OneLineMode) {
+    easyDisplay(mode == Mode::LeftMode, std::move(reduced), visit);
+    return;
+  }
+  const std::int64_t ribbon = ribbonWidth(lineLength, ribbonsPerLine);
+  const std::int64_t gap = subSat(lineLength, ribbon);
+  const Best<A> search{ribbon};
+  display(mode, gap, gap / 2, &search, mode == Mode::PageMode ? lineLength : INT64_MAX, std::move(reduced), visit);
+}
+
+}  // namespace detail
+
+// Every piece of the chosen layout, front to back: the pieces of the document and the
+// newlines, indentation and fold markers that the layout adds. Each piece is handed
+// over as soon as it is laid out, so a large document streams; a document passed by
+// value is released as it is laid out, unless someone else holds it.
+template <class A, class Visit>
+void renderPieces(Mode mode, std::int64_t lineLength, float ribbonsPerLine, Doc<A> doc, Visit&& visit) {
+  detail::renderDoc(mode, lineLength, ribbonsPerLine, std::move(doc), visit);
 }
 
 // The general renderer: consumer(p1, consumer(p2, ... consumer(pn, end))) over the
@@ -327,17 +389,17 @@ R fullRender(Mode mode, std::int64_t lineLength, float ribbonsPerLine, Consumer&
 }
 
 template <class A>
-std::string renderStyle(const Style& s, const Doc<A>& doc) {
+std::string renderStyle(const Style& s, Doc<A> doc) {
   std::string out;
-  renderPieces(s.mode, s.lineLength, s.ribbonsPerLine, doc, [&](const AnnotDetails<A>& p) {
+  renderPieces(s.mode, s.lineLength, s.ribbonsPerLine, std::move(doc), [&](const AnnotDetails<A>& p) {
     if (const NoAnnot* t = std::get_if<NoAnnot>(&p)) appendText(out, t->text);
   });
   return out;
 }
 
 template <class A>
-std::string render(const Doc<A>& doc) {
-  return renderStyle(style, doc);
+std::string render(Doc<A> doc) {
+  return renderStyle(style, std::move(doc));
 }
 
 // The chooser of left mode: p when it has a layout, else q.
