@@ -8,7 +8,9 @@
 // follows a key wait or an action is produced when the walk reaches it. `CommandWalk`
 // walks a program with an explicit stack of continuations, so a key map that refers
 // to itself, or a long run of keys, uses constant stack.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -54,6 +56,13 @@ auto mapKeyConsumed(F&& f, const KeyConsumed<T>& kc) {
   return KeyConsumed<U>{kc.consumption, f(kc.value)};
 }
 
+namespace detail {
+// How a callable is kept: a lambda without captures as the plain function it converts
+// to (one stored type for all of them), anything else as it is.
+template <class F, class Ptr>
+using StoredCallable = std::conditional_t<std::is_convertible_v<F, Ptr>, Ptr, F>;
+}  // namespace detail
+
 // A shared immutable function object: copies share one closure, so key maps that are
 // copied into every step of a command stay cheap.
 template <class Sig>
@@ -75,7 +84,7 @@ class SharedFunction<R(Args...)> {
   template <class F>
     requires(!std::same_as<std::decay_t<F>, SharedFunction> && std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
   SharedFunction(F&& f)  // NOLINT: implicit on purpose, like std::function
-      : f_(detail::makeRc<Holder<std::decay_t<F>>>(std::forward<F>(f))) {}
+      : f_(detail::makeRc<Holder<detail::StoredCallable<std::decay_t<F>, R (*)(Args...)>>>(std::forward<F>(f))) {}
   R operator()(Args... args) const { return f_->call(std::forward<Args>(args)...); }
   explicit operator bool() const { return static_cast<bool>(f_); }
 
@@ -179,7 +188,8 @@ class Frame {
 };
 
 // The walk: a stack of frames, each a program running for the frame below it. The
-// program on top runs; when it ends, its value goes to the frame below.
+// program on top runs; when it ends, its value goes to the frame below. Frames come
+// and go in stack order, so they live in blocks the walk keeps for reuse.
 class Walk {
  public:
   explicit Walk(std::unique_ptr<Frame> root);
@@ -189,10 +199,43 @@ class Walk {
   // Runs until the program waits for a key (false) or has ended (true).
   bool advance(LineEditor& editor, WalkHooks& hooks);
   KeyOutcome feedKey(const Key& key);
-  void push(std::unique_ptr<Frame> frame) { frames_.push_back(std::move(frame)); }
+
+  template <class F, class... Args>
+  void push(Args&&... args) {
+    static_assert(sizeof(F) <= kBlockSize && alignof(F) <= alignof(std::max_align_t));
+    const Place place = reserve(sizeof(F));
+    F* frame = new (place.at) F(std::forward<Args>(args)...);
+    try {
+      frames_.push_back({frame, place.block, place.offset});
+    } catch (...) {
+      frame->~F();
+      block_ = place.block;
+      used_ = place.offset;
+      throw;
+    }
+  }
 
  private:
-  std::vector<std::unique_ptr<Frame>> frames_;
+  static constexpr std::size_t kBlockSize = 16384;
+  static constexpr std::size_t kRoot = static_cast<std::size_t>(-1);
+  struct Place {
+    void* at;
+    std::size_t block;
+    std::size_t offset;
+  };
+  struct Entry {
+    Frame* frame;
+    std::size_t block;  // where it was built in the blocks; kRoot for the root
+    std::size_t offset;
+  };
+  Place reserve(std::size_t size);
+  void pop();
+
+  std::unique_ptr<Frame> root_;
+  std::vector<Entry> frames_;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::size_t block_ = 0;  // the block being filled
+  std::size_t used_ = 0;   // bytes used in it
 };
 
 // Every node of every program. Long chains (effects one after another, binds nested
@@ -340,7 +383,7 @@ class BindFrame final : public Runner<Y> {
 
 template <class Y, class A>
 Step BindNode<Y, A>::step(Runner<A>& frame, StepContext& cx) const {
-  cx.walk.push(std::make_unique<BindFrame<Y, A>>(*this, frame));
+  cx.walk.push<BindFrame<Y, A>>(*this, frame);
   return Step::Moved;
 }
 
@@ -405,7 +448,8 @@ auto bindCmd(const CmdM<A>& p, G g) {
   using Next = std::decay_t<std::invoke_result_t<G&, const A&>>;
   static_assert(detail::IsCmdM<Next>::value, "the continuation must give a command program");
   using B = typename Next::Value;
-  return CmdM<B>(detail::makeRc<detail::BindWith<A, B, G>>(p.program(), std::move(g)));
+  using Stored = detail::StoredCallable<G, CmdM<B> (*)(const A&)>;
+  return CmdM<B>(detail::makeRc<detail::BindWith<A, B, Stored>>(p.program(), std::move(g)));
 }
 
 // Runs p, then q; p's value is dropped.
@@ -527,12 +571,29 @@ auto doBefore(F cmd, const KeyCommand<T, U>& km) {
   return mapKeyMap([cmd = std::move(cmd)](const Command<T, U>& c) { return Command<S, U>(andThen(cmd, c)); }, km);
 }
 
+namespace detail {
+// Waits for a key; the command the key chooses runs on the state kept here.
+template <class S, class T>
+class CommandWaitNode final : public Node<T> {
+ public:
+  CommandWaitNode(KeyCommand<S, T> km, S state) : km_(std::move(km)), state_(std::move(state)) {}
+  Step step(Runner<T>&, StepContext&) const override { return Step::WaitsForKey; }
+  std::optional<KeyConsumed<CmdM<T>>> lookupKey(const Key& key) const override {
+    auto found = km_.lookupKM(key);
+    if (!found) return std::nullopt;
+    return KeyConsumed<CmdM<T>>{found->consumption, found->value(state_)};
+  }
+
+ private:
+  KeyCommand<S, T> km_;
+  S state_;
+};
+}  // namespace detail
+
 // The command that waits for a key and applies the chosen command to its state.
 template <class S, class T>
 Command<S, T> keyCommand(KeyCommand<S, T> km) {
-  return [km = std::move(km)](const S& s) {
-    return CmdM<T>::GetKey(mapKeyMap([s](const Command<S, T>& c) { return c(s); }, km));
-  };
+  return [km = std::move(km)](const S& s) { return CmdM<T>(detail::makeRc<detail::CommandWaitNode<S, T>>(km, s)); };
 }
 
 template <class S, class T>
