@@ -6,8 +6,10 @@
 // value of type A.
 // Building a program runs nothing: sequencing (`bind`) only adds a node, and what
 // follows a key wait or an action is produced when the walk reaches it. `CommandWalk`
-// walks a program with an explicit stack of continuations, so a key map that refers
-// to itself, or a long run of keys, uses constant stack.
+// walks a program with an explicit stack of frames, one per bind being run, so a key
+// map that refers to itself, or a long run of keys, uses constant stack. Every node
+// and frame knows the type of the value it makes or takes: values pass between binds
+// as themselves, never erased.
 #include <cstddef>
 #include <cstdint>
 #include <new>
