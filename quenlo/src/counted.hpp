@@ -48,8 +48,6 @@ class Rc {
   void reset() noexcept {
     if (const T* p = std::exchange(p_, nullptr); p && p->release()) delete p;
   }
-  const T* get() const noexcept { return p_; }
-  const T& operator*() const noexcept { return *p_; }
   const T* operator->() const noexcept { return p_; }
   explicit operator bool() const noexcept { return p_ != nullptr; }
   bool unique() const noexcept { return p_ && p_->unique(); }
