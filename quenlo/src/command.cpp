@@ -2,58 +2,69 @@
 
 namespace quenlo::detail {
 
-namespace {
-
-// The child that a long chain grows through, moved out of the node.
-Prog takeChainChild(const ProgNode& n) {
-  if (const auto* e = std::get_if<ProgNode::DoEffect>(&n.node)) return std::move(e->next);
-  if (const auto* b = std::get_if<ProgNode::Bind>(&n.node)) return std::move(b->first);
-  return nullptr;
-}
-
-}  // namespace
-
-ProgNode::~ProgNode() {
-  Prog next = takeChainChild(*this);
-  // Unlink children we own alone before they are destroyed recursively.
-  while (next && next.use_count() == 1) {
-    Prog after = takeChainChild(*next);
+void NodeBase::freeChain(Rc<NodeBase> next) noexcept {
+  // Unlink children we own alone before they are destroyed, so that no destructor
+  // reaches the next one.
+  while (next.unique()) {
+    Rc<NodeBase> after = next->takeChainChild();
     next = std::move(after);
   }
 }
 
-void Walk::advance(LineEditor& editor, const std::function<void(const Effect&)>& onEffect) {
-  while (!result_) {
-    const ProgNode& n = *current_;
-    if (const auto* r = std::get_if<ProgNode::Result>(&n.node)) {
-      if (continuations_.empty()) {
-        result_ = r->value;
-        return;
-      }
-      Continuation then = std::move(continuations_.back());
-      continuations_.pop_back();
-      current_ = then(r->value);
-    } else if (const auto* b = std::get_if<ProgNode::Bind>(&n.node)) {
-      continuations_.push_back(b->then);
-      current_ = b->first;
-    } else if (const auto* e = std::get_if<ProgNode::DoEffect>(&n.node)) {
-      onEffect(e->effect);
-      current_ = e->next;
-    } else if (const auto* a = std::get_if<ProgNode::Action>(&n.node)) {
-      current_ = a->run(editor);
-    } else {
-      return;  // a key wait
+Walk::Walk(std::unique_ptr<Frame> root) : root_(std::move(root)) { frames_.push_back({root_.get(), kRoot, 0}); }
+
+Walk::~Walk() {
+  // The frames on top run for the ones below: free them first.
+  while (!frames_.empty()) pop();
+}
+
+namespace {
+constexpr std::size_t roundUp(std::size_t size) {
+  constexpr std::size_t align = alignof(std::max_align_t);
+  return (size + align - 1) / align * align;
+}
+}  // namespace
+
+Walk::Place Walk::reserve(std::size_t size) {
+  size = roundUp(size);
+  if (blocks_.empty()) blocks_.push_back(std::make_unique<std::byte[]>(kBlockSize));
+  if (used_ + size > kBlockSize) {
+    if (block_ + 1 == blocks_.size()) blocks_.push_back(std::make_unique<std::byte[]>(kBlockSize));
+    ++block_;
+    used_ = 0;
+  }
+  const Place place{blocks_[block_].get() + used_, block_, used_};
+  used_ += size;
+  return place;
+}
+
+void Walk::pop() {
+  const Entry top = frames_.back();
+  frames_.pop_back();
+  if (top.block == kRoot) return;  // owned by root_
+  top.frame->~Frame();
+  // The frames below it end where it started.
+  block_ = top.block;
+  used_ = top.offset;
+}
+
+bool Walk::advance(LineEditor& editor, WalkHooks& hooks) {
+  StepContext cx{*this, editor, hooks};
+  while (!frames_.empty()) {
+    switch (frames_.back().frame->step(cx)) {
+      case Step::Moved: break;
+      case Step::WaitsForKey: return false;
+      case Step::Delivered: pop(); break;
     }
   }
+  return true;
 }
 
 KeyOutcome Walk::feedKey(const Key& key) {
-  const auto* wait = std::get_if<ProgNode::GetKey>(&current_->node);
-  if (!wait) return KeyOutcome::Unbound;
-  auto found = wait->lookup(key);
-  if (!found) return KeyOutcome::Unbound;
-  current_ = std::move(found->value);
-  return found->consumed() ? KeyOutcome::Consumed : KeyOutcome::NotConsumed;
+  if (frames_.empty()) return KeyOutcome::Unbound;
+  const std::optional<Consumption> taken = frames_.back().frame->feedKey(key);
+  if (!taken) return KeyOutcome::Unbound;
+  return *taken == Consumption::Consumed ? KeyOutcome::Consumed : KeyOutcome::NotConsumed;
 }
 
 }  // namespace quenlo::detail

@@ -6,10 +6,13 @@
 // value of type A.
 // Building a program runs nothing: sequencing (`bind`) only adds a node, and what
 // follows a key wait or an action is produced when the walk reaches it. `CommandWalk`
-// walks a program with an explicit stack of continuations, so a key map that refers
-// to itself, or a long run of keys, uses constant stack.
-#include <any>
+// walks a program with an explicit stack of frames, one per bind being run, so a key
+// map that refers to itself, or a long run of keys, uses constant stack. Every node
+// and frame knows the type of the value it makes or takes: values pass between binds
+// as themselves, never erased.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -20,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "counted.hpp"
 #include "keys.hpp"
 #include "line_state.hpp"
 #include "platform/unicode.hpp"
@@ -54,23 +58,40 @@ auto mapKeyConsumed(F&& f, const KeyConsumed<T>& kc) {
   return KeyConsumed<U>{kc.consumption, f(kc.value)};
 }
 
+namespace detail {
+// How a callable is kept: a lambda without captures as the plain function it converts
+// to (one stored type for all of them), anything else as it is.
+template <class F, class Ptr>
+using StoredCallable = std::conditional_t<std::is_convertible_v<F, Ptr>, Ptr, F>;
+}  // namespace detail
+
 // A shared immutable function object: copies share one closure, so key maps that are
 // copied into every step of a command stay cheap.
 template <class Sig>
 class SharedFunction;
 template <class R, class... Args>
 class SharedFunction<R(Args...)> {
+  struct Callable : detail::Counted {
+    virtual R call(Args... args) const = 0;
+  };
+  template <class F>
+  struct Holder final : Callable {
+    explicit Holder(F fn) : f(std::move(fn)) {}
+    R call(Args... args) const override { return f(std::forward<Args>(args)...); }
+    mutable F f;  // called as std::function calls its target: not as const
+  };
+
  public:
   SharedFunction() = default;
   template <class F>
-    requires(!std::same_as<std::decay_t<F>, SharedFunction> && std::is_invocable_r_v<R, F&, Args...>)
+    requires(!std::same_as<std::decay_t<F>, SharedFunction> && std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
   SharedFunction(F&& f)  // NOLINT: implicit on purpose, like std::function
-      : f_(std::make_shared<const std::function<R(Args...)>>(std::forward<F>(f))) {}
-  R operator()(Args... args) const { return (*f_)(std::forward<Args>(args)...); }
-  explicit operator bool() const { return f_ && *f_; }
+      : f_(detail::makeRc<Holder<detail::StoredCallable<std::decay_t<F>, R (*)(Args...)>>>(std::forward<F>(f))) {}
+  R operator()(Args... args) const { return f_->call(std::forward<Args>(args)...); }
+  explicit operator bool() const { return static_cast<bool>(f_); }
 
  private:
-  std::shared_ptr<const std::function<R(Args...)>> f_;
+  detail::Rc<Callable> f_;
 };
 
 // A function from a key to what it selects; absent when the key has no binding here.
@@ -120,6 +141,8 @@ using Effect = std::variant<LineChange, PrintLines, ClearScreen, RingBell>;
 
 // ---- programs ----
 
+enum class KeyOutcome { Unbound, NotConsumed, Consumed };
+
 class LineEditor;
 
 template <class A>
@@ -127,40 +150,243 @@ class CmdM;
 
 namespace detail {
 
-struct ProgNode;
-using Prog = std::shared_ptr<const ProgNode>;
-using Continuation = SharedFunction<Prog(const std::any&)>;
-
-struct ProgNode {
-  struct GetKey {
-    SharedFunction<std::optional<KeyConsumed<Prog>>(const Key&)> lookup;
-  };
-  struct DoEffect {
-    Effect effect;
-    mutable Prog next;  // emptied only by the destructor
-  };
-  struct Action {
-    SharedFunction<Prog(LineEditor& editor)> run;
-  };
-  struct Result {
-    std::any value;
-  };
-  struct Bind {
-    mutable Prog first;  // emptied only by the destructor
-    Continuation then;
-  };
-  std::variant<GetKey, DoEffect, Action, Result, Bind> node;
-
-  explicit ProgNode(decltype(node) n) : node(std::move(n)) {}
-  ProgNode(const ProgNode&) = delete;
-  ProgNode& operator=(const ProgNode&) = delete;
-  // Frees long chains of effects and binds without recursion.
-  ~ProgNode();
+// What one step of a walk did.
+enum class Step {
+  Moved,        // the program went on to its next node
+  WaitsForKey,  // the program waits for a key
+  Delivered,    // the program ended and handed its value on
 };
 
-template <class N>
-Prog makeNode(N n) {
-  return std::make_shared<const ProgNode>(std::move(n));
+// What a walk shows the effects to; the command loop draws them.
+class WalkHooks {
+ public:
+  virtual void showEffect(const Effect& e) = 0;
+  // Before an action runs, so that the screen is up to date when it looks.
+  virtual void beforeAction() {}
+
+ protected:
+  ~WalkHooks() = default;
+};
+
+class Walk;
+
+struct StepContext {
+  Walk& walk;
+  LineEditor& editor;
+  WalkHooks& hooks;
+};
+
+// One running program on the walk's stack (typed in Runner<A>).
+class Frame {
+ public:
+  Frame() = default;
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+  virtual ~Frame() = default;
+  virtual Step step(StepContext& cx) = 0;
+  // The consumption of the binding key selected, or nothing when the program does not
+  // wait for a key or the key is unbound.
+  virtual std::optional<Consumption> feedKey(const Key& key) = 0;
+};
+
+// The walk: a stack of frames, each a program running for the frame below it. The
+// program on top runs; when it ends, its value goes to the frame below. Frames come
+// and go in stack order, so they live in blocks the walk keeps for reuse.
+class Walk {
+ public:
+  explicit Walk(std::unique_ptr<Frame> root);
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+  ~Walk();
+  // Runs until the program waits for a key (false) or has ended (true).
+  bool advance(LineEditor& editor, WalkHooks& hooks);
+  KeyOutcome feedKey(const Key& key);
+
+  template <class F, class... Args>
+  void push(Args&&... args) {
+    static_assert(sizeof(F) <= kBlockSize && alignof(F) <= alignof(std::max_align_t));
+    const Place place = reserve(sizeof(F));
+    F* frame = new (place.at) F(std::forward<Args>(args)...);
+    try {
+      frames_.push_back({frame, place.block, place.offset});
+    } catch (...) {
+      frame->~F();
+      block_ = place.block;
+      used_ = place.offset;
+      throw;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = 16384;
+  static constexpr std::size_t kRoot = static_cast<std::size_t>(-1);
+  struct Place {
+    void* at;
+    std::size_t block;
+    std::size_t offset;
+  };
+  struct Entry {
+    Frame* frame;
+    std::size_t block;  // where it was built in the blocks; kRoot for the root
+    std::size_t offset;
+  };
+  Place reserve(std::size_t size);
+  void pop();
+
+  std::unique_ptr<Frame> root_;
+  std::vector<Entry> frames_;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::size_t block_ = 0;  // the block being filled
+  std::size_t used_ = 0;   // bytes used in it
+};
+
+// Every node of every program. Long chains (effects one after another, binds nested
+// to the left) are freed without recursion: a node that owns a chain child hands it to
+// freeChain, which unlinks the nodes it owns alone one by one.
+class NodeBase : public Counted {
+ public:
+  // The child the chain grows through, moved out of the node.
+  virtual Rc<NodeBase> takeChainChild() const { return {}; }
+
+ protected:
+  static void freeChain(Rc<NodeBase> next) noexcept;
+};
+
+template <class A>
+class Runner;
+
+// A node of a program that ends with a value of type A.
+template <class A>
+class Node : public NodeBase {
+ public:
+  // One step of `frame`, whose program is at this node. A step that moves the frame
+  // on may free this node: nothing of it is used after.
+  virtual Step step(Runner<A>& frame, StepContext& cx) const = 0;
+  // What a key selects when this node waits for keys.
+  virtual std::optional<KeyConsumed<CmdM<A>>> lookupKey(const Key&) const { return std::nullopt; }
+};
+
+template <class A>
+using NodeRef = Rc<Node<A>>;
+
+// A frame running a program of type A; `deliver` takes the value it ends with.
+template <class A>
+class Runner : public Frame {
+ public:
+  explicit Runner(NodeRef<A> start) : at(std::move(start)) {}
+  Step step(StepContext& cx) final { return at->step(*this, cx); }
+  std::optional<Consumption> feedKey(const Key& key) final;
+  virtual void deliver(const A& value) = 0;
+
+  NodeRef<A> at;  // the node the program is at
+};
+
+// The bottom frame: keeps the value the whole program ends with.
+template <class A>
+class RootFrame final : public Runner<A> {
+ public:
+  RootFrame(NodeRef<A> start, std::optional<A>& out) : Runner<A>(std::move(start)), out_(out) {}
+  void deliver(const A& value) override { out_ = value; }
+
+ private:
+  std::optional<A>& out_;
+};
+
+template <class A>
+class KeyWaitNode final : public Node<A> {
+ public:
+  explicit KeyWaitNode(KeyMap<CmdM<A>> km) : km_(std::move(km)) {}
+  Step step(Runner<A>&, StepContext&) const override { return Step::WaitsForKey; }
+  std::optional<KeyConsumed<CmdM<A>>> lookupKey(const Key& key) const override { return km_.lookupKM(key); }
+
+ private:
+  KeyMap<CmdM<A>> km_;
+};
+
+template <class A>
+class EffectNode final : public Node<A> {
+ public:
+  EffectNode(Effect e, NodeRef<A> next) : effect_(std::move(e)), next_(std::move(next)) {}
+  ~EffectNode() override { NodeBase::freeChain(std::move(next_)); }
+  Step step(Runner<A>& frame, StepContext& cx) const override {
+    cx.hooks.showEffect(effect_);
+    frame.at = next_;
+    return Step::Moved;
+  }
+  Rc<NodeBase> takeChainChild() const override { return std::move(next_); }
+
+ private:
+  Effect effect_;
+  mutable NodeRef<A> next_;  // emptied only when freed
+};
+
+template <class A, class F>
+class ActionNode final : public Node<A> {
+ public:
+  explicit ActionNode(F act) : act_(std::move(act)) {}
+  Step step(Runner<A>& frame, StepContext& cx) const override {
+    cx.hooks.beforeAction();
+    frame.at = CmdM<A>(act_(cx.editor)).program();
+    return Step::Moved;
+  }
+
+ private:
+  mutable F act_;
+};
+
+template <class A>
+class ResultNode final : public Node<A> {
+ public:
+  explicit ResultNode(A value) : value_(std::move(value)) {}
+  Step step(Runner<A>& frame, StepContext&) const override {
+    frame.deliver(value_);
+    return Step::Delivered;
+  }
+
+ private:
+  A value_;
+};
+
+// A program of type Y whose value chooses the program of type A that follows.
+template <class Y, class A>
+class BindNode : public Node<A> {
+ public:
+  explicit BindNode(NodeRef<Y> first) : first_(std::move(first)) {}
+  ~BindNode() override { NodeBase::freeChain(std::move(first_)); }
+  Step step(Runner<A>& frame, StepContext& cx) const override;
+  Rc<NodeBase> takeChainChild() const override { return std::move(first_); }
+  virtual CmdM<A> then(const Y& value) const = 0;
+
+  mutable NodeRef<Y> first_;  // emptied only when freed
+};
+
+template <class Y, class A, class G>
+class BindWith final : public BindNode<Y, A> {
+ public:
+  BindWith(NodeRef<Y> first, G g) : BindNode<Y, A>(std::move(first)), g_(std::move(g)) {}
+  CmdM<A> then(const Y& value) const override { return g_(value); }
+
+ private:
+  mutable G g_;
+};
+
+// The frame of the first program of a bind: its value goes through the bind's
+// continuation to the frame below, which waits at the bind node (and so keeps it).
+template <class Y, class A>
+class BindFrame final : public Runner<Y> {
+ public:
+  BindFrame(const BindNode<Y, A>& bind, Runner<A>& below) : Runner<Y>(bind.first_), bind_(bind), below_(below) {}
+  void deliver(const Y& value) override { below_.at = bind_.then(value).program(); }
+
+ private:
+  const BindNode<Y, A>& bind_;
+  Runner<A>& below_;
+};
+
+template <class Y, class A>
+Step BindNode<Y, A>::step(Runner<A>& frame, StepContext& cx) const {
+  cx.walk.push<BindFrame<Y, A>>(*this, frame);
+  return Step::Moved;
 }
 
 template <class T>
@@ -176,39 +402,41 @@ class CmdM {
   using Value = A;
 
   // Wait for the next key; the key map chooses the program that continues.
-  static CmdM GetKey(KeyMap<CmdM> km) {
-    return CmdM(detail::makeNode(detail::ProgNode::GetKey{
-        [lookup = std::move(km.lookupKM)](const Key& k) -> std::optional<KeyConsumed<detail::Prog>> {
-          auto found = lookup(k);
-          if (!found) return std::nullopt;
-          return KeyConsumed<detail::Prog>{found->consumption, found->value.program()};
-        }}));
-  }
+  static CmdM GetKey(KeyMap<CmdM> km) { return CmdM(detail::makeRc<detail::KeyWaitNode<A>>(std::move(km))); }
 
   // Show the effect, then continue.
   static CmdM DoEffect(Effect e, CmdM next) {
-    return CmdM(detail::makeNode(detail::ProgNode::DoEffect{std::move(e), std::move(next.prog_)}));
+    return CmdM(detail::makeRc<detail::EffectNode<A>>(std::move(e), std::move(next.node_)));
   }
 
   // Run an action on the line editor; it gives the program that follows (the node the
   // command language calls CmdM). `act` takes LineEditor& and gives a program.
   template <class F>
   static CmdM Action(F act) {
-    return CmdM(detail::makeNode(detail::ProgNode::Action{[act = std::move(act)](LineEditor& editor) -> detail::Prog {
-      return CmdM(act(editor)).program();
-    }}));
+    return CmdM(detail::makeRc<detail::ActionNode<A, F>>(std::move(act)));
   }
 
   // End with the value.
-  static CmdM Result(A value) { return CmdM(detail::makeNode(detail::ProgNode::Result{std::any(std::move(value))})); }
+  static CmdM Result(A value) { return CmdM(detail::makeRc<detail::ResultNode<A>>(std::move(value))); }
 
-  // The untyped tree; for the walker and the combinators.
-  explicit CmdM(detail::Prog p) : prog_(std::move(p)) {}
-  const detail::Prog& program() const { return prog_; }
+  // The first node; for the walker and the combinators.
+  explicit CmdM(detail::NodeRef<A> n) : node_(std::move(n)) {}
+  const detail::NodeRef<A>& program() const& { return node_; }
+  detail::NodeRef<A> program() && { return std::move(node_); }
 
  private:
-  detail::Prog prog_;
+  detail::NodeRef<A> node_;
 };
+
+namespace detail {
+template <class A>
+std::optional<Consumption> Runner<A>::feedKey(const Key& key) {
+  auto found = at->lookupKey(key);
+  if (!found) return std::nullopt;
+  at = std::move(found->value).program();
+  return found->consumption;
+}
+}  // namespace detail
 
 // The unit of sequencing: the program that ends at once with x (a `Result` node).
 template <class A>
@@ -222,8 +450,8 @@ auto bindCmd(const CmdM<A>& p, G g) {
   using Next = std::decay_t<std::invoke_result_t<G&, const A&>>;
   static_assert(detail::IsCmdM<Next>::value, "the continuation must give a command program");
   using B = typename Next::Value;
-  return CmdM<B>(detail::makeNode(detail::ProgNode::Bind{
-      p.program(), [g = std::move(g)](const std::any& v) { return g(std::any_cast<const A&>(v)).program(); }}));
+  using Stored = detail::StoredCallable<G, CmdM<B> (*)(const A&)>;
+  return CmdM<B>(detail::makeRc<detail::BindWith<A, B, Stored>>(p.program(), std::move(g)));
 }
 
 // Runs p, then q; p's value is dropped.
@@ -345,12 +573,29 @@ auto doBefore(F cmd, const KeyCommand<T, U>& km) {
   return mapKeyMap([cmd = std::move(cmd)](const Command<T, U>& c) { return Command<S, U>(andThen(cmd, c)); }, km);
 }
 
+namespace detail {
+// Waits for a key; the command the key chooses runs on the state kept here.
+template <class S, class T>
+class CommandWaitNode final : public Node<T> {
+ public:
+  CommandWaitNode(KeyCommand<S, T> km, S state) : km_(std::move(km)), state_(std::move(state)) {}
+  Step step(Runner<T>&, StepContext&) const override { return Step::WaitsForKey; }
+  std::optional<KeyConsumed<CmdM<T>>> lookupKey(const Key& key) const override {
+    auto found = km_.lookupKM(key);
+    if (!found) return std::nullopt;
+    return KeyConsumed<CmdM<T>>{found->consumption, found->value(state_)};
+  }
+
+ private:
+  KeyCommand<S, T> km_;
+  S state_;
+};
+}  // namespace detail
+
 // The command that waits for a key and applies the chosen command to its state.
 template <class S, class T>
 Command<S, T> keyCommand(KeyCommand<S, T> km) {
-  return [km = std::move(km)](const S& s) {
-    return CmdM<T>::GetKey(mapKeyMap([s](const Command<S, T>& c) { return c(s); }, km));
-  };
+  return [km = std::move(km)](const S& s) { return CmdM<T>(detail::makeRc<detail::CommandWaitNode<S, T>>(km, s)); };
 }
 
 template <class S, class T>
@@ -444,47 +689,41 @@ auto charCommand(F f) {
 
 // ---- walking ----
 
-enum class KeyOutcome { Unbound, NotConsumed, Consumed };
-
 namespace detail {
-
-// The untyped walk: the current node and the continuations of the binds around it.
-class Walk {
+template <class F>
+class EffectHooks final : public WalkHooks {
  public:
-  explicit Walk(Prog p) : current_(std::move(p)) {}
-  void advance(LineEditor& editor, const std::function<void(const Effect&)>& onEffect);
-  bool finished() const { return result_.has_value(); }
-  const std::any& result() const { return *result_; }
-  KeyOutcome feedKey(const Key& key);
+  explicit EffectHooks(F& f) : f_(f) {}
+  void showEffect(const Effect& e) override { f_(e); }
 
  private:
-  Prog current_;
-  std::vector<Continuation> continuations_;
-  std::optional<std::any> result_;
+  F& f_;
 };
-
 }  // namespace detail
 
 // Walks one program as the command loop does.
 template <class A>
 class CommandWalk {
  public:
-  explicit CommandWalk(const CmdM<A>& program) : walk_(program.program()) {}
+  explicit CommandWalk(const CmdM<A>& program)
+      : walk_(std::make_unique<detail::RootFrame<A>>(program.program(), result_)) {}
 
   // Runs actions and shows effects, in order, until the program waits for a key or ends.
   template <class OnEffect>
   void advance(LineEditor& editor, OnEffect&& onEffect) {
-    walk_.advance(editor, std::function<void(const Effect&)>(std::ref(onEffect)));
+    detail::EffectHooks<std::remove_reference_t<OnEffect>> hooks(onEffect);
+    walk_.advance(editor, hooks);
   }
 
-  bool finished() const { return walk_.finished(); }
-  const A& result() const { return std::any_cast<const A&>(walk_.result()); }
+  bool finished() const { return result_.has_value(); }
+  const A& result() const { return *result_; }
 
   // Offers a key to the waiting key map. Unbound leaves the wait as it was (the loop
   // rings the bell); NotConsumed means the same key goes to the next key wait.
   KeyOutcome feedKey(const Key& key) { return walk_.feedKey(key); }
 
  private:
+  std::optional<A> result_;  // before walk_: its bottom frame writes here
   detail::Walk walk_;
 };
 

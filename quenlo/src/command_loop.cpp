@@ -52,70 +52,52 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
-class Loop {
+class Loop final : WalkHooks {
  public:
   Loop(LineEditor& editor, const TermOps& ops, Renderer& renderer, const Graphemes& prompt)
       : editor_(editor), ops_(ops), renderer_(renderer), prompt_(prompt) {}
 
-  void run(const LineChars& initial, Prog program, const std::function<Event()>& nextEvent) {
+  void run(const LineChars& initial, std::unique_ptr<Frame> root, const std::function<Event()>& nextEvent) {
     drawn_ = visibleLineChars(prompt_, initial);
     drawLine(renderer_, drawn_);
-    current_ = std::move(program);
-    for (;;) {
-      const ProgNode& n = *current_;
-      if (const auto* res = std::get_if<ProgNode::Result>(&n.node)) {
-        if (!continuations_.empty()) {
-          Continuation then = std::move(continuations_.back());
-          continuations_.pop_back();
-          current_ = then(res->value);
-          continue;
-        }
+    Walk walk(std::move(root));
+    while (!walk.advance(editor_, *this)) {
+      // The program waits for a key.
+      if (keys_.empty()) {
         flush();
-        ops_.saveUnusedKeys(std::vector<Key>(keys_.begin(), keys_.end()));
-        renderer_.moveToNextLine(drawn_);
-        return;
+        awaitEvent(nextEvent);
+        continue;
       }
-      if (const auto* b = std::get_if<ProgNode::Bind>(&n.node)) {
-        continuations_.push_back(b->then);
-        current_ = b->first;
-      } else if (const auto* e = std::get_if<ProgNode::DoEffect>(&n.node)) {
-        Prog next = e->next;
-        if (const auto* change = std::get_if<LineChange>(&e->effect)) {
-          // Only the last of adjacent line changes is drawn.
-          pending_ = change->lineChars;
-        } else {
-          flush();
-          drawEffect(e->effect);
-        }
-        current_ = std::move(next);
-      } else if (const auto* a = std::get_if<ProgNode::Action>(&n.node)) {
-        flush();
-        auto run = a->run;
-        current_ = run(editor_);
-      } else {
-        const auto& wait = std::get<ProgNode::GetKey>(n.node);
-        if (keys_.empty()) {
-          flush();
-          awaitEvent(nextEvent);
-          continue;
-        }
-        const Key key = keys_.front();
-        keys_.pop_front();
-        auto found = wait.lookup(key);
-        if (!found) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      switch (walk.feedKey(key)) {
+        case KeyOutcome::Unbound:
           // The keys after an unbound one in the same event are dropped.
           keys_.clear();
           flush();
           actBell();
-          continue;
-        }
-        if (!found->consumed()) keys_.push_front(key);
-        current_ = std::move(found->value);
+          break;
+        case KeyOutcome::NotConsumed: keys_.push_front(key); break;
+        case KeyOutcome::Consumed: break;
       }
     }
+    flush();
+    ops_.saveUnusedKeys(std::vector<Key>(keys_.begin(), keys_.end()));
+    renderer_.moveToNextLine(drawn_);
   }
 
  private:
+  void showEffect(const Effect& e) override {
+    if (const auto* change = std::get_if<LineChange>(&e)) {
+      // Only the last of adjacent line changes is drawn.
+      pending_ = change->lineChars;
+    } else {
+      flush();
+      drawEffect(e);
+    }
+  }
+  void beforeAction() override { flush(); }
+
   void flush() {
     if (!pending_) return;
     LineChars next = visibleLineChars(prompt_, pending_(prompt_));
@@ -184,8 +166,6 @@ class Loop {
   Renderer& renderer_;
   const Graphemes& prompt_;
   LineChars drawn_;
-  Prog current_;
-  std::vector<Continuation> continuations_;
   std::deque<Key> keys_;
   std::function<LineChars(const Graphemes&)> pending_;
 };
@@ -215,11 +195,11 @@ std::string visibleText(std::string_view text) {
 }
 
 void runProgramLoop(LineEditor& editor, const TermOps& ops, const Graphemes& prompt, const LineChars& initial,
-                    const Prog& program) {
+                    std::unique_ptr<Frame> root) {
   const std::unique_ptr<Renderer> renderer = ops.newRenderer(editor.layout);
   ops.withGetEvent(editor.prefs, [&](const std::function<Event()>& nextEvent) {
     Loop loop(editor, ops, *renderer, prompt);
-    loop.run(initial, program, nextEvent);
+    loop.run(initial, std::move(root), nextEvent);
   });
 }
 

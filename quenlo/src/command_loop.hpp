@@ -17,9 +17,9 @@ namespace quenlo {
 
 namespace detail {
 
-// Runs the program to its end on the terminal of ops; the program hands over its own value.
+// Runs the program of `root` to its end on the terminal of ops; the frame keeps the value.
 void runProgramLoop(LineEditor& editor, const TermOps& ops, const Graphemes& prompt, const LineChars& initial,
-                    const Prog& program);
+                    std::unique_ptr<Frame> root);
 
 // The line as it may reach the terminal: after the prompt, every control character
 // (and what an escape sequence carries) is shown in caret notation, ^[ for ESC. Only
@@ -35,12 +35,8 @@ template <LineState S, class A>
 A runCommandLoop(LineEditor& editor, const TermOps& ops, const Graphemes& prompt, const KeyCommand<S, A>& km,
                  const S& initial) {
   std::optional<A> result;
-  // A last step keeps the value; it shows nothing, so the screen is as without it.
-  const CmdM<std::monostate> program = bindCmd(keyCommand(km)(initial), [&result](const A& value) {
-    result = value;
-    return pureCmd(std::monostate{});
-  });
-  detail::runProgramLoop(editor, ops, prompt, lineChars(prompt, initial), program.program());
+  detail::runProgramLoop(editor, ops, prompt, lineChars(prompt, initial),
+                         std::make_unique<detail::RootFrame<A>>(keyCommand(km)(initial).program(), result));
   return std::move(*result);
 }
 

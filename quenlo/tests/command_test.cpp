@@ -257,5 +257,15 @@ TEST(Command, LongBindChainsWalkAndFreeIteratively) {
   for (int i = 0; i < 1000000; ++i) effects = CmdM<std::monostate>::DoEffect(RingBell{}, effects);
 }
 
+TEST(Command, WalkDroppedWhileBindsWaitFreesItsFrames) {
+  // A key wait inside 10^5 binds: the walk holds a frame per bind when the keys run out
+  // (what is not freed, the address sanitizer reports); the program can be walked again.
+  CmdM<int> program = CmdM<int>::GetKey(useKey(simpleChar(U'a'), pureCmd(0)));
+  for (int i = 0; i < 100000; ++i) program = bindCmd(program, [](int n) { return pureCmd(n + 1); });
+  const auto showInt = [](int n) { return std::to_string(n); };
+  EXPECT_FALSE(walk(program, {}, showInt).result.has_value());
+  EXPECT_EQ(walk(program, typed(U"a"), showInt).result, "100000");
+}
+
 }  // namespace
 }  // namespace quenlo
