@@ -16,6 +16,7 @@
 #include "quenlo/completion.hpp"
 #include "quenlo/interrupt.hpp"
 
+#pragma GCC visibility push(default)
 namespace quenlo {
 
 struct Settings {
@@ -123,3 +124,4 @@ std::invoke_result_t<F&> handleInterrupt(Handler&& handler, F&& action) {
 [[noreturn]] void debugTerminalKeys();
 
 }  // namespace quenlo
+#pragma GCC visibility pop

@@ -18,6 +18,7 @@
 
 #include "quenlo/quenlo.hpp"
 
+#pragma GCC visibility push(default)
 namespace quenlo {
 
 // A request that the worker did not (or could not) finish because it was stopped.
@@ -71,3 +72,4 @@ void closeInput(const InputState& state);
 void cancelInput(const InputState& state);
 
 }  // namespace quenlo
+#pragma GCC visibility pop

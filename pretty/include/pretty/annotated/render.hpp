@@ -14,6 +14,7 @@
 #include "pretty/annotated/combinators.hpp"
 #include "pretty/annotated/doc.hpp"
 
+#pragma GCC visibility push(default)
 namespace pretty::annotated {
 
 namespace detail {
@@ -376,3 +377,4 @@ bool operator==(const Doc<A>& p, const Doc<A>& q) {
 }
 
 }  // namespace pretty::annotated
+#pragma GCC visibility pop
