@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "brask/os_path.hpp"
@@ -70,9 +71,15 @@ int main() {
       {"_ZN8platform6detail8stackLowE", &platform::detail::stackLow},
       {"_ZN8platform6detail8cellPoolE", &platform::detail::cellPool},
   };
-  // Both libraries are in use, so both are loaded.
-  platform::Lazy<int> answer = platform::Lazy<int>::delay([] { return 42; });
-  expect(fulvane::force(answer).force() == 42, "fulvane forces a thunk");
+  // A thunk made here, combined by fulvane's code (whose own thunk forces it) and forced
+  // here; pretty renders. Both libraries are in use, so both are loaded.
+  bool ran = false;
+  fulvane::Unit mine{platform::Lazy<std::monostate>::delayPure([&ran] {
+    ran = true;
+    return std::monostate{};
+  })};
+  fulvane::mconcat({mine, fulvane::mempty()}).runUnit.force();
+  expect(ran, "fulvane's combination forces a thunk made here");
   expect(pretty::render(pretty::text("x")) == "x", "pretty renders");
   const auto libraries = loadedLibraries({"libfulvane.so", "libpretty.so"});
   expect(libraries.size() == 2, "fulvane and pretty are loaded");
