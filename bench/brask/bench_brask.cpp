@@ -10,13 +10,13 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "brask/os_path.hpp"
+#include "ratio_reporter.hpp"
 
 namespace {
 
@@ -126,35 +126,13 @@ BENCHMARK(TempCreateRemove_brask);
 BENCHMARK(TempCreateRemove_posix);
 BENCHMARK(TempFilesFromManyThreads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each run's time per iteration so that the pairs can be compared afterwards.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void printRatios() const {
-    const std::pair<const char*, const char*> pairs[] = {{"OpenClose_brask", "OpenClose_posix"},
-                                                         {"OpenClose_brask", "OpenClose_posix_fstat"},
-                                                         {"TempCreateRemove_brask", "TempCreateRemove_posix"}};
-    for (const auto& [ours, ref] : pairs) {
-      auto a = times_.find(ours), b = times_.find(ref);
-      if (a == times_.end() || b == times_.end()) continue;
-      std::printf("ratio %s / %s = %.3f\n", ours, ref, a->second / b->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
-  benchmark::Shutdown();
-  return 0;
+  return bench::runWithRatios(argc, argv, "brask over the plain system calls (processor time, same run):",
+                              {{"OpenClose_brask / OpenClose_posix", "OpenClose_brask", "OpenClose_posix"},
+                               {"OpenClose_brask / OpenClose_posix_fstat", "OpenClose_brask", "OpenClose_posix_fstat"},
+                               {"TempCreateRemove_brask / TempCreateRemove_posix", "TempCreateRemove_brask",
+                                "TempCreateRemove_posix"}},
+                              bench::Clock::Cpu);
 }

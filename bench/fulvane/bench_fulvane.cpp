@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "../quenlo/ratio_reporter.hpp"
+#include "ratio_reporter.hpp"
 #include "fulvane/fulvane.hpp"
 
 using platform::Lazy;

@@ -8,12 +8,12 @@
 #include <gmp.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "backend/native/word_ops.hpp"
+#include "ratio_reporter.hpp"
 
 namespace {
 
@@ -124,29 +124,12 @@ SIZES(BM_QuotRem_Gmp);
 SIZES(BM_Gcd_Native);
 SIZES(BM_Gcd_Gmp);
 
-// Keeps each benchmark's best time per iteration over its repetitions (the machine may
-// be shared: the best run is the least disturbed) for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      std::string name = run.run_name.str();
-      double t = run.GetAdjustedRealTime();
-      auto [it, fresh] = times.emplace(name, t);
-      if (!fresh && t < it->second) it->second = t;
-    }
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\nnative / GMP time per operation:\n%-10s %10s %10s %10s %10s\n", "words", "1", "10", "100", "1000");
@@ -154,12 +137,12 @@ int main(int argc, char** argv) {
     std::printf("%-10s", op);
     for (const char* n : {"1", "10", "100", "1000"}) {
       std::string base = std::string("BM_") + op;
-      auto mine = reporter.times.find(base + "_Native/" + n);
-      auto gmp = reporter.times.find(base + "_Gmp/" + n);
-      if (mine == reporter.times.end() || gmp == reporter.times.end()) {
-        std::printf(" %10s", "-");
+      auto mine = reporter.seconds(base + "_Native/" + n);
+      auto gmp = reporter.seconds(base + "_Gmp/" + n);
+      if (mine && gmp) {
+        std::printf(" %10.2f", *mine / *gmp);
       } else {
-        std::printf(" %10.2f", mine->second / gmp->second);
+        std::printf(" %10s", "-");
       }
     }
     std::printf("\n");

@@ -1,18 +1,15 @@
 #pragma once
-// Shared by the number benchmarks: random operands, and a console reporter that keeps each benchmark's fastest repetition, so that ratios
-// taken on a busy machine compare best cases rather than whoever was interrupted.
-// It compares processor time, which other processes on the machine disturb less than
-// wall time; a benchmark that sets its own time (manual_time) is taken as it set it.
+// Shared by the number benchmarks: random operands, and the run that ends with ratios of
+// fastest repetitions in processor time, which other processes on a busy machine disturb
+// less than wall time.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "karnix/bignat.hpp"
+#include "ratio_reporter.hpp"
 
 namespace karnix_bench {
 
@@ -24,52 +21,16 @@ inline karnix::BigNatRaw randomMagnitude(std::size_t limbs, std::uint64_t seed, 
   });
 }
 
-// A ratio to print after the run: time(a) / time(b).
-struct Ratio {
-  std::string label, a, b;
-};
-
-class FastestReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
-      bool manual = run.run_name.time_type == "manual_time";
-      double t = (manual ? run.real_accumulated_time : run.cpu_accumulated_time) / static_cast<double>(run.iterations);
-      auto [it, fresh] = fastest_.emplace(run.run_name.str(), t);
-      if (!fresh) it->second = std::min(it->second, t);
-    }
-  }
-
-  // Prints time(a) / time(b) under the label, when both ran.
-  void printRatio(const std::string& label, const std::string& a, const std::string& b) const {
-    auto ia = fastest_.find(a), ib = fastest_.find(b);
-    if (ia == fastest_.end() || ib == fastest_.end()) return;
-    std::printf("%-44s %7.3f\n", label.c_str(), ia->second / ib->second);
-  }
-
- private:
-  std::map<std::string, double> fastest_;
-};
-
 // Runs the benchmarks named on the command line, then prints the ratios under the title.
 // Repetitions of different benchmarks are interleaved at random (the command line may
 // say otherwise), so that a busy spell of the machine does not fall on one side only.
-inline int runWithRatios(int argc, char** argv, const char* title, const std::vector<Ratio>& ratios) {
+inline int runWithRatios(int argc, char** argv, const char* title, const std::vector<bench::Ratio>& ratios) {
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   std::vector<char*> args(argv, argv + argc);
   args.insert(args.begin() + 1, interleave.data());
   argc = static_cast<int>(args.size());
   argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FastestReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%s\n", title);
-  for (const Ratio& r : ratios) reporter.printRatio(r.label, r.a, r.b);
-  benchmark::Shutdown();
-  return 0;
+  return bench::runWithRatios(argc, argv, title, ratios, bench::Clock::Cpu);
 }
 
 }  // namespace karnix_bench

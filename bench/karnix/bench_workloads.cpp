@@ -222,7 +222,7 @@ BENCHMARK(BM_PowModWord_Mpz)->Repetitions(12)->MinTime(0.05);
 
 int main(int argc, char** argv) {
   const std::string workload = "/iterations:1/repeats:5/manual_time";
-  std::vector<karnix_bench::Ratio> ratios;
+  std::vector<bench::Ratio> ratios;
   for (std::string w : {"PiSpigot", "Factorial"}) ratios.push_back({w, "BM_" + w + "_Karnix" + workload, "BM_" + w + "_Mpz" + workload});
   for (std::string n : {"10", "100"}) {
     std::string tail = "/" + n + "/min_time:0.050/repeats:12";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../quenlo/ratio_reporter.hpp"
+#include "ratio_reporter.hpp"
 #include "envelope.hpp"
 #include "plindo/serialized.hpp"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../quenlo/ratio_reporter.hpp"
+#include "ratio_reporter.hpp"
 #include "pretty/annotated.hpp"
 
 // ---- Heap accounting: live and peak bytes of the whole program ------------------------

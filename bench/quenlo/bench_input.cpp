@@ -222,8 +222,8 @@ int main(int argc, char** argv) {
              "BM_KeyLatency_Read/iterations:200/manual_time");
   std::printf("\nlinearity: cost per byte, 1 MiB against 64 KiB (1 = linear):\n");
   reporter.printRatio("decode", "BM_Decode_Quenlo/1048576", "BM_Decode_Quenlo/65536", 16);
-  auto latency = reporter.times.find("BM_KeyLatency_Quenlo/iterations:200/manual_time");
-  if (latency != reporter.times.end()) std::printf("\nkey latency: %.1f us\n", latency->second * 1e6);
+  if (auto latency = reporter.seconds("BM_KeyLatency_Quenlo/iterations:200/manual_time"))
+    std::printf("\nkey latency: %.1f us\n", *latency * 1e6);
   for (const auto& [name, ms] : reporter.idleCpuMs) {
     std::printf("CPU during a %lld ms idle wait, %s: %.3f ms\n", static_cast<long long>(kIdle.count()), name.c_str(), ms);
   }

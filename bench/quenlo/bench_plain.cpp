@@ -15,28 +15,12 @@
 #include "edit_primitives.hpp"
 #include "editor.hpp"
 #include "input_context.hpp"
+#include "ratio_reporter.hpp"
 
 namespace {
 
 using namespace quenlo;
 
-// Keeps each run's time per iteration for the ratios printed at the end.
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.iterations > 0) times_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-  }
-  void printRatio(const char* label, const std::string& a, const std::string& b) const {
-    auto ia = times_.find(a), ib = times_.find(b);
-    if (ia != times_.end() && ib != times_.end()) std::printf("%-56s %.3f\n", label, ia->second / ib->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 using Out = std::optional<std::u32string>;
 
 constexpr int kPaste = 100000;
@@ -136,7 +120,7 @@ BENCHMARK(BM_ReadWriteHistoryOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Reporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("paste burst through loop+renderer / insertions only", "BM_PasteBurst", "BM_PasteInsertionsOnly");
   reporter.printRatio("runInputT with 10^5-line history / read+write only", "BM_RunInputTWithHistory",

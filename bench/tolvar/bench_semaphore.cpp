@@ -9,13 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tolvar/semaphore.hpp"
+#include "ratio_reporter.hpp"
 
 namespace {
 
@@ -111,46 +111,14 @@ BENCHMARK(ReleaseWait_posix);
 BENCHMARK(InterruptLatency)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(WakeLatency_posix)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
-// Keeps each run's times per iteration so that the pairs can be compared afterwards.
-// Latencies compare wall-clock times; the release-wait pair compares CPU times, which
-// a loaded machine disturbs less.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // Keyed by the name as written, without the fixed-iteration and manual-time parts.
-    for (const Run& r : runs) times_[r.run_name.function_name] = {r.GetAdjustedCPUTime(), r.GetAdjustedRealTime()};
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void printRatios() const {
-    const struct {
-      const char* ours;
-      const char* reference;
-      bool wallClock;
-    } pairs[] = {{"ReleaseWait_tolvar", "ReleaseWait_posix", false},
-                 {"InterruptLatency", "WakeLatency_posix", true}};
-    for (const auto& p : pairs) {
-      auto a = times_.find(p.ours), b = times_.find(p.reference);
-      if (a == times_.end() || b == times_.end()) continue;
-      const double ratio = p.wallClock ? a->second.real / b->second.real : a->second.cpu / b->second.cpu;
-      std::printf("ratio %s / %s = %.3f (%s time)\n", p.ours, p.reference, ratio, p.wallClock ? "real" : "CPU");
-    }
-  }
-
- private:
-  struct Times {
-    double cpu;
-    double real;
-  };
-  std::map<std::string, Times> times_;
-};
-
 }  // namespace
 
+// Latencies compare wall-clock times (their benchmarks set them); the release-wait pair
+// compares processor times, which a loaded machine disturbs less.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
-  benchmark::Shutdown();
-  return 0;
+  return bench::runWithRatios(argc, argv, "tolvar over the plain system calls (same run):",
+                              {{"ReleaseWait_tolvar / ReleaseWait_posix (CPU)", "ReleaseWait_tolvar", "ReleaseWait_posix"},
+                               {"InterruptLatency / WakeLatency_posix (real)", "InterruptLatency/iterations:300/manual_time",
+                                "WakeLatency_posix/iterations:300/manual_time"}},
+                              bench::Clock::Cpu);
 }

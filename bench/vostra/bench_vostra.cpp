@@ -55,7 +55,7 @@ const char* const kPairs[] = {"Plus",   "TimesWord",  "QuotRem",    "Compare",  
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<karnix_bench::Ratio> ratios;
+  std::vector<bench::Ratio> ratios;
   for (std::string name : kPairs) {
     for (std::string limbs : {"1", "100"}) {
       std::string tail = "/" + limbs + "/min_time:0.050/repeats:" + std::to_string(kReps);

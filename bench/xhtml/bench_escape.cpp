@@ -85,8 +85,8 @@ BENCHMARK(BM_AppendHtmlStringReused)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return xhtml_bench::runWithRatios(argc, argv,
-                                    {{"BM_StringToHtmlString", "BM_Memcpy"},
-                                     {"BM_StringToHtmlString", "BM_NaiveLoop"},
-                                     {"BM_AppendHtmlStringReused", "BM_Memcpy"}});
+  return bench::runWithRatios(argc, argv, "escaping time over the reference copy (same run):",
+                              {{"StringToHtmlString / Memcpy", "BM_StringToHtmlString", "BM_Memcpy"},
+                               {"StringToHtmlString / NaiveLoop", "BM_StringToHtmlString", "BM_NaiveLoop"},
+                               {"AppendHtmlStringReused / Memcpy", "BM_AppendHtmlStringReused", "BM_Memcpy"}});
 }

@@ -98,18 +98,16 @@ BENCHMARK(BM_Render<lines, deep>)->Name("BM_Lines_Deep")->Arg(300)->Arg(3000)->U
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Against the append-only floor (1 is the floor itself), and time at n divided into time
-  // at n/10 (about 10 means linear).
-  return xhtml_bench::runWithRatios(argc, argv,
-                                    {{"BM_Compact_Wide/1000000", "BM_AppendOnlyWide/1000000"},
-                                     {"BM_Indenting_Wide/1000000", "BM_AppendOnlyWide/1000000"},
-                                     {"BM_Lines_Wide/1000000", "BM_AppendOnlyWide/1000000"},
-                                     {"BM_Compact_Deep/100000", "BM_AppendOnlyDeep/100000"},
-                                     {"BM_AppendOnlyWide/100000", "BM_AppendOnlyWide/1000000"},
-                                     {"BM_AppendOnlyDeep/10000", "BM_AppendOnlyDeep/100000"},
-                                     {"BM_Compact_Wide/100000", "BM_Compact_Wide/1000000"},
-                                     {"BM_Indenting_Wide/100000", "BM_Indenting_Wide/1000000"},
-                                     {"BM_Lines_Wide/100000", "BM_Lines_Wide/1000000"},
-                                     {"BM_Compact_Deep/10000", "BM_Compact_Deep/100000"},
-                                     {"BM_BuildAndDropDeep/10000", "BM_BuildAndDropDeep/100000"}});
+  return bench::runWithRatios(argc, argv, "rendering over the append-only floor, and size n over n/10 (linear: about 10):",
+                              {{"Compact_Wide/1000000 / AppendOnlyWide/1000000", "BM_Compact_Wide/1000000", "BM_AppendOnlyWide/1000000"},
+                               {"Indenting_Wide/1000000 / AppendOnlyWide/1000000", "BM_Indenting_Wide/1000000", "BM_AppendOnlyWide/1000000"},
+                               {"Lines_Wide/1000000 / AppendOnlyWide/1000000", "BM_Lines_Wide/1000000", "BM_AppendOnlyWide/1000000"},
+                               {"Compact_Deep/100000 / AppendOnlyDeep/100000", "BM_Compact_Deep/100000", "BM_AppendOnlyDeep/100000"},
+                               {"AppendOnlyWide/1000000 / AppendOnlyWide/100000", "BM_AppendOnlyWide/1000000", "BM_AppendOnlyWide/100000"},
+                               {"AppendOnlyDeep/100000 / AppendOnlyDeep/10000", "BM_AppendOnlyDeep/100000", "BM_AppendOnlyDeep/10000"},
+                               {"Compact_Wide/1000000 / Compact_Wide/100000", "BM_Compact_Wide/1000000", "BM_Compact_Wide/100000"},
+                               {"Indenting_Wide/1000000 / Indenting_Wide/100000", "BM_Indenting_Wide/1000000", "BM_Indenting_Wide/100000"},
+                               {"Lines_Wide/1000000 / Lines_Wide/100000", "BM_Lines_Wide/1000000", "BM_Lines_Wide/100000"},
+                               {"Compact_Deep/100000 / Compact_Deep/10000", "BM_Compact_Deep/100000", "BM_Compact_Deep/10000"},
+                               {"BuildAndDropDeep/100000 / BuildAndDropDeep/10000", "BM_BuildAndDropDeep/100000", "BM_BuildAndDropDeep/10000"}});
 }

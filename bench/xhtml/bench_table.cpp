@@ -56,15 +56,13 @@ BENCHMARK(BM_HandBuiltRows)->Apply(sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // simpleTable's time over the hand-built rows' (at most 3 is the aim), and the time at full
-  // size over the time at a tenth (about 10 means linear).
-  return xhtml_bench::runWithRatios(argc, argv,
-                                    {{"BM_HandBuiltRows/1000/100", "BM_SimpleTable/1000/100"},
-                                     {"BM_HandBuiltRows/10000/10", "BM_SimpleTable/10000/10"},
-                                     {"BM_HandBuiltRows/100/100", "BM_SimpleTable/100/100"},
-                                     {"BM_HandBuiltRows/1000/10", "BM_SimpleTable/1000/10"},
-                                     {"BM_SimpleTable/100/100", "BM_SimpleTable/1000/100"},
-                                     {"BM_SimpleTable/1000/10", "BM_SimpleTable/10000/10"},
-                                     {"BM_HandBuiltRows/100/100", "BM_HandBuiltRows/1000/100"},
-                                     {"BM_HandBuiltRows/1000/10", "BM_HandBuiltRows/10000/10"}});
+  return bench::runWithRatios(argc, argv, "simpleTable over hand-built rows (aim: at most 3), and full size over a tenth (linear: about 10):",
+                              {{"SimpleTable/1000/100 / HandBuiltRows/1000/100", "BM_SimpleTable/1000/100", "BM_HandBuiltRows/1000/100"},
+                               {"SimpleTable/10000/10 / HandBuiltRows/10000/10", "BM_SimpleTable/10000/10", "BM_HandBuiltRows/10000/10"},
+                               {"SimpleTable/100/100 / HandBuiltRows/100/100", "BM_SimpleTable/100/100", "BM_HandBuiltRows/100/100"},
+                               {"SimpleTable/1000/10 / HandBuiltRows/1000/10", "BM_SimpleTable/1000/10", "BM_HandBuiltRows/1000/10"},
+                               {"SimpleTable/1000/100 / SimpleTable/100/100", "BM_SimpleTable/1000/100", "BM_SimpleTable/100/100"},
+                               {"SimpleTable/10000/10 / SimpleTable/1000/10", "BM_SimpleTable/10000/10", "BM_SimpleTable/1000/10"},
+                               {"HandBuiltRows/1000/100 / HandBuiltRows/100/100", "BM_HandBuiltRows/1000/100", "BM_HandBuiltRows/100/100"},
+                               {"HandBuiltRows/10000/10 / HandBuiltRows/1000/10", "BM_HandBuiltRows/10000/10", "BM_HandBuiltRows/1000/10"}});
 }

@@ -34,11 +34,16 @@ bool usualEntry(std::string_view line) {
   if (line.find_first_of(std::string_view("\x01\x02", 2)) != std::string_view::npos) return false;
   return platform::validUtf8Prefix(line) == line.size();
 }
+
+// The end offset stored for an entry ending at `end`, marked when the entry is unusual.
+std::uint64_t markedEnd(std::size_t end, std::string_view line) {
+  return end | (usualEntry(line) ? 0 : detail::HistoryStore::kUnusual);
+}
 }  // namespace
 
 void detail::HistoryStore::append(std::string_view line) {
   bytes.append(line);
-  ends.push_back(bytes.size() | (usualEntry(line) ? 0 : kUnusual));
+  ends.push_back(markedEnd(bytes.size(), line));
 }
 
 std::string History::at(std::size_t i) const {
@@ -114,21 +119,29 @@ History History::fromLines(const std::vector<std::string>& newestFirst, std::opt
   return h;
 }
 
-History History::fromOldestFirstText(std::string_view text) {
+History History::fromOldestFirstText(std::string text) {
   History h;
   if (text.empty()) return h;
   h.store_ = std::make_shared<detail::HistoryStore>();
-  h.store_->bytes.reserve(text.size());
+  detail::HistoryStore& store = *h.store_;
+  // The line feeds are squeezed out in place, so the text's buffer holds the entries
+  // (not shrunk: that would copy it all to save a byte a line).
+  store.ends.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  std::size_t kept = 0;
   std::size_t start = 0;
   for (;;) {
     const std::size_t nl = text.find('\n', start);
-    h.store_->append(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
-    if (nl == std::string_view::npos || nl + 1 == text.size()) break;
+    const std::size_t end = nl == std::string::npos ? text.size() : nl;
+    if (kept != start) std::memmove(text.data() + kept, text.data() + start, end - start);
+    const std::string_view line(text.data() + kept, end - start);
+    kept += line.size();
+    store.ends.push_back(markedEnd(kept, line));
+    if (nl == std::string::npos || nl + 1 == text.size()) break;
     start = nl + 1;
   }
-  h.store_->bytes.shrink_to_fit();
-  h.store_->ends.shrink_to_fit();
-  h.end_ = h.store_->count();
+  text.resize(kept);
+  store.bytes = std::move(text);
+  h.end_ = store.count();
   return h;
 }
 
@@ -234,7 +247,8 @@ std::optional<std::string> readRegularFile(const std::string& path) {
   if (!S_ISREG(st.st_mode)) return std::nullopt;
 
   std::string content;
-  content.resize(static_cast<std::size_t>(st.st_size));
+  // One byte more than the size, so the read that meets the end needs no larger buffer.
+  content.resize(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t used = 0;
   for (;;) {
     if (used == content.size()) content.resize(std::max<std::size_t>(content.size() * 2, 4096));
@@ -256,23 +270,21 @@ std::string repairUtf8(std::string bytes) { return platform::repairUtf8(std::mov
 
 namespace {
 
-// The file holds the newest line first; the store keeps the oldest first, so the
-// lines are taken from the end of the text.
-History historyFromText(const std::string& text) {
+// The file holds the newest line first; the store keeps the oldest first. The lines
+// are put in that order within the text's own buffer: the whole text reversed, then
+// each line reversed back.
+History historyFromText(std::string text) {
   if (text.empty()) return emptyHistory;
-  std::string oldestFirst;
-  oldestFirst.reserve(text.size() + 1);
-  std::size_t end = text.size();
-  if (text[end - 1] == '\n') --end;  // a final line feed starts no line
-  for (;;) {
-    const std::size_t nl = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
-    const std::size_t start = nl == std::string::npos ? 0 : nl + 1;
-    oldestFirst.append(text, start, end - start);
-    oldestFirst.push_back('\n');
-    if (nl == std::string::npos) break;
-    end = nl;
+  if (text.back() == '\n') text.pop_back();  // a final line feed starts no line
+  std::reverse(text.begin(), text.end());
+  for (auto start = text.begin();;) {
+    const auto nl = std::find(start, text.end(), '\n');
+    std::reverse(start, nl);
+    if (nl == text.end()) break;
+    start = nl + 1;
   }
-  return History::fromOldestFirstText(oldestFirst);
+  text.push_back('\n');
+  return History::fromOldestFirstText(std::move(text));
 }
 
 bool writeAll(int fd, std::string_view data) {

@@ -13,9 +13,9 @@ namespace quenlo {
 
 namespace detail {
 
-void runInputTBehaviorErased(const Behavior& behavior, const std::optional<Prefs>& prefs, const Settings& settings,
-                             const std::function<void(InputContext&)>& action) {
-  const RunTerm rt = behavior.action();
+void runInputContext(const Behavior& behavior, const std::optional<Prefs>& prefs, const Settings& settings,
+                     const std::function<void(InputContext&)>& action) {
+  const RunTerm rt = behavior.action().obtain();
   try {
     const Prefs chosen = prefs ? *prefs : isTerminalStyle(rt) ? readPrefsFromHome() : Prefs{};
     execInputT(chosen, settings, rt, action);
@@ -32,13 +32,19 @@ void runInputTBehaviorErased(const Behavior& behavior, const std::optional<Prefs
 
 }  // namespace detail
 
-Behavior defaultBehavior() { return Behavior{defaultRunTerm}; }
-Behavior preferTerm() { return Behavior{terminalRunTerm}; }
+namespace {
+Behavior behaviorOf(std::function<RunTerm()> obtain) {
+  return Behavior(std::make_shared<const Behavior::Action>(Behavior::Action{std::move(obtain)}));
+}
+}  // namespace
+
+Behavior defaultBehavior() { return behaviorOf(defaultRunTerm); }
+Behavior preferTerm() { return behaviorOf(terminalRunTerm); }
 Behavior useFileHandle(platform::Handle h) {
-  return Behavior{[h] { return fileHandleRunTerm(h); }};
+  return behaviorOf([h] { return fileHandleRunTerm(h); });
 }
 Behavior useFile(std::string path) {
-  return Behavior{[path] {
+  return behaviorOf([path] {
     platform::Handle file = platform::Handle::openFile(path, platform::IOMode::ReadMode);
     RunTerm rt = posixFileRunTerm(
         Handles{externalHandle(file), externalHandle(platform::stdoutHandle()), [] {}});
@@ -47,7 +53,7 @@ Behavior useFile(std::string path) {
       file.close();
     };
     return rt;
-  }};
+  });
 }
 
 namespace {

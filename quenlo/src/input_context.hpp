@@ -2,6 +2,7 @@
 // The input context a host's interactive code runs in: the run-term obtained from a
 // Behavior, the history cell, the kill ring, the preferences and the Settings, set up
 // by the run operations and taken down on every exit.
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,38 +17,25 @@
 #include "ref.hpp"
 #include "platform/handle.hpp"
 #include "prefs.hpp"
+#include "quenlo/behavior.hpp"
 #include "quenlo/quenlo.hpp"
 #include "term.hpp"
 
 namespace quenlo {
 
-// How a run obtains its run-term; nothing is done until a run starts, once per run.
-struct Behavior {
-  std::function<RunTerm()> action;
+// How a run obtains its run-term; performed when a run starts, once per run.
+struct Behavior::Action {
+  std::function<RunTerm()> obtain;
 };
-
-Behavior defaultBehavior();
-Behavior preferTerm();
-// Plain reading from the caller's handle, which stays open.
-Behavior useFileHandle(platform::Handle h);
-// Plain reading from the file at path, opened when the run starts and closed at its end.
-Behavior useFile(std::string path);
-
-inline Settings setComplete(CompletionFunc f, Settings s) {
-  s.complete = std::move(f);
-  return s;
-}
-
-namespace detail {
 
 // The state of a running input context. Each line read edits through a LineEditor
 // that shares the preferences and the kill ring with it.
-class InputContext {
+class InputT::Context {
  public:
-  InputContext(RunTerm rt, Ref<History> cell, Prefs chosen, Settings given)
+  Context(RunTerm rt, Ref<History> cell, Prefs chosen, Settings given)
       : runTerm(std::move(rt)), history(std::move(cell)), prefs(std::move(chosen)), settings(std::move(given)) {}
-  InputContext(const InputContext&) = delete;
-  InputContext& operator=(const InputContext&) = delete;
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
 
   const RunTerm runTerm;
   const Ref<History> history;  // the cell written back to the history file at the end
@@ -56,11 +44,13 @@ class InputContext {
   const Settings settings;
 };
 
-// A whole run; prefs absent means: the preferences file in terminal style, the
-// defaults in file style.
-void runInputTBehaviorErased(const Behavior& behavior, const std::optional<Prefs>& prefs, const Settings& settings,
-                             const std::function<void(InputContext&)>& action);
+namespace detail {
+using InputContext = InputT::Context;
 
+// A whole run whose action gets the running context itself; prefs absent means: the
+// preferences file in terminal style, the defaults in file style.
+void runInputContext(const Behavior& behavior, const std::optional<Prefs>& prefs, const Settings& settings,
+                     const std::function<void(InputContext&)>& action);
 }  // namespace detail
 
 // Runs action(context) with a kill ring and the history of settings' file (capped by
@@ -73,32 +63,23 @@ auto execInputT(const Prefs& prefs, const Settings& settings, const RunTerm& rt,
   });
 }
 
-// The run operations; the action receives the running context.
+// The library's own runs, whose action receives the running context (the host's
+// receive an InputT).
 namespace detail {
 template <class F>
-auto runWith(const Behavior& behavior, const std::optional<Prefs>& prefs, const Settings& settings, F&& action) {
-  using R = std::invoke_result_t<F&, InputContext&>;
-  if constexpr (std::is_void_v<R>) {
-    runInputTBehaviorErased(behavior, prefs, settings, [&](InputContext& c) { action(c); });
-  } else {
-    std::optional<R> out;
-    runInputTBehaviorErased(behavior, prefs, settings, [&](InputContext& c) { out.emplace(action(c)); });
-    return std::move(*out);
-  }
+void runContextWith(const Behavior& behavior, const std::optional<Prefs>& prefs, const Settings& settings,
+                    F& action) {
+  runInputContext(behavior, prefs, settings, [&](InputContext& c) { action(c); });
 }
 }  // namespace detail
 
-template <class F>
-auto runInputTBehavior(const Behavior& behavior, const Settings& settings, F&& action) {
-  return detail::runWith(behavior, std::nullopt, settings, action);
+template <std::invocable<detail::InputContext&> F>
+void runInputTBehavior(const Behavior& behavior, const Settings& settings, F&& action) {
+  detail::runContextWith(behavior, std::nullopt, settings, action);
 }
-template <class F>
-auto runInputTBehaviorWithPrefs(const Behavior& behavior, const Prefs& prefs, const Settings& settings, F&& action) {
-  return detail::runWith(behavior, prefs, settings, action);
-}
-template <class F>
-auto runInputTWithPrefs(const Prefs& prefs, const Settings& settings, F&& action) {
-  return detail::runWith(defaultBehavior(), prefs, settings, action);
+template <std::invocable<detail::InputContext&> F>
+void runInputTBehaviorWithPrefs(const Behavior& behavior, const Prefs& prefs, const Settings& settings, F&& action) {
+  detail::runContextWith(behavior, prefs, settings, action);
 }
 
 // The preferences file ".quenlo" in the home folder; the defaults when there is no home

@@ -17,6 +17,8 @@ struct MotionCase {
   InsertMode (*motion)(const InsertMode&);
   std::u32string_view line;
   std::string expected;
+  // Names the case in test listings (the default would print its bytes).
+  friend void PrintTo(const MotionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WordMotion : public ::testing::TestWithParam<MotionCase> {};
@@ -60,6 +62,7 @@ struct CaseCase {
   Graphemes (*function)(const Graphemes&);
   std::u32string_view line;
   std::string expected;
+  friend void PrintTo(const CaseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ModifyWord : public ::testing::TestWithParam<CaseCase> {};

@@ -135,7 +135,9 @@ TEST(EventLoop, AnIdleWaitUsesNoProcessor) {
   keyEventLoop(pipe.reader(), queue);
   const double used = cpuSeconds() - before;
   printer.join();
-  EXPECT_LT(used, 0.1) << "a wait of 0.4 s used " << used << " s of processor time";
+  // Polling would spend most of the 0.4 s; the bound leaves room for starting the
+  // reader thread under sanitizers on a loaded machine.
+  EXPECT_LT(used, 0.2) << "a wait of 0.4 s used " << used << " s of processor time";
 }
 
 TEST(EventLoop, ConcurrentPrintsAreAllDeliveredInOrderPerThread) {

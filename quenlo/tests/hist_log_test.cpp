@@ -100,6 +100,24 @@ TEST(HistLog, SearchMatchesGraphemesNotBytes) {
   }
 }
 
+// The byte test that lets a search pass over stored entries without reading them.
+TEST(HistLog, ByteTestFindsTheNeedleAnywhereInTheEntry) {
+  struct Case {
+    std::string_view bytes, needle;
+    bool held;
+  };
+  const Case cases[] = {
+      {"deploy --target", "deploy", true},   {"cd deploy", "deploy", true},  // at the start, at the end
+      {"deploy", "deploy", true},            {"deplo", "deploy", false},     // whole entry, entry too short
+      {"aaab", "aab", true},                 {"abab", "abb", false},         // partial matches before
+      {"xyz", "", true},                     {"", "x", false},
+      {"x", "x", true},                      {"make target_9", "target_91", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(detail::bytesHold(c.bytes, c.needle), c.held) << c.bytes << " / " << c.needle;
+  }
+}
+
 TEST(History, VersionsShareTheStoreWithoutSeeingEachOther) {
   const History base = History::fromLines({"b", "a"}, std::nullopt);
   const History one = addHistory("one", base);

@@ -4,76 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "command_walk_fixture.hpp"
+#include "vi_walk_fixture.hpp"
 
 namespace quenlo {
 namespace {
 
+using namespace testing::vi_walk;
 using testing::im;
-
-
-const Key esc = simpleChar(U'\x1b');
-const Key enter = simpleChar(U'\n');
-
-struct Edited {
-  std::vector<std::string> shown;  // effects, and "unbound" for keys no map took
-  std::optional<std::string> result;  // "EOF" for end of input
-  KillRing ring;
-  std::size_t keysLeft = 0;
-
-  // The line shown last, "before|after" (in command mode the cursor grapheme follows '|').
-  std::string line() const {
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-      if (it->rfind("line ", 0) == 0) return it->substr(5);
-    }
-    return "";
-  }
-  bool rang() const {
-    for (const auto& s : shown) {
-      if (s == "unbound" || s == "bell") return true;
-    }
-    return false;
-  }
-};
-
-struct Keys {
-  std::vector<Key> keys;
-  Keys(const char32_t* typed) : keys(testing::typed(typed)) {}  // NOLINT: implicit on purpose
-  Keys(std::initializer_list<Key> ks) : keys(ks) {}
-  Keys(std::vector<Key> ks) : keys(std::move(ks)) {}  // NOLINT: implicit on purpose
-};
-
-std::string repeated(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-Keys operator+(const Keys& a, const Keys& b) {
-  std::vector<Key> out = a.keys;
-  out.insert(out.end(), b.keys.begin(), b.keys.end());
-  return Keys(std::move(out));
-}
-
-Edited edit(const Keys& typed, const InsertMode& start = {}, const std::vector<std::string>& history = {}) {
-  const std::vector<Key>& keys = typed.keys;
-  testing::ScriptedContext base;
-  platform::PList<Graphemes> past;  // nearest first
-  for (auto it = history.rbegin(); it != history.rend(); ++it) {
-    past = past.cons(stringToGraphemes(platform::decodeUtf8(*it)));
-  }
-  LineEditor& editor = base.editor();
-  editor.histLog = HistLog{past, {}};
-  Edited out;
-  std::deque<Key> queue(keys.begin(), keys.end());
-  const auto result = runWithKeys(
-      editor, vi::viCommands(start), queue, [&](const Effect& e) { out.shown.push_back(testing::describe(e)); },
-      [&](const Key&) { out.shown.emplace_back("unbound"); });
-  if (result) out.result = *result ? platform::toUtf8(**result) : "EOF";
-  out.ring = base.ring;
-  out.keysLeft = queue.size();
-  return out;
-}
 
 TEST(ViCommands, EnterAndCtrlDEndTheReadInBothModes) {
   const struct {
@@ -234,9 +171,9 @@ TEST(ViCommands, CountsShowInPlaceOfThePromptAndStopAtFourDigits) {
   EXPECT_EQ(e.keysLeft, 0U);
   EXPECT_FALSE(e.rang());
 
-  // '0' starts no count.
+  // '0' starts no count: it is the motion to the start of the line.
   e = edit(Keys(U"ab\x1b" U"0"));
-  EXPECT_EQ(e.shown.back(), "unbound");
+  EXPECT_EQ(e.shown.back(), "line |ab");
 }
 
 TEST(ViCommands, DotRepeatsTheRecordedChange) {

@@ -90,5 +90,60 @@ TEST_F(ViTerminal, HistoryAndUnboundKeys) {
   ASSERT_TRUE(p.waitFor("[first]"));
 }
 
+TEST_F(ViTerminal, ReplaceModeAndCaseChange) {
+  PtySession p = startVi();
+  ASSERT_TRUE(p.waitFor("> "));
+  // 'r' replaces one grapheme; replace mode overwrites until ESC; '~' swaps case.
+  type(p, {"abcd", kEsc, "0", "r", "x", "l", "R", "YZ"});
+  EXPECT_TRUE(p.waitForText("> xYZd"));
+  type(p, {kEsc, "0", "~", "\r"});
+  ASSERT_TRUE(p.waitFor("[XYZd]"));
+}
+
+TEST_F(ViTerminal, MotionsOperatorsAndRepetition) {
+  PtySession p = startVi();
+  ASSERT_TRUE(p.waitFor("> "));
+  // 'd' 'w', '.' repeating it, and 'P' putting back the last word killed.
+  type(p, {"one two three", kEsc, "0", "d", "w", "."});
+  EXPECT_TRUE(p.waitForText("> three"));
+  type(p, {"P", "\r"});
+  ASSERT_TRUE(p.waitFor("[two three]"));
+
+  // A character search, then 'd' '%' over a brace pair; a count before 'x'.
+  ASSERT_TRUE(p.waitFor("> "));
+  type(p, {"f(a[b])e", kEsc, "0", "f", "[", "d", "%", "0", "2", "x", "\r"});
+  ASSERT_TRUE(p.waitFor("[a)e]"));
+
+  // 'c' 'w' continues in insert mode where the word was.
+  ASSERT_TRUE(p.waitFor("> "));
+  type(p, {"one two", kEsc, "0", "c", "w", "xyz", kEsc, "\r"});
+  ASSERT_TRUE(p.waitFor("[xyz two]"));
+}
+
+TEST_F(ViTerminal, HistorySearchPrompt) {
+  PtySession p = startVi();
+  ASSERT_TRUE(p.waitFor("> "));
+  type(p, {"foo bar\r"});
+  ASSERT_TRUE(p.waitFor("[foo bar]"));
+  ASSERT_TRUE(p.waitFor("> "));
+  type(p, {"baz\r"});
+  ASSERT_TRUE(p.waitFor("[baz]"));
+
+  // The prompt shows the search character and the text; Enter shows the entry found,
+  // the cursor on the match.
+  ASSERT_TRUE(p.waitFor("> "));
+  type(p, {"new", kEsc, "/", "bar"});
+  EXPECT_TRUE(p.waitForText("> /bar"));
+  type(p, {"\r"});
+  EXPECT_TRUE(p.waitForText("> foo bar"));
+  EXPECT_EQ(p.cursor().second, 6);
+  // Nothing older holds it: the bell, and the line stays.
+  p.takeOutput();
+  type(p, {"n"});
+  EXPECT_NE(p.output().find('\a'), std::string::npos);
+  type(p, {"\r"});
+  ASSERT_TRUE(p.waitFor("[foo bar]"));
+}
+
 }  // namespace
 }  // namespace quenlo

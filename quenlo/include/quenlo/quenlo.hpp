@@ -1,11 +1,13 @@
 #pragma once
-// The line editor as a host program sees it: an input context opened with runInputT,
-// and the reads, output, interrupt handling and external print it offers. Text in
-// and out is UTF-8; an absent result means the end of input.
+// The line editor as a host program sees it: an input context opened with runInputT
+// (or one of its variants, which choose the back end or the preferences), and the
+// reads, output, history access, interrupt handling and external print it offers.
+// Text in and out is UTF-8; an absent result means the end of input.
 //
 //   quenlo::runInputT(quenlo::defaultSettings(), [](quenlo::InputT& in) {
 //     while (auto line = in.getInputLine("> ")) in.outputStrLn(*line);
 //   });
+#include <concepts>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,8 +15,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "quenlo/behavior.hpp"
 #include "quenlo/completion.hpp"
+#include "quenlo/history.hpp"
 #include "quenlo/interrupt.hpp"
+#include "quenlo/prefs.hpp"
 
 #pragma GCC visibility push(default)
 namespace quenlo {
@@ -28,15 +33,18 @@ struct Settings {
 // File-name completion, no history file, lines added to the history.
 Settings defaultSettings();
 
-namespace detail {
-class InputContext;  // the running context: back end, preferences, history, kill ring
+// The settings with another completer.
+inline Settings setComplete(CompletionFunc f, Settings settings) {
+  settings.complete = std::move(f);
+  return settings;
 }
 
 // The operations of one open input context. It is handed to the body of runInputT and
 // must be used only on the thread that runs that body.
 class InputT {
  public:
-  explicit InputT(detail::InputContext& context) : context_(&context) {}
+  class Context;  // the running context (back end, preferences, history, kill ring), defined by the library
+  explicit InputT(Context& context) : context_(&context) {}
 
   // The line typed after the prompt; nothing at the end of input.
   std::optional<std::string> getInputLine(std::string_view prompt);
@@ -70,29 +78,78 @@ class InputT {
   // edited (and at once when the input is not a terminal).
   std::function<void(std::string)> getExternalPrint();
 
-  detail::InputContext& context() const { return *context_; }
+  // True when lines are edited on a terminal, false when they are read plainly.
+  bool haveTerminalUI() const;
+
+  // The context's history: read from the settings' history file when the run starts,
+  // written back to it when the run ends. Accepted lines are added to it through
+  // modifyHistory (when the settings say so).
+  History getHistory() const;
+  void putHistory(History history);
+  // Stores f(the history); a plain read followed by a write.
+  template <class F>
+  void modifyHistory(F&& f) {
+    putHistory(std::forward<F>(f)(getHistory()));
+  }
 
  private:
   void withInterruptErased(const std::function<void()>& action);
-  detail::InputContext* context_;
+  Context* context_;
 };
 
 namespace detail {
-void runInputTErased(const Settings& settings, const std::function<void(InputT&)>& body);
-}
+// A whole run; without prefs, the preferences file is read in terminal style and the
+// defaults are used in file style.
+void runInputTErased(const Behavior& behavior, const std::optional<Prefs>& prefs, const Settings& settings,
+                     const std::function<void(InputT&)>& body);
 
-// Opens an input context, runs body in it and closes it, on every exit: the terminal
-// is restored and the history file (when named) written.
-template <class F>
-std::invoke_result_t<F&, InputT&> runInputT(const Settings& settings, F&& body) {
+// body's result through a run that only takes actions without one.
+template <class F, class Run>
+std::invoke_result_t<F&, InputT&> keepResult(F& body, Run&& run) {
   using R = std::invoke_result_t<F&, InputT&>;
   if constexpr (std::is_void_v<R>) {
-    detail::runInputTErased(settings, [&](InputT& in) { body(in); });
+    run([&](InputT& in) { body(in); });
   } else {
     std::optional<R> out;
-    detail::runInputTErased(settings, [&](InputT& in) { out.emplace(body(in)); });
+    run([&](InputT& in) { out.emplace(body(in)); });
     return std::move(*out);
   }
+}
+
+template <class F>
+std::invoke_result_t<F&, InputT&> runInputTWith(const Behavior& behavior, const std::optional<Prefs>& prefs,
+                                                const Settings& settings, F& body) {
+  return keepResult(body, [&](const std::function<void(InputT&)>& erased) {
+    runInputTErased(behavior, prefs, settings, erased);
+  });
+}
+}  // namespace detail
+
+// Opens an input context, runs body in it and closes it, on every exit: the terminal
+// is restored and the history file (when named) written. The back end is chosen by
+// defaultBehavior; on a terminal the preferences come from "~/.quenlo", otherwise they
+// are the defaults.
+template <std::invocable<InputT&> F>
+std::invoke_result_t<F&, InputT&> runInputT(const Settings& settings, F&& body) {
+  return detail::runInputTWith(defaultBehavior(), std::nullopt, settings, body);
+}
+
+// The same with the given preferences; no preferences file is read.
+template <std::invocable<InputT&> F>
+std::invoke_result_t<F&, InputT&> runInputTWithPrefs(const Prefs& prefs, const Settings& settings, F&& body) {
+  return detail::runInputTWith(defaultBehavior(), prefs, settings, body);
+}
+
+// The same with the back end chosen by behavior.
+template <std::invocable<InputT&> F>
+std::invoke_result_t<F&, InputT&> runInputTBehavior(const Behavior& behavior, const Settings& settings, F&& body) {
+  return detail::runInputTWith(behavior, std::nullopt, settings, body);
+}
+
+template <std::invocable<InputT&> F>
+std::invoke_result_t<F&, InputT&> runInputTBehaviorWithPrefs(const Behavior& behavior, const Prefs& prefs,
+                                                             const Settings& settings, F&& body) {
+  return detail::runInputTWith(behavior, prefs, settings, body);
 }
 
 // The action's result, or the handler's when the action raised Interrupt. Other

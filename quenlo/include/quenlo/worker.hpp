@@ -11,7 +11,6 @@
 // fails with InputStopped. Dropping the last copy of an InputState closes the worker.
 #include <functional>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -50,14 +49,9 @@ void queryInputErased(const InputState& state, const std::function<void(InputT&)
 // worker is told to stop, and with std::logic_error when called from an action.
 template <class F>
 std::invoke_result_t<F&, InputT&> queryInput(const InputState& state, F&& action) {
-  using R = std::invoke_result_t<F&, InputT&>;
-  if constexpr (std::is_void_v<R>) {
-    detail::queryInputErased(state, [&](InputT& in) { action(in); });
-  } else {
-    std::optional<R> out;
-    detail::queryInputErased(state, [&](InputT& in) { out.emplace(action(in)); });
-    return std::move(*out);
-  }
+  return detail::keepResult(action, [&](const std::function<void(InputT&)>& erased) {
+    detail::queryInputErased(state, erased);
+  });
 }
 
 // Lets the requests already made finish, then ends the worker and waits until it has

@@ -1,6 +1,6 @@
 #include "command/hist_log.hpp"
 
-#include <string.h>
+#include <cstring>
 
 #include "platform/utf8.hpp"
 
@@ -10,9 +10,22 @@ Graphemes entryGraphemes(std::string_view bytes) { return stringToGraphemes(plat
 
 std::string graphemesUtf8(const Graphemes& line) { return platform::toUtf8(graphemesToString(line)); }
 
+// Entries are short and a search tries every one: memchr for the needle's first byte
+// and a compare at each hit cost less per entry than memmem's preparation of the needle.
 bool detail::bytesHold(std::string_view bytes, std::string_view needle) {
   if (needle.empty()) return true;
-  return ::memmem(bytes.data(), bytes.size(), needle.data(), needle.size()) != nullptr;
+  if (bytes.size() < needle.size()) return false;
+  const char* at = bytes.data();
+  const char* const lastStart = bytes.data() + (bytes.size() - needle.size());
+  const char first = needle.front();
+  const std::size_t restSize = needle.size() - 1;
+  for (;;) {
+    at = static_cast<const char*>(std::memchr(at, first, static_cast<std::size_t>(lastStart - at) + 1));
+    if (at == nullptr) return false;
+    if (std::memcmp(at + 1, needle.data() + 1, restSize) == 0) return true;
+    if (at == lastStart) return false;
+    ++at;
+  }
 }
 
 // --- one side of the history ---------------------------------------------------

@@ -143,8 +143,15 @@ std::function<void(std::string)> InputT::getExternalPrint() {
   return [put = rt.putStrOut](std::string text) { put(text); };
 }
 
-void detail::runInputTErased(const Settings& settings, const std::function<void(InputT&)>& body) {
-  runInputTBehavior(defaultBehavior(), settings, [&](Ctx& ctx) {
+bool InputT::haveTerminalUI() const { return quenlo::haveTerminalUI(*context_); }
+
+History InputT::getHistory() const { return quenlo::getHistory(*context_); }
+
+void InputT::putHistory(History history) { quenlo::putHistory(*context_, std::move(history)); }
+
+void detail::runInputTErased(const Behavior& behavior, const std::optional<Prefs>& prefs, const Settings& settings,
+                             const std::function<void(InputT&)>& body) {
+  runInputContext(behavior, prefs, settings, [&](Ctx& ctx) {
     InputT in(ctx);
     body(in);
   });

@@ -12,9 +12,11 @@
 #include "command/undo.hpp"
 #include "edit_primitives.hpp"
 #include "editor.hpp"
-#include "emacs/words.hpp"
 #include "keys.hpp"
 #include "vi/counts.hpp"
+#include "vi/operators.hpp"
+#include "vi/replace.hpp"
+#include "vi/search.hpp"
 #include "vi/vi_keys.hpp"
 #include "vi/vi_state.hpp"
 
@@ -55,6 +57,8 @@ KeyCommand<CommandMode, CommandMode> simpleCmdActions() {
   const Cmd older = thenToStart(historyBack<CommandMode>);
   return choiceCmd<Cmd>({
       useKey(simpleChar(U'\x1b'), change<CommandMode>([](const CommandMode& s) { return s; })),
+      useKey(simpleChar(U'r'), Cmd(replaceOnce)),
+      useKey(simpleChar(U'R'), Cmd(replaceLoop)),
       useKey(simpleChar(U'D'), Cmd(andThen(noArg, killAndStoreCmd(SimpleMove{toEndIM})))),
       useKey(ctrlChar(U'l'), Cmd(clearScreenCmd<CommandMode>)),
       useKey(simpleChar(U'u'), Cmd(commandUndo<CommandMode>)),
@@ -63,6 +67,10 @@ KeyCommand<CommandMode, CommandMode> simpleCmdActions() {
       useKey(simpleChar(U'k'), older),
       useKey(simpleKey(DownKey{}), newer),
       useKey(simpleKey(UpKey{}), older),
+      useKey(simpleChar(U'/'), viEnterSearch(U'/', Direction::Reverse)),
+      useKey(simpleChar(U'?'), viEnterSearch(U'?', Direction::Forward)),
+      useKey(simpleChar(U'n'), viSearchHist(Direction::Reverse, Graphemes{})),
+      useKey(simpleChar(U'N'), viSearchHist(Direction::Forward, Graphemes{})),
       useKey(simpleKey(KillLine{}), Cmd(andThen(noArg, killAndStoreCmd(SimpleMove{toStartIM})))),
   });
 }
@@ -82,21 +90,6 @@ KeyCommand<CommandMode, InsertMode> exitingCommands() {
              change<CommandMode>([](const CommandMode& s) { return insertFromCommandMode(deleteChar(s)); })),
       useKey(simpleChar(U'S'), Cmd(andThen(noArg, killAndStoreI(killAll)))),
       useKey(simpleChar(U'C'), Cmd(andThen(noArg, killAndStoreI(SimpleMove{toEndIM})))),
-  });
-}
-
-// '.': the line recorded for undo, then the recorded change with the count.
-CmdM<EitherMode> repeatLastChange(const CountedLine& am) {
-  return bindCmd(saveForUndo(am.argState), [am](const CommandMode&) {
-    return CmdM<EitherMode>::Action([am](LineEditor& m) { return m.vi.lastCommand(am); });
-  });
-}
-
-// The commands that take a count.
-KeyCommand<CountedLine, EitherMode> repeatableCommands() {
-  using Cmd = Command<CountedLine, EitherMode>;
-  return choiceCmd<Cmd>({
-      useKey(simpleChar(U'.'), Cmd(repeatLastChange)),
   });
 }
 

@@ -10,9 +10,10 @@
 #include "command/undo.hpp"
 #include "edit_primitives.hpp"
 #include "editor.hpp"
-#include "emacs/words.hpp"
 #include "keys.hpp"
 #include "vi/counts.hpp"
+#include "vi/kill_range.hpp"
+#include "vi/motions.hpp"
 #include "vi/vi_keys.hpp"
 #include "vi/vi_state.hpp"
 
@@ -75,9 +76,6 @@ KeyCommand<InsertMode, InsertMode> insertChars() {
 
 namespace {
 
-// Kills back to the start of the big word before the cursor (the 'B' motion).
-const KillHelper wordErase = SimpleMove{bigWordLeft};
-
 // ---- insert mode ----
 
 KeyCommand<InsertMode, InsertMode> simpleInsertions() {
@@ -97,7 +95,7 @@ KeyCommand<InsertMode, InsertMode> simpleInsertions() {
       useKey(simpleKey(SearchForward{}), searchForPrefix(Direction::Forward)),
       searchHistory(),
       useKey(simpleKey(KillLine{}), killFromHelper<InsertMode>(SimpleMove{toStartIM})),
-      useKey(ctrlChar(U'w'), killFromHelper<InsertMode>(wordErase)),
+      useKey(ctrlChar(U'w'), killFromHelper<InsertMode>(countedKill(wordErase, 1))),
       completionCmd(simpleChar(U'\t')),
   });
 }

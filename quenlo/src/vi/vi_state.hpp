@@ -12,6 +12,7 @@
 #include "edit_primitives.hpp"
 #include "editor.hpp"
 #include "line_state.hpp"
+#include "vi/kill_range.hpp"
 #include "vi/vi_record.hpp"
 
 namespace quenlo::vi {
@@ -50,18 +51,27 @@ inline Command<CountedLine, InsertMode> storedIAction(Command<CountedLine, Inser
   return detail::storedAs<InsertMode>(std::move(act));
 }
 
+// The counted kill of the helper: its text goes to the kill ring, after an undo record.
+// A motion's stretch is found by the distance the cursor moved.
+template <class T>
+Command<CountedLine, T> killCounted(KillHelper helper) {
+  return [helper = std::move(helper)](const CountedLine& am) {
+    return killFromArgHelper<CommandMode, T>(countedKill(helper, am.arg))(am);
+  };
+}
+
 inline Command<CountedLine, CommandMode> killAndStoreCmd(KillHelper helper) {
-  return storedCmdAction(killFromArgHelper<CommandMode, CommandMode>(std::move(helper)));
+  return storedCmdAction(killCounted<CommandMode>(std::move(helper)));
 }
 
 inline Command<CountedLine, InsertMode> killAndStoreI(KillHelper helper) {
-  return storedIAction(killFromArgHelper<CommandMode, InsertMode>(std::move(helper)));
+  return storedIAction(killCounted<InsertMode>(std::move(helper)));
 }
 
 // For operators whose result may stay in command mode on other keys: the kill always
 // continues in insert mode.
 inline SavedCommand killAndStoreIE(KillHelper helper) {
-  const Command<CountedLine, InsertMode> kill = killFromArgHelper<CommandMode, InsertMode>(std::move(helper));
+  const Command<CountedLine, InsertMode> kill = killCounted<InsertMode>(std::move(helper));
   return storedAction([kill](const CountedLine& am) {
     return mapCmd([](const InsertMode& s) { return EitherMode(s); }, kill(am));
   });

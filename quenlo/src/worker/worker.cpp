@@ -56,8 +56,7 @@ void runWorker(const std::shared_ptr<Mailbox>& m, const Settings& settings) {
   std::exception_ptr failure;
   detail::CancelScope cancelScope(m->cancel);
   try {
-    runInputTBehavior(defaultBehavior(), settings, [&](detail::InputContext& ctx) {
-      InputT in(ctx);
+    runInputT(settings, [&](InputT& in) {
       while (Request* r = nextRequest(*m)) {
         try {
           (*r->action)(in);

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <system_error>
+#include <thread>
 
 namespace quenlo {
 
@@ -235,29 +237,14 @@ bool SignalPipe::drain() const {
   }
 }
 
-FdWatcher::FdWatcher(Watches watches)
-    : watches_(std::move(watches)), stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  if (stopFd_ == -1) throw std::system_error(errno, std::generic_category(), "eventfd");
-  try {
-    thread_ = std::thread([this] { run(); });
-  } catch (...) {
-    ::close(stopFd_);
-    throw;
-  }
-}
+namespace {
 
-FdWatcher::~FdWatcher() {
-  std::uint64_t one = 1;
-  while (::write(stopFd_, &one, sizeof one) == -1 && errno == EINTR) {
-  }
-  thread_.join();
-  ::close(stopFd_);
-}
-
-void FdWatcher::run() {
+// Calls back for each watched descriptor that turns readable, until the stop
+// descriptor does.
+void watch(const FdWatcher::Watches& watches, int stopFd) {
   std::vector<pollfd> fds;
-  fds.push_back({stopFd_, POLLIN, 0});
-  for (const auto& w : watches_) fds.push_back({w.first, POLLIN, 0});
+  fds.push_back({stopFd, POLLIN, 0});
+  for (const auto& w : watches) fds.push_back({w.first, POLLIN, 0});
   for (;;) {
     if (::poll(fds.data(), fds.size(), -1) == -1) {
       if (errno == EINTR) continue;
@@ -265,10 +252,25 @@ void FdWatcher::run() {
     }
     if (fds[0].revents != 0) return;
     for (std::size_t i = 1; i < fds.size(); ++i) {
-      if (fds[i].revents != 0) watches_[i - 1].second();
+      if (fds[i].revents != 0) watches[i - 1].second();
     }
   }
 }
+
+struct WatcherTag {};
+
+}  // namespace
+
+FdWatcher::FdWatcher(Watches watches) : watches_(std::move(watches)), thread_(&callingThreadParked<WatcherTag>()) {
+  // A watcher made while another of the same thread lives gets a thread of its own.
+  if (thread_->busy()) {
+    own_ = std::make_unique<ParkedThread>();
+    thread_ = own_.get();
+  }
+  thread_->start([this] { watch(watches_, thread_->stopFd()); });
+}
+
+FdWatcher::~FdWatcher() { thread_->stop(); }
 
 namespace {
 FdWatcher::Watches withWindowPipe(std::function<void()> onResize, FdWatcher::Watches watches) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <type_traits>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "backend/posix/encoder.hpp"
+#include "parked_thread.hpp"
 
 namespace quenlo {
 
@@ -46,9 +48,10 @@ class SignalPipe {
   int fds_[2];
 };
 
-// Runs callbacks on a thread of its own whenever one of the watched descriptors
-// turns readable; the callback must consume what made it readable. Stopped and
-// joined when destroyed.
+// Runs callbacks on another thread whenever one of the watched descriptors turns
+// readable; the callback must consume what made it readable. When destroyed, the
+// watching stops and no callback runs any more. A watcher lives for one read, so it
+// runs on a thread kept for the creating thread and parked between reads.
 class FdWatcher {
  public:
   using Watches = std::vector<std::pair<int, std::function<void()>>>;
@@ -58,10 +61,9 @@ class FdWatcher {
   FdWatcher& operator=(const FdWatcher&) = delete;
 
  private:
-  void run();
   Watches watches_;
-  int stopFd_;
-  std::thread thread_;
+  std::unique_ptr<ParkedThread> own_;  // when the creating thread's is busy already
+  ParkedThread* thread_;
 };
 
 // SIGWINCH relayed for the lifetime of the object: onResize runs on a watcher thread
