@@ -18,7 +18,8 @@ namespace quenlo {
 // to an older one copies it) and dropping the oldest entry is O(1) amortised.
 class History {
  public:
-  struct Store;  // the entries shared by versions of a history, defined by the library
+  // The entries shared by versions of a history, defined (and kept hidden) by the library.
+  struct __attribute__((visibility("hidden"))) Store;
 
   History() = default;
 
