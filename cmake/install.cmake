@@ -30,18 +30,23 @@ function(suite_version_library lib)
 endfunction()
 
 # The platform headers reached from <headers>, following the platform's own includes.
+# Only the platform's public folder may be reached: the rest of it is not installed.
 function(suite_platform_headers_used out)
   set(pending ${ARGN})
   set(found)
-  get_target_property(platform_includes platform INTERFACE_INCLUDE_DIRECTORIES)
+  get_target_property(platform_public platform_public INTERFACE_INCLUDE_DIRECTORIES)
   while(pending)
     list(POP_FRONT pending header)
     file(STRINGS ${header} lines REGEX "^#include \"platform/")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^#include \"(platform/[^\"]+)\".*" "\\1" name "${line}")
+      if(NOT EXISTS ${platform_public}/${name})
+        message(FATAL_ERROR "${header} includes \"${name}\", which is private to the platform layer: "
+                            "public headers include only what platform/public/ holds")
+      endif()
       if(NOT name IN_LIST found)
         list(APPEND found ${name})
-        list(APPEND pending ${platform_includes}/${name})
+        list(APPEND pending ${platform_public}/${name})
       endif()
     endforeach()
   endwhile()
@@ -55,7 +60,7 @@ function(suite_install_library lib)
 
   # Public headers that include platform headers make those part of the interface.
   suite_platform_headers_used(platform_headers ${headers})
-  get_target_property(platform_includes platform INTERFACE_INCLUDE_DIRECTORIES)
+  get_target_property(platform_includes platform_public INTERFACE_INCLUDE_DIRECTORIES)
   if(platform_headers)
     target_include_directories(${lib} INTERFACE ${platform_includes})
   endif()
@@ -139,6 +144,27 @@ function(suite_install_library lib)
   install(FILES ${generated}/${lib}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
   set_property(GLOBAL APPEND PROPERTY SUITE_INSTALLED_LIBRARIES ${lib})
+  suite_check_exports(${lib} ${include_dir})
+endfunction()
+
+# suite_check_exports(<lib> <include folder>): the test exports.<lib>, failing when the
+# shared library exports a name that none of the public headers it may export from
+# declares: its own, those of the suite libraries it links, the platform's public ones.
+function(suite_check_exports lib include_dir)
+  get_target_property(platform_public platform_public INTERFACE_INCLUDE_DIRECTORIES)
+  set(folders ${include_dir})
+  get_target_property(links ${lib} LINK_LIBRARIES)
+  foreach(link IN LISTS links)
+    get_property(link_folders GLOBAL PROPERTY SUITE_PUBLIC_FOLDERS_${link})
+    list(APPEND folders ${link_folders})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set_property(GLOBAL PROPERTY SUITE_PUBLIC_FOLDERS_${lib} ${folders})
+  if(SUITE_BUILD_TESTS)
+    add_test(NAME exports.${lib}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/check-exports.sh $<TARGET_FILE:${lib}> ${folders}
+                     ${platform_public})
+  endif()
 endfunction()
 
 # suite_install_umbrella(): the package that finds every installed library, or the

@@ -17,13 +17,47 @@ function(suite_add_tests lib)
     return()
   endif()
   add_executable(${lib}_tests ${ARGN})
-  target_link_libraries(${lib}_tests PRIVATE ${lib} suite_options GTest::gtest GTest::gtest_main GTest::gmock)
+  get_target_property(type ${lib} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    suite_link_internals(${lib}_tests ${lib})
+  else()
+    target_link_libraries(${lib}_tests PRIVATE ${lib})
+  endif()
+  target_link_libraries(${lib}_tests PRIVATE suite_options GTest::gtest GTest::gtest_main GTest::gmock)
   # Tests reach the library's internal headers and the platform layer beside its public ones.
   target_include_directories(${lib}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                              $<TARGET_PROPERTY:platform,INTERFACE_INCLUDE_DIRECTORIES>)
   gtest_discover_tests(${lib}_tests DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
                        PROPERTIES ENVIRONMENT "SUITE_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# suite_hide_symbols(<target>): only what a public header declares is exported. Public
+# headers wrap their declarations in `#pragma GCC visibility push(default)` ... `pop`;
+# everything else, inline functions and template instances included, stays inside.
+function(suite_hide_symbols target)
+  set_target_properties(${target} PROPERTIES C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
+                                             VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# suite_link_internals(<target> <lib>): <target> (a test, benchmark or fuzz program) is
+# built from <lib>'s own object files instead of linking its shared library, so that it
+# reaches the internal functions the library does not export. It gets the library's
+# include folders, definitions and everything the library links.
+function(suite_link_internals target lib)
+  target_link_libraries(${target} PRIVATE ${lib}_internals)
+  # The shared library is built too: it must link on its own.
+  add_dependencies(${target} ${lib})
+endfunction()
+
+# The objects and usage of <lib> for suite_link_internals; made in the library's own folder,
+# where the imported targets it links are known.
+function(suite_add_internals lib)
+  add_library(${lib}_internals INTERFACE)
+  target_sources(${lib}_internals INTERFACE $<TARGET_OBJECTS:${lib}>)
+  target_include_directories(${lib}_internals INTERFACE $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${lib}_internals INTERFACE $<TARGET_PROPERTY:${lib},COMPILE_DEFINITIONS>)
+  target_link_libraries(${lib}_internals INTERFACE $<TARGET_PROPERTY:${lib},LINK_LIBRARIES>)
 endfunction()
 
 # suite_add_library(<lib>): a shared library from every source below src/ and cbits/,
@@ -38,6 +72,8 @@ function(suite_add_library lib)
   target_include_directories(${lib} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                              PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/cbits)
   target_link_libraries(${lib} PRIVATE suite_options platform)
+  suite_hide_symbols(${lib})
+  suite_add_internals(${lib})
   suite_version_library(${lib})
   # Installed once the library's folder has said all it has to say about the target.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL suite_install_library [[${lib}]])")

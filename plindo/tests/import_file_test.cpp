@@ -17,6 +17,9 @@
 
 extern char** environ;
 
+// The entry of the import fuzz target, fuzz/targets/plindo_import.cpp.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 namespace plindo {
 namespace {
 
@@ -145,11 +148,11 @@ TEST(ImportFuzzCorpus, DamagedEntriesNeverCrash) {
       for (unsigned char damage : {0x01, 0xff}) {
         std::string damaged = bytes;
         damaged[i] = static_cast<char>(damaged[i] ^ damage);
-        fuzz::importOneInput(reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size());
+        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size());
       }
     }
     for (std::size_t cut = 0; cut < bytes.size(); cut += 7) {
-      fuzz::importOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), cut);
+      LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), cut);
     }
   }
 }

@@ -12,6 +12,7 @@
 
 #include "brask/os_path_internal.hpp"
 
+#pragma GCC visibility push(default)
 namespace brask {
 
 // Open operations; the caller closes the handle (or drops its last copy).
@@ -63,3 +64,4 @@ std::pair<OsPath, Handle> openBinaryTempFileWithDefaultPermissions(const OsPath&
                                                                    const OsPath& templatePath);
 
 }  // namespace brask
+#pragma GCC visibility pop

@@ -10,6 +10,7 @@
 #include "brask/posix/platform.hpp"
 #include "platform/io_error.hpp"
 
+#pragma GCC visibility push(default)
 namespace brask {
 
 // The error with its location replaced by location and its file path set to path.
@@ -104,3 +105,4 @@ std::pair<OsPath, Handle> openTempFilePrime(std::string_view location, const OsP
                                             const OsPath& templatePath, bool binary, mode_t mode);
 
 }  // namespace brask
+#pragma GCC visibility pop

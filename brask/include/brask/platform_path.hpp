@@ -4,6 +4,7 @@
 // the same behaviour and error locations. Temporary files are not offered here.
 #include "brask/os_path.hpp"
 
+#pragma GCC visibility push(default)
 namespace brask::platform_path {
 
 using brask::appendFile;
@@ -29,3 +30,4 @@ using brask::augmentError;
 using brask::withOpenFilePrime;
 
 }  // namespace brask::platform_path
+#pragma GCC visibility pop

@@ -13,6 +13,7 @@
 // An evaluator is any callable taking `const A&`; Evaluator<A> is the stored form.
 #include <functional>
 
+#pragma GCC visibility push(default)
 namespace fulvane {
 
 template <class T>
@@ -40,3 +41,4 @@ template <template <class...> class P>
 concept HasNFData2 = !requires { typename NFData2<P>::NotImplemented; };
 
 }  // namespace fulvane
+#pragma GCC visibility pop

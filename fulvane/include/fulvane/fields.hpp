@@ -18,6 +18,7 @@
 #include <boost/pfr/core.hpp>
 #include <boost/pfr/tuple_size.hpp>
 
+#pragma GCC visibility push(default)
 namespace fulvane {
 
 template <class T>
@@ -98,3 +99,4 @@ template <std::size_t I, class T>
 using FieldType = std::remove_cvref_t<decltype(field<I>(std::declval<const T&>()))>;
 
 }  // namespace fulvane::detail
+#pragma GCC visibility pop

@@ -19,6 +19,7 @@
 #include "fulvane/walk.hpp"
 #include "platform/lazy.hpp"
 
+#pragma GCC visibility push(default)
 namespace fulvane {
 
 // Evaluates to the outermost form only: a Lazy is forced, its contents are not.
@@ -93,3 +94,4 @@ struct NFData<Unit> {
 };
 
 }  // namespace fulvane
+#pragma GCC visibility pop

@@ -21,6 +21,7 @@
 
 #include "fulvane/walk.hpp"
 
+#pragma GCC visibility push(default)
 namespace fulvane {
 
 namespace detail {
@@ -254,3 +255,4 @@ auto liftRnfWithFirst(R1 first) {
 }
 
 }  // namespace fulvane
+#pragma GCC visibility pop

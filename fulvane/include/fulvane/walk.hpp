@@ -42,6 +42,7 @@
 #include "karnix/rational.hpp"
 #include "platform/lazy.hpp"
 
+#pragma GCC visibility push(default)
 namespace fulvane {
 
 namespace detail {
@@ -484,3 +485,4 @@ void rnf(const T& x) {
 }
 
 }  // namespace fulvane
+#pragma GCC visibility pop

@@ -15,6 +15,7 @@
 #include "karnix/primitives.hpp"
 #include "karnix/word_array.hpp"
 
+#pragma GCC visibility push(default)
 namespace karnix {
 
 using BigNatRaw = WordArray;
@@ -230,3 +231,4 @@ inline Word bigNatLogBaseWord(Word base, const BigNatRaw& a) { return bigNatLogB
 inline Word bigNatSizeInBase(Word base, const BigNatRaw& a) { return bigNatSizeInBaseRaw(base, a); }
 
 }  // namespace karnix
+#pragma GCC visibility pop

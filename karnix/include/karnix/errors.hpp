@@ -3,6 +3,7 @@
 // runtime's exceptions themselves, so a handler for either name catches both.
 #include "platform/arith_error.hpp"
 
+#pragma GCC visibility push(default)
 namespace karnix {
 
 using platform::DivideByZero;
@@ -10,3 +11,4 @@ using platform::Overflow;
 using platform::Underflow;
 
 }  // namespace karnix
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 // printed form, and takes the width, fill and alignment of a string: {:>30}.
 #include <version>
 
+#pragma GCC visibility push(default)
 #if defined(__cpp_lib_format)
 #include <format>
 #include <string_view>
@@ -26,3 +27,4 @@ struct ShowFormatter : std::formatter<std::string_view> {
 #else
 #define KARNIX_SHOW_FORMATTER(Type) static_assert(true)
 #endif
+#pragma GCC visibility pop

@@ -19,6 +19,7 @@
 #include "karnix/format.hpp"
 #include "karnix/natural.hpp"
 
+#pragma GCC visibility push(default)
 namespace karnix {
 
 class Integer {
@@ -342,3 +343,4 @@ struct std::hash<karnix::Integer> {
 };
 
 KARNIX_SHOW_FORMATTER(karnix::Integer);
+#pragma GCC visibility pop

@@ -17,6 +17,7 @@
 #include "karnix/bignat.hpp"
 #include "karnix/format.hpp"
 
+#pragma GCC visibility push(default)
 namespace karnix {
 
 namespace detail {
@@ -304,3 +305,4 @@ struct std::hash<karnix::Natural> {
 };
 
 KARNIX_SHOW_FORMATTER(karnix::Natural);
+#pragma GCC visibility pop

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+#pragma GCC visibility push(default)
 namespace karnix {
 
 using Word = std::uint64_t;
@@ -195,3 +196,4 @@ double intEncodeDoubleRaw(Int x, Int e) noexcept;
 double wordEncodeDoubleRaw(Word w, Int e) noexcept;
 
 }  // namespace karnix
+#pragma GCC visibility pop

@@ -9,6 +9,7 @@
 #include "karnix/format.hpp"
 #include "karnix/integer.hpp"
 
+#pragma GCC visibility push(default)
 namespace karnix {
 
 class Rational {
@@ -61,3 +62,4 @@ std::ostream& operator<<(std::ostream& out, const Rational& x);
 }  // namespace karnix
 
 KARNIX_SHOW_FORMATTER(karnix::Rational);
+#pragma GCC visibility pop

@@ -11,6 +11,7 @@
 
 #include "karnix/primitives.hpp"
 
+#pragma GCC visibility push(default)
 namespace karnix {
 
 // The largest array, in words (16 GiB): every size and count computed from a shift
@@ -228,3 +229,4 @@ void mwaSubInplaceArrayTrim(MutableWordArray& m, std::size_t off, const WordArra
 void mwaInitArrayPlusWord(MutableWordArray& m, const WordArray& a, Word w) noexcept;
 
 }  // namespace karnix
+#pragma GCC visibility pop

@@ -19,6 +19,7 @@
 #include "plindo/runtime/region.hpp"
 #include "plindo/traits.hpp"
 
+#pragma GCC visibility push(default)
 namespace plindo {
 
 // Handle of a region; the region's lock is part of it.
@@ -117,3 +118,4 @@ void compactResize(const Compact<T>& c, std::uint64_t blockSize) {
 }
 
 }  // namespace plindo
+#pragma GCC visibility pop

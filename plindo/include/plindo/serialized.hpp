@@ -21,6 +21,7 @@
 
 #include "plindo/compact.hpp"
 
+#pragma GCC visibility push(default)
 namespace plindo {
 
 using BlockList = std::vector<std::pair<void*, std::uint64_t>>;
@@ -112,3 +113,4 @@ std::optional<Compact<T>> importCompactByteStrings(const SerializedCompact<T>& d
 }
 
 }  // namespace plindo
+#pragma GCC visibility pop

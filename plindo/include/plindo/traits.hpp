@@ -40,6 +40,7 @@
 #include "plindo/runtime/region.hpp"
 #include "plindo/runtime/std_layout.hpp"
 
+#pragma GCC visibility push(default)
 namespace plindo {
 
 template <class T>
@@ -504,3 +505,4 @@ struct CompactTraits<T> {
 };
 
 }  // namespace plindo
+#pragma GCC visibility pop

@@ -23,6 +23,7 @@
 #include "karnix/rational.hpp"
 #include "pretty/annotated/doc.hpp"
 
+#pragma GCC visibility push(default)
 namespace pretty {
 
 using annotated::Chr;
@@ -158,3 +159,4 @@ template <>
 struct fulvane::NFData<pretty::Doc> {
   static void rnf(const pretty::Doc& d);
 };
+#pragma GCC visibility pop

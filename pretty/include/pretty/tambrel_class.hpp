@@ -20,6 +20,7 @@
 #include "pretty/detail/class_rules.hpp"
 #include "pretty/tambrel.hpp"
 
+#pragma GCC visibility push(default)
 namespace pretty {
 
 struct PlainLevelTag {};
@@ -124,3 +125,4 @@ struct Pretty<T> {
 };
 
 }  // namespace pretty
+#pragma GCC visibility pop

@@ -8,6 +8,7 @@
 
 #include "platform/handle.hpp"
 
+#pragma GCC visibility push(default)
 namespace quenlo {
 
 class Behavior {
@@ -33,3 +34,4 @@ Behavior useFileHandle(platform::Handle h);
 Behavior useFile(std::string path);
 
 }  // namespace quenlo
+#pragma GCC visibility pop

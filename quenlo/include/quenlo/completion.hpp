@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#pragma GCC visibility push(default)
 namespace quenlo {
 
 // One alternative: what replaces the word, what a listing shows, and whether the
@@ -73,3 +74,4 @@ std::vector<Completion> listFiles(const std::string& path);
 CompletionFunc fallbackCompletion(CompletionFunc first, CompletionFunc second);
 
 }  // namespace quenlo
+#pragma GCC visibility pop

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#pragma GCC visibility push(default)
 namespace quenlo {
 
 // An immutable history. Versions share one store of entries and each sees a range of
@@ -17,7 +18,8 @@ namespace quenlo {
 // to an older one copies it) and dropping the oldest entry is O(1) amortised.
 class History {
  public:
-  struct Store;  // the entries shared by versions of a history, defined by the library
+  // The entries shared by versions of a history, defined (and kept hidden) by the library.
+  struct __attribute__((visibility("hidden"))) Store;
 
   History() = default;
 
@@ -89,3 +91,4 @@ std::string show(const std::vector<History>& hs);
 std::ostream& operator<<(std::ostream& os, const History& h);
 
 }  // namespace quenlo
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // The exception that stands for the user's interrupt key.
 #include <exception>
 
+#pragma GCC visibility push(default)
 namespace quenlo {
 
 class Interrupt : public std::exception {
@@ -11,3 +12,4 @@ class Interrupt : public std::exception {
 };
 
 }  // namespace quenlo
+#pragma GCC visibility pop

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#pragma GCC visibility push(default)
 namespace quenlo {
 
 struct Modifier {
@@ -98,3 +99,4 @@ std::ostream& operator<<(std::ostream& os, const Key& k);
 std::optional<Key> parseKey(std::string_view name);
 
 }  // namespace quenlo
+#pragma GCC visibility pop

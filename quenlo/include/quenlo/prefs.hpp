@@ -11,6 +11,7 @@
 
 #include "quenlo/keys.hpp"
 
+#pragma GCC visibility push(default)
 namespace quenlo {
 
 enum class BellStyle { NoBell, VisualBell, AudibleBell };
@@ -70,3 +71,4 @@ std::ostream& operator<<(std::ostream& os, CompletionType v);
 std::ostream& operator<<(std::ostream& os, const Prefs& p);
 
 }  // namespace quenlo
+#pragma GCC visibility pop

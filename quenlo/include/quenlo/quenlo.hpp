@@ -21,6 +21,7 @@
 #include "quenlo/interrupt.hpp"
 #include "quenlo/prefs.hpp"
 
+#pragma GCC visibility push(default)
 namespace quenlo {
 
 struct Settings {
@@ -180,3 +181,4 @@ std::invoke_result_t<F&> handleInterrupt(Handler&& handler, F&& action) {
 [[noreturn]] void debugTerminalKeys();
 
 }  // namespace quenlo
+#pragma GCC visibility pop

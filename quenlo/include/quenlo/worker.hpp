@@ -17,6 +17,7 @@
 
 #include "quenlo/quenlo.hpp"
 
+#pragma GCC visibility push(default)
 namespace quenlo {
 
 // A request that the worker did not (or could not) finish because it was stopped.
@@ -65,3 +66,4 @@ void closeInput(const InputState& state);
 void cancelInput(const InputState& state);
 
 }  // namespace quenlo
+#pragma GCC visibility pop

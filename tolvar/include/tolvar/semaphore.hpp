@@ -20,6 +20,7 @@
 
 #include "platform/io_error.hpp"
 
+#pragma GCC visibility push(default)
 namespace tolvar {
 
 // The name of a semaphore, as UTF-8 text. It is handed to the system as these
@@ -179,3 +180,4 @@ std::invoke_result_t<Action&> withAbstractSem(const AbstractSem& sem, Action&& a
 }
 
 }  // namespace tolvar
+#pragma GCC visibility pop

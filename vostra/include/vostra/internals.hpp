@@ -20,6 +20,7 @@
 #include "karnix/integer.hpp"
 #include "karnix/natural.hpp"
 
+#pragma GCC visibility push(default)
 namespace vostra {
 
 using karnix::BigNat;
@@ -221,3 +222,4 @@ inline constexpr const char* kModule = "Orvek.Vostra.Internals";
 inline constexpr const char* kSourceFile = "vostra/src/internals.cpp";
 
 }  // namespace vostra
+#pragma GCC visibility pop

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#pragma GCC visibility push(default)
 namespace xhtml::blocktable {
 
 // A cell with its (column span, row span).
@@ -335,3 +336,4 @@ std::string show(const std::vector<BlockTable<A>>& ts) {
 }
 
 }  // namespace xhtml::blocktable
+#pragma GCC visibility pop

@@ -13,6 +13,7 @@
 #include "xhtml/internals.hpp"
 #include "xhtml/table.hpp"
 
+#pragma GCC visibility push(default)
 namespace xhtml {
 
 struct HtmlTree;
@@ -96,3 +97,4 @@ Html debugHtml(const T& x) {
 }
 
 }  // namespace xhtml
+#pragma GCC visibility pop

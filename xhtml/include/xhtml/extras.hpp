@@ -11,6 +11,7 @@
 
 #include "xhtml/internals.hpp"
 
+#pragma GCC visibility push(default)
 namespace xhtml {
 
 // A link that can take attributes before it becomes an anchor.
@@ -133,3 +134,4 @@ Html gui(std::string_view action, const Html& content);
 Html menu(std::string_view name, const std::vector<Html>& choices);
 
 }  // namespace xhtml
+#pragma GCC visibility pop

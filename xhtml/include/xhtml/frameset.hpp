@@ -13,6 +13,7 @@
 #include "xhtml/transitional.hpp"
 #include "xhtml/vocabulary.hpp"
 
+#pragma GCC visibility push(default)
 namespace xhtml::frameset {
 
 XHTML_STRICT_ELEMENTS(XHTML_USING_STRICT, XHTML_USING_STRICT)
@@ -26,3 +27,4 @@ XHTML_DOCUMENT_RENDERERS(
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-frameset.dtd\">")
 
 }  // namespace xhtml::frameset
+#pragma GCC visibility pop

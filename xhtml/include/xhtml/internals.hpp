@@ -26,11 +26,13 @@
 #include <variant>
 #include <vector>
 
+#pragma GCC visibility push(default)
 namespace xhtml {
 
 namespace detail {
-struct ForestNode;
-struct HtmlAccess;
+// Defined in src/ and used only there: hidden, though declared among exported names.
+struct __attribute__((visibility("hidden"))) ForestNode;
+struct __attribute__((visibility("hidden"))) HtmlAccess;
 }  // namespace detail
 
 // One attribute: its name and its value as final output text.
@@ -425,3 +427,4 @@ std::ostream& operator<<(std::ostream& os, const Html& h);
 std::ostream& operator<<(std::ostream& os, const HtmlAttr& a);
 
 }  // namespace xhtml
+#pragma GCC visibility pop

@@ -8,6 +8,7 @@
 #include "xhtml/strict/elements.hpp"
 #include "xhtml/vocabulary.hpp"
 
+#pragma GCC visibility push(default)
 namespace xhtml::strict {
 
 XHTML_DOCUMENT_RENDERERS(
@@ -25,3 +26,4 @@ std::string renderHtmlWithLanguage(std::string_view language, const T& x) {
 }
 
 }  // namespace xhtml::strict
+#pragma GCC visibility pop

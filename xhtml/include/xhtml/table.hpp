@@ -17,6 +17,7 @@
 #include "xhtml/block_table.hpp"
 #include "xhtml/internals.hpp"
 
+#pragma GCC visibility push(default)
 namespace xhtml {
 
 // The Html of one cell, given its column span and row span: markup that takes colspan
@@ -135,3 +136,4 @@ std::string show(const std::vector<HtmlTable>& ts);
 namespace xhtml::blocktable {
 extern template class BlockTable<::xhtml::CellRenderer>;
 }  // namespace xhtml::blocktable
+#pragma GCC visibility pop

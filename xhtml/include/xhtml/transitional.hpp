@@ -7,6 +7,7 @@
 #include "xhtml/transitional/elements.hpp"
 #include "xhtml/vocabulary.hpp"
 
+#pragma GCC visibility push(default)
 namespace xhtml::transitional {
 
 XHTML_STRICT_ELEMENTS(XHTML_USING_STRICT, XHTML_USING_STRICT)
@@ -17,3 +18,4 @@ XHTML_DOCUMENT_RENDERERS(
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">")
 
 }  // namespace xhtml::transitional
+#pragma GCC visibility pop

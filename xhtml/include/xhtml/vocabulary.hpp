@@ -8,6 +8,7 @@
 
 #include "xhtml/internals.hpp"
 
+#pragma GCC visibility push(default)
 namespace xhtml {
 
 // An attribute combinator: a fixed name, and a value given when the attribute is made.
@@ -63,3 +64,4 @@ using IntAttribute = Attribute<std::int64_t>;
   std::string prettyHtml(const T& x) {                                                           \
     return ::xhtml::prettyHtmlInternal(docType, x);                                              \
   }
+#pragma GCC visibility pop

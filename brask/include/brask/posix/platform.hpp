@@ -15,6 +15,7 @@
 #include "karnix/integer.hpp"
 #include "platform/handle.hpp"
 
+#pragma GCC visibility push(default)
 namespace brask {
 
 // On POSIX a path is a byte string of any bytes but NUL.
@@ -79,3 +80,4 @@ std::pair<OsPath, Handle> findTempName(const std::pair<OsPath, OsPath>& prefixAn
 
 }  // namespace posix
 }  // namespace brask
+#pragma GCC visibility pop

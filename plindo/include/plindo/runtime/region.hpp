@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#pragma GCC visibility push(default)
 namespace plindo::runtime {
 
 inline constexpr std::uint64_t kFormatMagic = 0x4f444e4c50ull;  // "PLNDO", then the version
@@ -90,3 +91,4 @@ class Region final : public std::pmr::memory_resource {
 bool containsAny(const void* p);
 
 }  // namespace plindo::runtime
+#pragma GCC visibility pop

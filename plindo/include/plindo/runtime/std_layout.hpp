@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#pragma GCC visibility push(default)
 namespace plindo::runtime {
 
 // A vector: its allocator (the resource), then first element, end of the elements and end
@@ -104,3 +105,4 @@ bool variantLayoutMatches() {
 bool layoutMatches();
 
 }  // namespace plindo::runtime
+#pragma GCC visibility pop

@@ -22,6 +22,7 @@
 #include "platform/lazy.hpp"
 #include "pretty/annotated/doc.hpp"
 
+#pragma GCC visibility push(default)
 namespace pretty::annotated {
 
 // The rest of a list of documents: a position in a shared, immutable vector, so that
@@ -773,3 +774,4 @@ Doc<A> stimes(long long n, const Doc<A>& d) {
 }
 
 }  // namespace pretty::annotated
+#pragma GCC visibility pop

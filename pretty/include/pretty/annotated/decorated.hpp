@@ -16,6 +16,7 @@
 #include "pretty/annotated/doc.hpp"
 #include "pretty/annotated/render.hpp"
 
+#pragma GCC visibility push(default)
 namespace pretty::annotated {
 
 namespace detail {
@@ -130,3 +131,4 @@ R renderDecoratedM(const std::function<void(const A&)>& start, const std::functi
 }
 
 }  // namespace pretty::annotated
+#pragma GCC visibility pop

@@ -18,6 +18,7 @@
 #include "fulvane/fulvane.hpp"
 #include "platform/lazy.hpp"
 
+#pragma GCC visibility push(default)
 namespace pretty::annotated {
 
 // ---- Text pieces -------------------------------------------------------------------
@@ -367,3 +368,4 @@ struct fulvane::NFData<pretty::annotated::Doc<A>> {
     }
   }
 };
+#pragma GCC visibility pop

@@ -18,6 +18,7 @@
 #include "pretty/annotated/doc.hpp"
 #include "pretty/annotated/fixed_layout.hpp"
 
+#pragma GCC visibility push(default)
 namespace pretty::annotated {
 
 namespace detail {
@@ -438,3 +439,4 @@ bool operator==(const Doc<A>& p, const Doc<A>& q) {
 }
 
 }  // namespace pretty::annotated
+#pragma GCC visibility pop

@@ -14,6 +14,7 @@
 #include "pretty/annotated/tambrel.hpp"
 #include "pretty/detail/class_rules.hpp"
 
+#pragma GCC visibility push(default)
 namespace pretty::annotated {
 
 struct AnnotatedLevelTag {};
@@ -120,3 +121,4 @@ struct pretty::detail::DocKit<pretty::annotated::Doc<A>> {
   static D brackets(const D& d) { return pretty::annotated::brackets(d); }
   static D parens(const D& d) { return pretty::annotated::parens(d); }
 };
+#pragma GCC visibility pop

@@ -21,6 +21,7 @@
 #include "karnix/natural.hpp"
 #include "karnix/rational.hpp"
 
+#pragma GCC visibility push(default)
 namespace pretty::detail {
 
 // The combinators of one document type, specialised by each twin.
@@ -244,3 +245,4 @@ D standardPrec(typename Twin::Level l, const karnix::Rational& p, const T& x) {
 }
 
 }  // namespace pretty::detail
+#pragma GCC visibility pop

@@ -9,6 +9,8 @@
   BOOL(noresize, "noresize")                         \
   STRING(scrolling, "scrolling")
 
+#pragma GCC visibility push(default)
 namespace xhtml::frameset {
 XHTML_FRAMESET_ATTRIBUTES(XHTML_DECLARE_STRING_ATTR, XHTML_DECLARE_INT_ATTR, XHTML_DECLARE_BOOL_ATTR)
 }  // namespace xhtml::frameset
+#pragma GCC visibility pop

@@ -53,6 +53,8 @@
   STRING(value, "value")                           \
   STRING(width, "width")
 
+#pragma GCC visibility push(default)
 namespace xhtml::strict {
 XHTML_STRICT_ATTRIBUTES(XHTML_DECLARE_STRING_ATTR, XHTML_DECLARE_INT_ATTR, XHTML_DECLARE_BOOL_ATTR)
 }  // namespace xhtml::strict
+#pragma GCC visibility pop

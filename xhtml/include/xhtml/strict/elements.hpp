@@ -90,6 +90,8 @@
   ELEMENT(ulist, "ul")                        \
   ELEMENT(variable, "var")
 
+#pragma GCC visibility push(default)
 namespace xhtml::strict {
 XHTML_STRICT_ELEMENTS(XHTML_DECLARE_ELEMENT, XHTML_DECLARE_EMPTY)
 }  // namespace xhtml::strict
+#pragma GCC visibility pop

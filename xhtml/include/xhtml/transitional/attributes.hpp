@@ -47,7 +47,9 @@
   COLOUR(white)                            \
   COLOUR(yellow)
 
+#pragma GCC visibility push(default)
 namespace xhtml::transitional {
 XHTML_TRANSITIONAL_ATTRIBUTES(XHTML_DECLARE_STRING_ATTR, XHTML_DECLARE_INT_ATTR, XHTML_DECLARE_BOOL_ATTR)
 XHTML_TRANSITIONAL_COLOURS(XHTML_DECLARE_COLOUR)
 }  // namespace xhtml::transitional
+#pragma GCC visibility pop

@@ -14,6 +14,8 @@
   ELEMENT(themenu, "menu")                          \
   ELEMENT(underline, "u")
 
+#pragma GCC visibility push(default)
 namespace xhtml::transitional {
 XHTML_TRANSITIONAL_ELEMENTS(XHTML_DECLARE_ELEMENT, XHTML_DECLARE_EMPTY)
 }  // namespace xhtml::transitional
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#pragma GCC visibility push(default)
 namespace platform {
 
 // The kind of an input/output error; errno values map onto these.
@@ -86,3 +87,4 @@ auto retryOnEintr(F&& f) {
 }
 
 }  // namespace platform
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // a host can tell the three kinds apart by type or by text.
 #include <exception>
 
+#pragma GCC visibility push(default)
 namespace platform {
 
 class DivideByZero : public std::exception {
@@ -21,3 +22,4 @@ class Overflow : public std::exception {
 };
 
 }  // namespace platform
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#pragma GCC visibility push(default)
 namespace platform {
 
 class TextEncoding {
@@ -48,3 +49,4 @@ class TextEncoding {
 std::u32string decodeLocaleText(std::string_view bytes);
 
 }  // namespace platform
+#pragma GCC visibility pop

@@ -39,6 +39,7 @@
 #include <variant>
 #include <vector>
 
+#pragma GCC visibility push(default)
 namespace platform {
 
 // The value of a thunk was demanded while that same thunk was being computed.
@@ -612,3 +613,4 @@ inline void runJobs(std::unique_ptr<LazyJob> first) {
 }  // namespace detail
 
 }  // namespace platform
+#pragma GCC visibility pop

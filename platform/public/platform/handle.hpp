@@ -25,6 +25,7 @@
 #include "platform/io_error.hpp"
 #include "platform/text_encoding.hpp"
 
+#pragma GCC visibility push(default)
 namespace platform {
 
 enum class IOMode { ReadMode, WriteMode, AppendMode, ReadWriteMode };
@@ -34,7 +35,8 @@ enum class Ownership { Owned, Borrowed };
 enum class InputWait { Ready, Woken, TimedOut };
 
 namespace detail {
-class HandleState;
+// Defined in src/ and used only there: hidden, though declared among exported names.
+class __attribute__((visibility("hidden"))) HandleState;
 }
 
 class Handle {
@@ -114,3 +116,4 @@ Handle stdoutHandle();
 Handle stderrHandle();
 
 }  // namespace platform
+#pragma GCC visibility pop
