@@ -32,6 +32,7 @@
 #include "pretty/annotated/combinators.hpp"
 #include "pretty/annotated/doc.hpp"
 
+#pragma GCC visibility push(default)
 namespace pretty::annotated::detail {
 
 // What an operand reduces to, as far as attaching it is concerned: Empty; nests of
@@ -276,3 +277,4 @@ std::optional<Doc<A>> walkFixedLayout(Doc<A> d, Out& out) {
 }
 
 }  // namespace pretty::annotated::detail
+#pragma GCC visibility pop
