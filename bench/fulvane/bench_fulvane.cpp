@@ -86,14 +86,9 @@ BENCHMARK(BM_Tree_HandWalk);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   lazyInts();
   tree();  // built before any timing starts
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios (rnf / hand-written walk, same run; target at most 1.5):\n");
-  reporter.printRatio("vector of 10^6 evaluated Lazy<int>", "BM_Vector_Rnf", "BM_Vector_HandLoop");
-  reporter.printRatio("tree of 10^6 plain structs", "BM_Tree_Rnf", "BM_Tree_HandWalk");
-  benchmark::Shutdown();
-  return 0;
+  return bench::runWithRatios(argc, argv, "ratios (rnf / hand-written walk, same run; target at most 1.5):",
+                              {{"vector of 10^6 evaluated Lazy<int>", "BM_Vector_Rnf", "BM_Vector_HandLoop"},
+                               {"tree of 10^6 plain structs", "BM_Tree_Rnf", "BM_Tree_HandWalk"}});
 }

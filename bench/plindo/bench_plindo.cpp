@@ -122,12 +122,8 @@ BENCHMARK(Serialise_plainWrite)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("compact / monotonic copy", "Compact_plindo", "Compact_monotonicCopy");
-  reporter.printRatio("import / plain read", "Import_plindo", "Import_plainRead");
-  reporter.printRatio("serialise / plain write", "Serialise_plindo", "Serialise_plainWrite");
-  benchmark::Shutdown();
-  return 0;
+  return bench::runWithRatios(argc, argv, "plindo / plain reference (same run):",
+                              {{"compact / monotonic copy", "Compact_plindo", "Compact_monotonicCopy"},
+                               {"import / plain read", "Import_plindo", "Import_plainRead"},
+                               {"serialise / plain write", "Serialise_plindo", "Serialise_plainWrite"}});
 }

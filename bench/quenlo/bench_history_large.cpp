@@ -98,16 +98,12 @@ BENCHMARK(BM_SearchMiss_Readline) SIZES;
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios (quenlo / readline, same run):\n");
+  std::vector<bench::Ratio> ratios;
   for (const char* what : {"Load", "StartAndUp100", "SearchMiss"}) {
     for (const char* n : {"1000", "10000", "100000", "1000000"}) {
       const std::string base = std::string("BM_") + what;
-      reporter.printRatio(std::string(what) + " " + n, base + "_Quenlo/" + n, base + "_Readline/" + n);
+      ratios.push_back({std::string(what) + " " + n, base + "_Quenlo/" + n, base + "_Readline/" + n});
     }
   }
-  benchmark::Shutdown();
-  return 0;
+  return bench::runWithRatios(argc, argv, "ratios (quenlo / readline, same run):", ratios);
 }

@@ -119,12 +119,8 @@ BENCHMARK(BM_ReadWriteHistoryOnly)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("paste burst through loop+renderer / insertions only", "BM_PasteBurst", "BM_PasteInsertionsOnly");
-  reporter.printRatio("runInputT with 10^5-line history / read+write only", "BM_RunInputTWithHistory",
-                      "BM_ReadWriteHistoryOnly");
-  benchmark::Shutdown();
-  return 0;
+  return bench::runWithRatios(
+      argc, argv, "ratios (same run):",
+      {{"paste burst through loop+renderer / insertions only", "BM_PasteBurst", "BM_PasteInsertionsOnly"},
+       {"runInputT with 10^5-line history / read+write only", "BM_RunInputTWithHistory", "BM_ReadWriteHistoryOnly"}});
 }

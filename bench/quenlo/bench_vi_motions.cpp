@@ -65,21 +65,15 @@ const Case kCases[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const Case& c : kCases) {
-    for (std::size_t n : {kShort, kLong}) {
-      const std::string name = std::string("BM_Vi_") + c.name + "/" + std::to_string(n);
-      benchmark::RegisterBenchmark(name.c_str(), [c, n](benchmark::State& s) { runKeys(s, n, c.offset, c.keys); })
-          ->Unit(benchmark::kMicrosecond);
-    }
-  }
-  benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\ntime on a line of 10^5 graphemes / time on a line of 10:\n");
+  std::vector<bench::Ratio> ratios;
   for (const Case& c : kCases) {
     const std::string base = std::string("BM_Vi_") + c.name + "/";
-    reporter.printRatio(std::string("'") + c.name + "'", base + std::to_string(kLong), base + std::to_string(kShort));
+    for (std::size_t n : {kShort, kLong}) {
+      benchmark::RegisterBenchmark((base + std::to_string(n)).c_str(),
+                                   [c, n](benchmark::State& s) { runKeys(s, n, c.offset, c.keys); })
+          ->Unit(benchmark::kMicrosecond);
+    }
+    ratios.push_back({std::string("'") + c.name + "'", base + std::to_string(kLong), base + std::to_string(kShort)});
   }
-  benchmark::Shutdown();
-  return 0;
+  return bench::runWithRatios(argc, argv, "time on a line of 10^5 graphemes / time on a line of 10:", ratios);
 }

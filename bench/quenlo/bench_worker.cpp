@@ -59,11 +59,7 @@ int main(int argc, char** argv) {
   // Plain input, so that the worker never sets up a terminal.
   const int devNull = ::open("/dev/null", O_RDONLY);
   if (devNull >= 0) ::dup2(devNull, 0);
-  benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("queryInput round trip / promise hand-off", "BM_QueryInputRoundTrip/real_time",
-                      "BM_PromiseRoundTrip/real_time");
-  benchmark::Shutdown();
-  return 0;
+  return bench::runWithRatios(argc, argv, "ratios (same run):",
+                              {{"queryInput round trip / promise hand-off", "BM_QueryInputRoundTrip/real_time",
+                                "BM_PromiseRoundTrip/real_time"}});
 }
