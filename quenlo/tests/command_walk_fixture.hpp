@@ -1,7 +1,7 @@
 #pragma once
 // A small line editor for walking commands without a terminal: preferences and layout
-// set by the test, a scripted completer, an empty history and a kill ring. The walk
-// records the effects as short texts.
+// set by the test, a scripted completer, an empty history (or past lines the test
+// sets) and a kill ring. The walk records the effects as short texts.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -16,6 +16,8 @@
 #include "completion.hpp"
 #include "editor.hpp"
 #include "line_fixtures.hpp"
+#include "line_state.hpp"
+#include "platform/utf8.hpp"
 #include "prefs.hpp"
 #include "term.hpp"
 
@@ -43,6 +45,15 @@ struct ScriptedContext {
                                              });
     }
     return *editor_;
+  }
+
+  // Puts the lines (nearest first) behind the line being edited, as Up reaches them.
+  void setPastLines(const std::vector<std::string>& nearestFirst) {
+    platform::PList<Graphemes> past;
+    for (auto it = nearestFirst.rbegin(); it != nearestFirst.rend(); ++it) {
+      past = past.cons(stringToGraphemes(platform::decodeUtf8(*it)));
+    }
+    editor().histLog = HistLog{past, {}};
   }
 
  private:

@@ -24,12 +24,8 @@ struct Edited {
 Edited edit(const InsertMode& start, const std::vector<Key>& keys,
             const std::vector<std::string>& history = {}) {
   testing::ScriptedContext base;
-  platform::PList<Graphemes> past;  // nearest first
-  for (auto it = history.rbegin(); it != history.rend(); ++it) {
-    past = past.cons(stringToGraphemes(platform::decodeUtf8(*it)));
-  }
+  base.setPastLines(history);
   LineEditor& editor = base.editor();
-  editor.histLog = HistLog{past, {}};
   Edited out;
   std::deque<Key> queue(keys.begin(), keys.end());
   out.result = runWithKeys(

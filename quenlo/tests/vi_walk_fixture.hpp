@@ -57,12 +57,8 @@ inline Keys operator+(const Keys& a, const Keys& b) {
 inline Edited edit(const Keys& typed, const InsertMode& start = {}, const std::vector<std::string>& history = {}) {
   const std::vector<Key>& keys = typed.keys;
   testing::ScriptedContext base;
-  platform::PList<Graphemes> past;  // nearest first
-  for (auto it = history.rbegin(); it != history.rend(); ++it) {
-    past = past.cons(stringToGraphemes(platform::decodeUtf8(*it)));
-  }
+  base.setPastLines(history);
   LineEditor& editor = base.editor();
-  editor.histLog = HistLog{past, {}};
   Edited out;
   std::deque<Key> queue(keys.begin(), keys.end());
   const auto result = runWithKeys(
