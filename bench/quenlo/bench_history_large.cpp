@@ -1,7 +1,7 @@
 // A long history in memory, side by side with GNU readline's history list: loading a
 // file of n lines of 40 characters, starting a line edit over it, stepping up 100
-// times from the newest line, and a substring search that finds nothing (the longest
-// walk). In-process; the whole-terminal figures need the pty benchmarks.
+// times from the newest line (each step taking the entry into the edited line), and a
+// substring search that finds nothing (the longest walk). In-process; the whole-terminal figures need the pty benchmarks.
 // The program ends with the ratios (quenlo time / readline time; below 1 is faster).
 #include <benchmark/benchmark.h>
 #include <readline/history.h>
@@ -62,11 +62,16 @@ void BM_StartAndUp100_Quenlo(benchmark::State& state) {
 
 void BM_StartAndUp100_Readline(benchmark::State& state) {
   read_history(historyFile(static_cast<std::size_t>(state.range(0))).c_str());
+  // Like the quenlo side, each step takes the entry's text into the edited line, as
+  // readline does when it shows an entry (moving the index alone is not a step).
+  std::string line;
   for (auto _ : state) {
     using_history();
-    HIST_ENTRY* e = nullptr;
-    for (int i = 0; i < 100; ++i) e = previous_history();
-    benchmark::DoNotOptimize(e);
+    for (int i = 0; i < 100; ++i) {
+      const HIST_ENTRY* e = previous_history();
+      if (e != nullptr) line.assign(e->line);
+    }
+    benchmark::DoNotOptimize(line);
   }
   clear_history();
 }
