@@ -81,6 +81,31 @@ TEST(Serialized, SharingAndCyclesSurviveTheImport) {
   EXPECT_TRUE(inCompact(*imported, *root.left));
 }
 
+struct alignas(64) Line {
+  std::int64_t value;
+};
+struct Lines {
+  std::int8_t tag;
+  Line first;
+  const Line* more;
+  std::pmr::vector<Line> rest;
+};
+
+TEST(Serialized, OverAlignedValuesStayAlignedThroughTheImport) {
+  auto c = compactSized(200, false, std::int32_t{0});
+  for (int i = 0; i < 10; ++i) compactAdd(c, std::pmr::string(static_cast<std::size_t>(i * 13), 's'));
+  Line target{2};
+  auto lines = compactAddWithSharing(c, Lines{1, {1}, &target, std::pmr::vector<Line>(3, Line{4})});
+  auto imported = copyOut(lines).import();
+  ASSERT_TRUE(imported.has_value());
+  const Lines& root = getCompact(*imported);
+  auto aligned = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) % alignof(Line) == 0; };
+  EXPECT_TRUE(aligned(&root));
+  EXPECT_TRUE(aligned(root.more));
+  EXPECT_TRUE(aligned(root.rest.data()));
+  EXPECT_EQ(root.first.value + root.more->value + root.rest[2].value, 7);
+}
+
 TEST(Serialized, TheFillerRunsOncePerBlockInOrderWithTheListedSizes) {
   auto c = compactSized(300, false, sampleStrings(100));
   Copied<Strings> copied = copyOut(c);
