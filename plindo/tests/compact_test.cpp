@@ -125,12 +125,11 @@ void expectPlacedAligned(std::int64_t blockSize) {
   EXPECT_TRUE(alignedTo(holder.pointer, alignof(T)));
 }
 
-TEST(Compact, EveryAlignmentUpToAPageIsHonouredInNewBlocksAsInOld) {
-  EXPECT_EQ(runtime::kMaxAlignment, 4096u);
+TEST(Compact, EveryAlignmentUpToACacheLineIsHonouredInNewBlocksAsInOld) {
+  EXPECT_EQ(runtime::kMaxAlignment, 64u);
   for (std::int64_t blockSize : {std::int64_t{64}, defaultBlockSize, std::int64_t{1} << 20}) {
     expectPlacedAligned<Aligned<32>>(blockSize);
     expectPlacedAligned<Aligned<64>>(blockSize);
-    expectPlacedAligned<Aligned<4096>>(blockSize);
   }
   // What the region cannot place is refused, whether a block has room or not.
   auto c = compact(std::int32_t{1});
