@@ -1,6 +1,7 @@
 // Complete evaluation of the standard types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <complex>
@@ -8,10 +9,15 @@
 #include <forward_list>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -58,6 +64,29 @@ void expectStopsAtThirdElement() {
   EXPECT_FALSE(fourth.isEvaluated());
 }
 
+// A key that holds a deferred part: ordered and hashed by its id alone.
+struct Key {
+  int id;
+  Lazy<int> cell;
+  bool operator<(const Key& other) const { return id < other.id; }
+  bool operator==(const Key& other) const { return id == other.id; }
+};
+struct KeyHash {
+  std::size_t operator()(const Key& k) const { return std::hash<int>()(k.id); }
+};
+
+// A class whose fields are associative containers, as a user would hold them.
+struct Index {
+  std::map<Key, Lazy<int>> byKey;
+  std::multimap<int, Lazy<int>> all;
+  std::set<Key> keys;
+  std::multiset<Key> repeated;
+  std::unordered_map<Key, Lazy<int>, KeyHash> hashed;
+  std::unordered_multimap<int, Lazy<int>> hashedAll;
+  std::unordered_set<Key, KeyHash> hashedKeys;
+  std::unordered_multiset<Key, KeyHash> hashedRepeated;
+};
+
 }  // namespace
 
 TEST(Instances, ReferencesPointersAndFunctionsAreNotReadThrough) {
@@ -94,6 +123,40 @@ TEST(Instances, SequencesWalkInOrderAndStopAtTheFirstFailure) {
   std::vector<std::list<Lazy<int>>> nested{{log.make(1), log.make(2)}, {}, {log.make(3)}};
   fulvane::rnf(nested);
   EXPECT_EQ(log.order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Instances, AssociativeContainersWalkKeysAndValues) {
+  // Ordered containers: each key, then its value, in key order; the first failure ends the walk.
+  ForceLog log;
+  std::map<Key, Lazy<int>> map{{Key{2, log.make(3)}, log.make(4)}, {Key{1, log.make(1)}, log.make(2)}};
+  fulvane::rnf(map);
+  EXPECT_EQ(log.order, (std::vector<int>{1, 2, 3, 4}));
+  Lazy<int> after = log.make(9);
+  std::multimap<int, Lazy<int>> multi{{1, log.make(5)}, {1, failing("second of key 1")}, {2, after}};
+  EXPECT_EQ(failureOf([&] { fulvane::rnf(multi); }), "second of key 1");
+  EXPECT_FALSE(after.isEvaluated());
+  EXPECT_EQ(failureOf([] { fulvane::rnf(std::set<Key>{Key{1, failing("in a key")}}); }), "in a key");
+
+  // Every part of every container a struct holds is forced.
+  ForceLog all;
+  Index index{{{Key{1, all.make(1)}, all.make(2)}},
+              {{7, all.make(3)}, {7, all.make(4)}},
+              {Key{1, all.make(5)}},
+              {Key{1, all.make(6)}, Key{1, all.make(7)}},
+              {{Key{1, all.make(8)}, all.make(9)}, {Key{2, all.make(10)}, all.make(11)}},
+              {{1, all.make(12)}, {1, all.make(13)}},
+              {Key{1, all.make(14)}, Key{2, all.make(15)}},
+              {Key{1, all.make(16)}, Key{1, all.make(17)}}};
+  fulvane::rnf(index);
+  std::sort(all.order.begin(), all.order.end());
+  std::vector<int> every(17);
+  std::iota(every.begin(), every.end(), 1);
+  EXPECT_EQ(all.order, every);
+  EXPECT_EQ(failureOf([] {
+              fulvane::rnf(std::unordered_map<int, Lazy<int>>{{1, Lazy<int>(1)}, {2, failing("hashed value")}});
+            }),
+            "hashed value");
+  EXPECT_NO_THROW(fulvane::rnf(Index{}));
 }
 
 TEST(Instances, OnlyTheHeldValueIsWalked) {

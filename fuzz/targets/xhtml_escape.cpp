@@ -1,6 +1,7 @@
 // Escaping text for XHTML. The escaped text is exactly what the escaping rules give for
-// each character (a byte that is not UTF-8 counting as U+FFFD), holds no markup
-// character and no byte outside ASCII, and reads back to the text put in.
+// each character (a byte that is not UTF-8, and a character XML cannot carry, counting as
+// U+FFFD), holds no markup character, no control but TAB and LF and no byte outside ASCII,
+// and reads back to the text put in, so replaced.
 #include <string>
 
 #include "fuzz_support.hpp"
@@ -10,11 +11,21 @@
 
 namespace {
 
+// The text as XML can carry it: the controls below U+0020 but TAB, LF and CR, and U+FFFE
+// and U+FFFF, replaced by U+FFFD.
+std::u32string asXml(std::string_view text) {
+  std::u32string chars = platform::decodeUtf8(text);
+  for (char32_t& c : chars) {
+    if ((c < 0x20 && c != U'\t' && c != U'\n' && c != U'\r') || c == 0xFFFE || c == 0xFFFF) c = 0xFFFD;
+  }
+  return chars;
+}
+
 // The escaping rules, one character at a time; attribute values also keep their tabs
 // and line feeds from being folded away.
 std::string modelEscape(std::string_view text, bool attribute) {
   std::string out;
-  for (char32_t c : platform::decodeUtf8(text)) {
+  for (char32_t c : asXml(text)) {
     switch (c) {
       case U'<': out += "&lt;"; break;
       case U'>': out += "&gt;"; break;
@@ -62,10 +73,11 @@ void checkEscaped(std::string_view text, const std::string& escaped, bool attrib
   std::string detail = fuzz::quoted(text) + " -> " + fuzz::quoted(escaped);
   fuzz::check(escaped == modelEscape(text, attribute), "escaping follows the rules", detail);
   for (unsigned char c : escaped) {
-    fuzz::check(c < 0x80 && c != '<' && c != '>' && c != '"' && c != '\r', "escaped text holds no markup", detail);
+    fuzz::check(c < 0x80 && c != '<' && c != '>' && c != '"' && (c >= 0x20 || c == '\t' || c == '\n'),
+                "escaped text holds no markup and no control but TAB and LF", detail);
   }
   std::optional<std::string> back = unescape(escaped);
-  fuzz::check(back == platform::toUtf8(platform::decodeUtf8(text)), "escaped text reads back to the text", detail);
+  fuzz::check(back == platform::toUtf8(asXml(text)), "escaped text reads back to the text", detail);
 }
 
 }  // namespace

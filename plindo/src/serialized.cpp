@@ -18,10 +18,14 @@ bool sanityCheckByteStrings(const BlockList& blocks, const std::vector<std::stri
 
 namespace detail {
 
-bool importable(const BlockList& blocks, std::uint64_t rootType, std::uint64_t expectedType) {
+bool importable(const BlockList& blocks, std::uint64_t rootType, std::uint64_t expectedType, std::uint64_t maxBytes) {
   if (blocks.empty() || rootType != expectedType || !runtime::layoutMatches()) return false;
+  std::uint64_t room = maxBytes;
   for (const auto& block : blocks) {
-    if (block.second < runtime::kBlockHeaderSize || block.second > runtime::kMaxBlockSize) return false;
+    const std::uint64_t size = block.second;
+    // Taking from what is left cannot wrap around as a running sum could.
+    if (size < runtime::kBlockHeaderSize || size > runtime::kMaxBlockSize || size > room) return false;
+    room -= size;
   }
   return true;
 }

@@ -91,6 +91,53 @@ TEST(Compact, AChainOfAMillionPointersCostsNoStack) {
   EXPECT_EQ(length, chain.size());
 }
 
+// A value that asks for more alignment than the allocator gives by default.
+template <std::size_t Alignment>
+struct alignas(Alignment) Aligned {
+  std::int64_t value;
+};
+
+bool alignedTo(const void* p, std::size_t alignment) { return reinterpret_cast<std::uintptr_t>(p) % alignment == 0; }
+
+// Roots, pointed-to values and vector elements of type T land aligned in a region of the
+// given block size: in the first block, in later ones, and after odd-sized values.
+template <class T>
+void expectPlacedAligned(std::int64_t blockSize) {
+  SCOPED_TRACE(testing::Message() << "alignment " << alignof(T) << ", blocks of " << blockSize);
+  auto c = compactSized(blockSize, false, T{0});
+  EXPECT_TRUE(alignedTo(&getCompact(c), alignof(T)));
+  for (std::int64_t i = 1; i <= 40; ++i) {
+    compactAdd(c, std::pmr::string(static_cast<std::size_t>(i), 'x'));
+    const T& root = getCompact(compactAdd(c, T{i}));
+    EXPECT_EQ(root.value, i);
+    EXPECT_TRUE(alignedTo(&root, alignof(T))) << i;
+  }
+  std::pmr::vector<T> elements(5);
+  const auto& vector = getCompact(compactAdd(c, elements));
+  EXPECT_TRUE(alignedTo(vector.data(), alignof(T)));
+  T target{7};
+  struct Holder {
+    std::int8_t tag;
+    const T* pointer;
+  };
+  const Holder& holder = getCompact(compactAddWithSharing(c, Holder{1, &target}));
+  EXPECT_EQ(holder.pointer->value, 7);
+  EXPECT_TRUE(alignedTo(holder.pointer, alignof(T)));
+}
+
+TEST(Compact, EveryAlignmentUpToACacheLineIsHonouredInNewBlocksAsInOld) {
+  EXPECT_EQ(runtime::kMaxAlignment, 64u);
+  for (std::int64_t blockSize : {std::int64_t{64}, defaultBlockSize, std::int64_t{1} << 20}) {
+    expectPlacedAligned<Aligned<32>>(blockSize);
+    expectPlacedAligned<Aligned<64>>(blockSize);
+  }
+  // What the region cannot place is refused, whether a block has room or not.
+  auto c = compact(std::int32_t{1});
+  EXPECT_THROW((void)c.region()->allocate(8, runtime::kMaxAlignment * 2), std::invalid_argument);
+  EXPECT_THROW((void)c.region()->allocate(1 << 20, runtime::kMaxAlignment * 2), std::invalid_argument);
+  EXPECT_TRUE(alignedTo(c.region()->allocate(8, runtime::kMaxAlignment), runtime::kMaxAlignment));
+}
+
 // A type whose copy fails, to see the lock given back.
 struct Explosive {
   std::int32_t fuse;

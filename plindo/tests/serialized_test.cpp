@@ -81,6 +81,31 @@ TEST(Serialized, SharingAndCyclesSurviveTheImport) {
   EXPECT_TRUE(inCompact(*imported, *root.left));
 }
 
+struct alignas(64) Line {
+  std::int64_t value;
+};
+struct Lines {
+  std::int8_t tag;
+  Line first;
+  const Line* more;
+  std::pmr::vector<Line> rest;
+};
+
+TEST(Serialized, OverAlignedValuesStayAlignedThroughTheImport) {
+  auto c = compactSized(200, false, std::int32_t{0});
+  for (int i = 0; i < 10; ++i) compactAdd(c, std::pmr::string(static_cast<std::size_t>(i * 13), 's'));
+  Line target{2};
+  auto lines = compactAddWithSharing(c, Lines{1, {1}, &target, std::pmr::vector<Line>(3, Line{4})});
+  auto imported = copyOut(lines).import();
+  ASSERT_TRUE(imported.has_value());
+  const Lines& root = getCompact(*imported);
+  auto aligned = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) % alignof(Line) == 0; };
+  EXPECT_TRUE(aligned(&root));
+  EXPECT_TRUE(aligned(root.more));
+  EXPECT_TRUE(aligned(root.rest.data()));
+  EXPECT_EQ(root.first.value + root.more->value + root.rest[2].value, 7);
+}
+
 TEST(Serialized, TheFillerRunsOncePerBlockInOrderWithTheListedSizes) {
   auto c = compactSized(300, false, sampleStrings(100));
   Copied<Strings> copied = copyOut(c);
@@ -103,6 +128,43 @@ TEST(Serialized, AnEmptyListImportsNothingAndRunsNoFiller) {
   EXPECT_FALSE(importCompact(empty, [&](void*, std::uint64_t) { ran = true; }).has_value());
   EXPECT_FALSE(ran);
   EXPECT_FALSE(importCompactByteStrings(empty, {}).has_value());
+}
+
+TEST(Serialized, ADescriptionOverTheLimitCommitsNoMemory) {
+  // Sizes no sound region has, under the default limit: refused before any block is made.
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+  struct Case {
+    const char* name;
+    BlockList blocks;
+  };
+  const Case cases[] = {
+      {"a block of 2^39 bytes", {{nullptr, std::uint64_t{1} << 39}}},
+      {"a block of 2^34 bytes", {{nullptr, std::uint64_t{1} << 34}}},
+      {"a block of 2^31 bytes", {{nullptr, std::uint64_t{1} << 31}}},
+      {"the largest size", {{nullptr, ~std::uint64_t{0}}}},
+      {"sizes whose sum wraps around", {{nullptr, 64}, {nullptr, kTop}, {nullptr, kTop}}},
+      {"2^20 blocks of 2^11 bytes", BlockList(std::size_t{1} << 20, {nullptr, std::uint64_t{1} << 11})},
+  };
+  for (const Case& c : cases) {
+    SerializedCompact<Strings> huge{c.blocks, nullptr, typeIdentity<Strings>()};
+    std::size_t filled = 0;
+    EXPECT_FALSE(importCompact(huge, [&](void*, std::uint64_t) { ++filled; }).has_value()) << c.name;
+    EXPECT_EQ(filled, 0u) << c.name;
+  }
+
+  // The caller's limit counts every listed block together.
+  Copied<Strings> copied = copyOut(compactSized(400, false, sampleStrings(40)));
+  std::uint64_t total = 0;
+  for (const auto& block : copied.description.serializedCompactBlockList) total += block.second;
+  auto importWithin = [&](std::uint64_t limit) {
+    std::size_t filled = 0;
+    auto fill = [&](void* address, std::uint64_t size) { std::memcpy(address, copied.bytes[filled++].data(), size); };
+    return std::make_pair(importCompact(copied.description, fill, limit).has_value(), filled);
+  };
+  EXPECT_EQ(importWithin(total), std::make_pair(true, copied.bytes.size()));
+  EXPECT_EQ(importWithin(total - 1), std::make_pair(false, std::size_t{0}));
+  EXPECT_TRUE(importCompactByteStrings(copied.description, copied.bytes, total).has_value());
+  EXPECT_FALSE(importCompactByteStrings(copied.description, copied.bytes, total - 1).has_value());
 }
 
 TEST(Serialized, ByteStringsMustMatchTheBlocks) {

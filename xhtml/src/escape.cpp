@@ -4,8 +4,9 @@
 //
 // Besides < > & " and the code points from 128 on, the characters an XML parser would
 // change on reading are written as character references: CR in text (line ends are
-// normalised), and TAB, LF and CR in attribute values (they become spaces). The other
-// control characters are written unchanged.
+// normalised), and TAB, LF and CR in attribute values (they become spaces). The characters
+// XML 1.0 cannot carry at all, not even as references (the other controls below U+0020,
+// U+FFFE and U+FFFF), are written as U+FFFD, as undecodable bytes are.
 #include "escape.hpp"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "platform/utf8.hpp"
 #include "xhtml/internals.hpp"
@@ -30,8 +32,14 @@ using detail::EscapeContext;
 
 template <EscapeContext Ctx>
 bool needsEscape(unsigned char b) {
-  if (b >= 0x80 || b == '<' || b == '>' || b == '&' || b == '"' || b == '\r') return true;
-  return Ctx == EscapeContext::Attribute && (b == '\t' || b == '\n');
+  if (b < 0x20) return Ctx == EscapeContext::Attribute || (b != '\t' && b != '\n');
+  return b >= 0x80 || b == '<' || b == '>' || b == '&' || b == '"';
+}
+
+// The characters of XML 1.0; any other is written as U+FFFD.
+bool isXmlChar(char32_t c) {
+  if (c < 0x20) return c == U'\t' || c == U'\n' || c == U'\r';
+  return c <= 0xD7FF || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 // One bit per byte of p[0, 64): set where the byte needs escaping in the context.
@@ -42,7 +50,7 @@ std::uint64_t escapeMask64(const char* p) {
   const __m128i gt = _mm_set1_epi8('>');
   const __m128i amp = _mm_set1_epi8('&');
   const __m128i quot = _mm_set1_epi8('"');
-  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i space = _mm_set1_epi8(' ');
   const __m128i tab = _mm_set1_epi8('\t');
   const __m128i lf = _mm_set1_epi8('\n');
   std::uint64_t mask = 0;
@@ -50,10 +58,13 @@ std::uint64_t escapeMask64(const char* p) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * block));
     __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
                                _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, quot)));
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, cr));
-    if constexpr (Ctx == EscapeContext::Attribute) {
-      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)));
+    // Every control below the space (and the bytes from 128 on, which compare as negative);
+    // text keeps TAB and LF.
+    __m128i control = _mm_cmplt_epi8(v, space);
+    if constexpr (Ctx == EscapeContext::Text) {
+      control = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), control);
     }
+    hit = _mm_or_si128(hit, control);
     // The top bit of each byte: a hit, or a byte from 128 on.
     auto bits = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, v))));
     mask |= bits << (16 * block);
@@ -77,20 +88,27 @@ char* writeCharRef(char* p, char32_t c) {
   return p;
 }
 
-// The named escapes of < > & ", as 8 bytes that are always written and a length.
+// The escapes of the ASCII characters, as 8 bytes that are always written and a length.
 struct NamedEscape {
   char text[8];
   std::uint8_t len;
 };
+constexpr NamedEscape named(std::string_view text) {
+  NamedEscape escape{};
+  for (std::size_t k = 0; k < text.size(); ++k) escape.text[k] = text[k];
+  escape.len = static_cast<std::uint8_t>(text.size());
+  return escape;
+}
 constexpr std::array<NamedEscape, 128> kNamedEscapes = [] {
   std::array<NamedEscape, 128> table{};
-  table['<'] = {"&lt;", 4};
-  table['>'] = {"&gt;", 4};
-  table['&'] = {"&amp;", 5};
-  table['"'] = {"&quot;", 6};
-  table['\t'] = {"&#9;", 4};
-  table['\n'] = {"&#10;", 5};
-  table['\r'] = {"&#13;", 5};
+  for (std::size_t c = 0; c < 0x20; ++c) table[c] = named("&#65533;");  // not XML
+  table['<'] = named("&lt;");
+  table['>'] = named("&gt;");
+  table['&'] = named("&amp;");
+  table['"'] = named("&quot;");
+  table['\t'] = named("&#9;");
+  table['\n'] = named("&#10;");
+  table['\r'] = named("&#13;");
   return table;
 }();
 
@@ -144,6 +162,8 @@ class EscapeWriter {
     if (platform::detail::decodeOne(bytes + j, bytes + n, c, len) != platform::detail::Utf8Step::Char) {
       c = platform::kReplacementChar;
       len = 1;
+    } else if (!isXmlChar(c)) {
+      c = platform::kReplacementChar;
     }
     pos_ += static_cast<std::size_t>(writeCharRef(start, c) - start);
     return len;
@@ -166,6 +186,7 @@ namespace detail {
 void appendEscapedChar(std::string& out, char32_t c) {
   char buf[16];
   char* end;
+  if (!isXmlChar(c)) c = platform::kReplacementChar;
   if (c >= 128) {
     end = writeCharRef(buf, c);
   } else if (needsEscape<EscapeContext::Text>(static_cast<unsigned char>(c))) {

@@ -24,6 +24,9 @@ TEST(Conversion, StringsAndCharacters) {
   EXPECT_TRUE(isNoHtml(toHtml(std::u32string())));
   EXPECT_EQ(textOf(getHtmlElements(toHtml(U'\u00e9'))[0]), "&#233;");
   EXPECT_EQ(textOf(getHtmlElements(toHtml(std::u32string(U"x\U0001F600")))[0]), "x&#128512;");
+  // Code points XML cannot carry, surrogates and values beyond Unicode become U+FFFD.
+  EXPECT_EQ(textOf(getHtmlElements(toHtml(std::u32string{0, 0x1F, 0xD800, 0xFFFF, 0x110000, U'\t', 0xFFFD}))[0]),
+            "&#65533;&#65533;&#65533;&#65533;&#65533;\t&#65533;");
   // A list of characters is one text element, also when not stored contiguously.
   EXPECT_EQ(countElements(toHtml(std::vector<char32_t>{U'a', U'&'})), 1u);
   EXPECT_EQ(textOf(getHtmlElements(toHtml(std::list<char>{'a', '&'}))[0]), "a&amp;");

@@ -316,27 +316,60 @@ std::vector<std::string> samples() {
   return out;
 }
 
+// The content and the title of every element in the body of a valid document, in order.
+std::vector<std::pair<std::string, std::string>> contentsAndTitles(const std::string& rendered) {
+  std::vector<std::pair<std::string, std::string>> out;
+  Parsed p;
+  parse(rendered, p);
+  EXPECT_TRUE(p.valid) << p.errors;
+  if (!p.valid) return out;
+  xmlNodePtr bodyNode = xmlDocGetRootElement(p.doc)->children;
+  while (bodyNode && !xmlStrEqual(bodyNode->name, reinterpret_cast<const xmlChar*>("body"))) bodyNode = bodyNode->next;
+  EXPECT_NE(bodyNode, nullptr);
+  if (bodyNode == nullptr) return out;
+  for (xmlNodePtr n = bodyNode->children; n; n = n->next) {
+    if (n->type == XML_ELEMENT_NODE) out.emplace_back(contentOf(n), attributeOf(n, "title"));
+  }
+  return out;
+}
+
 TEST(Validity, TextAndAttributeValuesReadBackUnchanged) {
   const std::vector<std::string> texts = samples();
   std::vector<Html> paragraphs;
   for (const std::string& t : texts) paragraphs.push_back(paragraph[{title(t)}] << t);
   for (const std::string& rendered : {strict::showHtml(header << (thetitle << "t") | body << paragraphs),
                                       strict::renderHtml(header << (thetitle << "t") | body << paragraphs)}) {
-    Parsed p;
-    parse(rendered, p);
-    ASSERT_TRUE(p.valid) << p.errors;
-    xmlNodePtr bodyNode = xmlDocGetRootElement(p.doc)->children;
-    while (bodyNode && !xmlStrEqual(bodyNode->name, reinterpret_cast<const xmlChar*>("body"))) bodyNode = bodyNode->next;
-    ASSERT_NE(bodyNode, nullptr);
-    std::size_t i = 0;
-    for (xmlNodePtr n = bodyNode->children; n; n = n->next) {
-      if (n->type != XML_ELEMENT_NODE) continue;
-      ASSERT_LT(i, texts.size());
-      EXPECT_EQ(contentOf(n), texts[i]) << i;
-      EXPECT_EQ(attributeOf(n, "title"), texts[i]) << i;
-      ++i;
+    auto read = contentsAndTitles(rendered);
+    ASSERT_EQ(read.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(read[i].first, texts[i]) << i;
+      EXPECT_EQ(read[i].second, texts[i]) << i;
     }
-    EXPECT_EQ(i, texts.size());
+  }
+}
+
+// XML 1.0 cannot carry the control characters other than TAB, LF and CR, nor U+FFFE and
+// U+FFFF, not even as references: each one, in text and in an attribute value, from UTF-8
+// and from code points, is written as U+FFFD.
+TEST(Validity, CharactersXmlCannotCarryBecomeTheReplacementCharacter) {
+  std::vector<char32_t> chars = {0xFFFE, 0xFFFF};
+  for (char32_t c = 0; c < 0x20; ++c) {
+    if (c != U'\t' && c != U'\n' && c != U'\r') chars.push_back(c);
+  }
+  const std::string replaced = "a" + utf8(0xFFFD) + "b";
+  std::vector<Html> paragraphs;
+  for (char32_t c : chars) {
+    std::string text = "a" + utf8(c) + "b";
+    paragraphs.push_back(paragraph[{title(text)}] << text);
+    paragraphs.push_back(paragraph[{title(text)}] << std::u32string{U'a', c, U'b'});
+  }
+  Html content = header << (thetitle << "t") | body << paragraphs;
+  expectValidUnderEveryRenderer<Strict>(content, "characters XML cannot carry");
+  auto read = contentsAndTitles(strict::showHtml(content));
+  ASSERT_EQ(read.size(), paragraphs.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(read[i].first, replaced) << std::hex << static_cast<std::uint32_t>(chars[i / 2]);
+    EXPECT_EQ(read[i].second, replaced) << std::hex << static_cast<std::uint32_t>(chars[i / 2]);
   }
 }
 

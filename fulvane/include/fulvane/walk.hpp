@@ -7,7 +7,8 @@
 //     stop where they are: nothing is read through a reference;
 //   - std::optional and alternatives (std::variant, expected-like types) walk the
 //     value they hold;
-//   - the sequence containers walk every element in order;
+//   - the sequence containers walk every element in order, and the associative ones
+//     every element in their iteration order (a key, then its value);
 //   - a container template with a hand-written NFData1 walks through it;
 //   - pairs, tuples and classes with fields (fields.hpp) walk their fields in order.
 // Every part is walked completely before the next is started; the first failure
@@ -27,10 +28,14 @@
 #include <functional>
 #include <iterator>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -112,7 +117,7 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
-// The sequence containers, walked element by element.
+// The containers walked element by element, in their iteration order.
 template <class T>
 struct IsSequence : std::false_type {};
 template <class T, class A>
@@ -125,6 +130,23 @@ template <class T, class A>
 struct IsSequence<std::forward_list<T, A>> : std::true_type {};
 template <class T, std::size_t N>
 struct IsSequence<std::array<T, N>> : std::true_type {};
+// The associative containers too: their elements are the keys, or key-value pairs.
+template <class K, class C, class A>
+struct IsSequence<std::set<K, C, A>> : std::true_type {};
+template <class K, class C, class A>
+struct IsSequence<std::multiset<K, C, A>> : std::true_type {};
+template <class K, class V, class C, class A>
+struct IsSequence<std::map<K, V, C, A>> : std::true_type {};
+template <class K, class V, class C, class A>
+struct IsSequence<std::multimap<K, V, C, A>> : std::true_type {};
+template <class K, class H, class E, class A>
+struct IsSequence<std::unordered_set<K, H, E, A>> : std::true_type {};
+template <class K, class H, class E, class A>
+struct IsSequence<std::unordered_multiset<K, H, E, A>> : std::true_type {};
+template <class K, class V, class H, class E, class A>
+struct IsSequence<std::unordered_map<K, V, H, E, A>> : std::true_type {};
+template <class K, class V, class H, class E, class A>
+struct IsSequence<std::unordered_multimap<K, V, H, E, A>> : std::true_type {};
 
 // A value or an error, whichever it holds (as std::expected).
 template <class T>

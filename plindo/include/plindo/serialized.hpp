@@ -8,7 +8,9 @@
 // region's; every pointer met from the root on is checked against the imported blocks (in
 // range, aligned, of the kind expected, overlapping no other object) before anything is read
 // through it and rewritten to the new address. Whatever fails gives no region, and the
-// blocks allocated for it are released.
+// blocks allocated for it are released. Before any block is allocated, the sizes listed are
+// checked against a limit on the whole region (1 GiB unless the caller gives another), so a
+// description cannot make the import commit more memory than the caller allows.
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -25,6 +27,9 @@
 namespace plindo {
 
 using BlockList = std::vector<std::pair<void*, std::uint64_t>>;
+
+// The most bytes an import allocates for one region unless the caller allows more.
+inline constexpr std::uint64_t defaultImportLimit = std::uint64_t{1} << 30;
 
 template <class T>
 struct SerializedCompact {
@@ -59,18 +64,23 @@ decltype(auto) withSerializedCompact(const Compact<T>& c, Action&& action) {
 }
 
 namespace detail {
-// Whether a description can be imported at all, before anything is allocated.
-bool importable(const BlockList& blocks, std::uint64_t rootType, std::uint64_t expectedType);
+// Whether a description can be imported at all, before anything is allocated: its blocks
+// together take at most maxBytes.
+bool importable(const BlockList& blocks, std::uint64_t rootType, std::uint64_t expectedType, std::uint64_t maxBytes);
 }  // namespace detail
 
 // Rebuilds a region: a block of each listed size, in list order, each filled by
 // filler(address, size), then the pointers fixed up from the recorded root. Absent when the
-// list is empty, the root type differs, a size is impossible or the bytes do not check; an
-// exception from the filler passes on, and the blocks allocated so far are released.
+// list is empty, the root type differs, a size is impossible, the sizes together exceed
+// maxBytes, or the bytes do not check; an exception from the filler passes on, and the
+// blocks allocated so far are released.
 template <Compactable T, class Filler>
-std::optional<Compact<T>> importCompact(const SerializedCompact<T>& description, Filler&& filler) {
+std::optional<Compact<T>> importCompact(const SerializedCompact<T>& description, Filler&& filler,
+                                        std::uint64_t maxBytes = defaultImportLimit) {
   const BlockList& blocks = description.serializedCompactBlockList;
-  if (!detail::importable(blocks, description.serializedCompactRootType, typeIdentity<T>())) return std::nullopt;
+  if (!detail::importable(blocks, description.serializedCompactRootType, typeIdentity<T>(), maxBytes)) {
+    return std::nullopt;
+  }
   auto region = std::make_shared<runtime::Region>(runtime::Region::Empty{});
   for (const auto& [recordedAddress, size] : blocks) {
     std::byte* block = region->allocateBlock(size);
@@ -107,9 +117,10 @@ class ByteStringFiller {
 // blocks, or for any reason importCompact gives.
 template <Compactable T>
 std::optional<Compact<T>> importCompactByteStrings(const SerializedCompact<T>& description,
-                                                   const std::vector<std::string>& byteStrings) {
+                                                   const std::vector<std::string>& byteStrings,
+                                                   std::uint64_t maxBytes = defaultImportLimit) {
   if (!sanityCheckByteStrings(description.serializedCompactBlockList, byteStrings)) return std::nullopt;
-  return importCompact(description, detail::ByteStringFiller(byteStrings));
+  return importCompact(description, detail::ByteStringFiller(byteStrings), maxBytes);
 }
 
 }  // namespace plindo

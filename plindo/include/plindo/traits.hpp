@@ -52,6 +52,14 @@ template <class T>
 concept Compactable = !requires { typename CompactTraits<T>::NotImplemented; };
 
 namespace detail {
+template <class T>
+constexpr void checkPlaceable() {
+  static_assert(alignof(T) <= runtime::kMaxAlignment,
+                "a value kept in a region may ask for an alignment of at most runtime::kMaxAlignment bytes");
+}
+}  // namespace detail
+
+namespace detail {
 // One address per type, told apart in the sharing maps.
 template <class T>
 inline constexpr char kindTag = 0;
@@ -117,6 +125,7 @@ class Copier {
   // The root's copy, in storage of its own.
   template <Compactable T>
   const T* copyRoot(const T& source) {
+    detail::checkPlaceable<T>();
     auto* storage = static_cast<T*>(region_.allocate(sizeof(T), alignof(T)));
     if (sharing_) copies_[{&source, detail::kindOf<T>()}] = storage;
     new (storage) T(CompactTraits<T>::copy(source, *this));
@@ -127,6 +136,7 @@ class Copier {
   // The copy of one referenced T: storage now, contents when the work list reaches it.
   template <Compactable T>
   const T* copyPointer(const T* source) {
+    detail::checkPlaceable<T>();
     if (source == nullptr) return nullptr;
     if (sharing_) {
       auto found = copies_.find({source, detail::kindOf<T>()});
@@ -313,6 +323,7 @@ struct CompactTraits<std::pmr::vector<T>> {
     d.addList<T>("vector<", ">");
   }
   static std::pmr::vector<T> copy(const std::pmr::vector<T>& source, Copier& c) {
+    detail::checkPlaceable<T>();
     std::pmr::vector<T> result(c.resource());
     if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
       result.assign(source.begin(), source.end());

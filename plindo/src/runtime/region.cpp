@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 namespace plindo::runtime {
 namespace {
@@ -71,6 +73,10 @@ void Region::writeHeader(const Block& block) {
 }
 
 void* Region::do_allocate(std::size_t bytes, std::size_t alignment) {
+  if (alignment > kMaxAlignment) {
+    throw std::invalid_argument("plindo: a region places values aligned to at most " + std::to_string(kMaxAlignment) +
+                                " bytes, not " + std::to_string(alignment));
+  }
   alignment = std::max(alignment, kGranule);
   std::scoped_lock hold(blocksMutex_);
   if (!blocks_.empty()) {
@@ -81,7 +87,7 @@ void* Region::do_allocate(std::size_t bytes, std::size_t alignment) {
       return last.data + start;
     }
   }
-  if (bytes > kMaxBlockSize || alignment > kBlockAlignment) throw std::bad_alloc();
+  if (bytes > kMaxBlockSize) throw std::bad_alloc();
   // A value larger than the block size gets a block of its own size.
   std::uint64_t start = alignUp(kBlockHeaderSize, alignment);
   Block& block = newBlock(std::max<std::uint64_t>(blockSize_, start + bytes));

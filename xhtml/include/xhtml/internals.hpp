@@ -97,8 +97,10 @@ const std::vector<std::string_view>& validHtmlITags();
 // ---- Escaping -------------------------------------------------------------------------
 
 // Escapes < > & " and every code point from 128 on (as &#N;), and CR as &#13; (a parser
-// would drop it from text); an undecodable byte counts as U+FFFD. Entities already present
-// are escaped again. Attribute values made by strAttr also get TAB and LF as &#9; and &#10;.
+// would drop it from text); an undecodable byte counts as U+FFFD, and so does each character
+// XML cannot carry (the controls below U+0020 other than TAB, LF and CR; U+FFFE; U+FFFF).
+// Entities already present are escaped again. Attribute values made by strAttr also get TAB
+// and LF as &#9; and &#10;.
 std::string stringToHtmlString(std::string_view text);
 // The same, appended to out.
 void appendHtmlString(std::string& out, std::string_view text);

@@ -23,7 +23,16 @@ inline constexpr std::uint64_t kFormatVersion = 1;
 inline constexpr std::size_t kBlockHeaderSize = 32;
 // Every allocation starts on a granule; the import keeps one claim per granule.
 inline constexpr std::size_t kGranule = 8;
-inline constexpr std::size_t kBlockAlignment = 16;
+// The largest alignment a value in a region may ask for: a cache line, as wide as the widest
+// vector registers. Blocks start on it, so a value placed at an offset that is a multiple of
+// its alignment lies at an address that is one too, in every block. A larger alignment is
+// refused, at compile time by the copier and at run time by the region: blocks that start on
+// a page would cost the heap a sixth more per block of the default size.
+inline constexpr std::size_t kMaxAlignment = 64;
+inline constexpr std::size_t kBlockAlignment = kMaxAlignment;
+// Blocks written by earlier builds started on 16 bytes only. The import places values by
+// their offsets within their block, so such blocks still read.
+inline constexpr std::size_t kRecordedBlockAlignment = 16;
 // Larger blocks are refused: such a size is a corrupt description or a negative size.
 inline constexpr std::uint64_t kMaxBlockSize = std::uint64_t{1} << 39;
 
