@@ -1,0 +1,41 @@
+#pragma once
+// Native multiplication and squaring: the schoolbook rows for small operands,
+// Karatsuba and three-way Toom-Cook above the thresholds below, and unbalanced operands
+// cut into balanced pieces. Results are written into r, which overlaps no operand.
+#include <cstddef>
+
+#include "karnix/primitives.hpp"
+
+namespace karnix::native {
+
+using Size = std::size_t;
+
+// Word counts from which the faster methods take over, measured with bench_backend
+// (its MulBalanced and Sqr runs at sizes around each threshold).
+struct MulThresholds {
+  static constexpr Size karatsuba = 28;
+  static constexpr Size toom3 = 110;
+  static constexpr Size sqrKaratsuba = 40;
+  static constexpr Size sqrToom3 = 140;
+};
+
+// r = a * w + c over n words (r may be a); returns the carry word.
+Word mul1(Word* r, const Word* a, Size n, Word w, Word c = 0) noexcept;
+// r += a * w over n words; returns the carry word.
+Word addMul1(Word* r, const Word* a, Size n, Word w) noexcept;
+// r -= a * w over n words; returns the borrow word.
+Word subMul1(Word* r, const Word* a, Size n, Word w) noexcept;
+
+// r = a * b by schoolbook rows; na >= nb >= 1, r has na + nb words.
+void mulBasecase(Word* r, const Word* a, Size na, const Word* b, Size nb) noexcept;
+// r = a * a by schoolbook, each cross product once; r has 2n words.
+void sqrBasecase(Word* r, const Word* a, Size n) noexcept;
+
+// r = a * b, both of n words; r has 2n words.
+void mulN(Word* r, const Word* a, const Word* b, Size n) noexcept;
+// r = a * a; r has 2n words.
+void sqrN(Word* r, const Word* a, Size n) noexcept;
+// r = a * b for any na, nb >= 1; r has na + nb words. Equal operands are squared.
+void mulAny(Word* r, const Word* a, Size na, const Word* b, Size nb) noexcept;
+
+}  // namespace karnix::native
