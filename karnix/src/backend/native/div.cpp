@@ -85,6 +85,10 @@ Word divSchoolbook(Word* q, Word* n, Size nn, const Word* d, Size nd) noexcept {
   return qh;
 }
 
+Word divDivideAndConquer(Word* q, Word* n, const Word* d, Size nd) noexcept {
+  return divideAndConquer(q, n, d, nd);
+}
+
 Word divNormalised(Word* q, Word* n, Size nn, const Word* d, Size nd) noexcept {
   Size qn = nn - nd;
   if (nd < DivThresholds::divideAndConquer || qn < DivThresholds::divideAndConquer) {

@@ -22,5 +22,8 @@ struct DivThresholds {
 // above it are spent. Returns the quotient word above q's words (0 or 1).
 Word divSchoolbook(Word* q, Word* n, Size nn, const Word* d, Size nd) noexcept;
 Word divNormalised(Word* q, Word* n, Size nn, const Word* d, Size nd) noexcept;
+// One level of divide-and-conquer whatever nd's size (nd >= 4), the usual choice below:
+// n has 2 nd words.
+Word divDivideAndConquer(Word* q, Word* n, const Word* d, Size nd) noexcept;
 
 }  // namespace karnix::native

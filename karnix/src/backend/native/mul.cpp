@@ -30,11 +30,12 @@ bool diffPadded(Word* r, const Word* lo, Size m, const Word* hi, Size h) noexcep
   return false;
 }
 
-// Scratch words that karatsuba needs below a product of n words.
-Size karatsubaScratch(Size n, Size threshold) noexcept {
-  if (n < threshold) return 0;
+// Scratch words that karatsuba needs below a product of n words (enough whichever
+// levels fall back to the schoolbook method).
+Size karatsubaScratch(Size n) noexcept {
+  if (n < 2) return 0;
   Size m = n - n / 2;
-  return 4 * m + std::max(2 * m, karatsubaScratch(m, threshold));
+  return 4 * m + std::max(2 * m, karatsubaScratch(m));
 }
 
 void karatsuba(Word* r, const Word* a, const Word* b, Size n, bool square, Word* s) noexcept;
@@ -79,8 +80,9 @@ void karatsuba(Word* r, const Word* a, const Word* b, Size n, bool square, Word*
   if (c != 0) addWord(r + 3 * m, r + 3 * m, 2 * n - 3 * m, c);
 }
 
+// One level of Karatsuba whatever n's size (n >= 2), the usual choice below.
 void karatsubaTop(Word* r, const Word* a, const Word* b, Size n, bool square) noexcept {
-  ScratchWords s(karatsubaScratch(n, square ? MulThresholds::sqrKaratsuba : MulThresholds::karatsuba));
+  ScratchWords s(karatsubaScratch(n));
   karatsuba(r, a, b, n, square, s.data());
 }
 
@@ -282,13 +284,18 @@ void sqrBasecase(Word* r, const Word* a, Size n) noexcept {
   }
 }
 
+void mulKaratsuba(Word* r, const Word* a, const Word* b, Size n) noexcept { karatsubaTop(r, a, b, n, false); }
+void sqrKaratsuba(Word* r, const Word* a, Size n) noexcept { karatsubaTop(r, a, a, n, true); }
+void mulToom3(Word* r, const Word* a, const Word* b, Size n) noexcept { toom3(r, a, b, n, false); }
+void sqrToom3(Word* r, const Word* a, Size n) noexcept { toom3(r, a, a, n, true); }
+
 void mulN(Word* r, const Word* a, const Word* b, Size n) noexcept {
   if (n < MulThresholds::karatsuba) {
     mulBasecase(r, a, n, b, n);
   } else if (n < MulThresholds::toom3) {
-    karatsubaTop(r, a, b, n, false);
+    mulKaratsuba(r, a, b, n);
   } else {
-    toom3(r, a, b, n, false);
+    mulToom3(r, a, b, n);
   }
 }
 
@@ -296,9 +303,9 @@ void sqrN(Word* r, const Word* a, Size n) noexcept {
   if (n < MulThresholds::sqrKaratsuba) {
     sqrBasecase(r, a, n);
   } else if (n < MulThresholds::sqrToom3) {
-    karatsubaTop(r, a, a, n, true);
+    sqrKaratsuba(r, a, n);
   } else {
-    toom3(r, a, a, n, true);
+    sqrToom3(r, a, n);
   }
 }
 

@@ -31,6 +31,14 @@ void mulBasecase(Word* r, const Word* a, Size na, const Word* b, Size nb) noexce
 // r = a * a by schoolbook, each cross product once; r has 2n words.
 void sqrBasecase(Word* r, const Word* a, Size n) noexcept;
 
+// One level of each faster method on operands of n words (r has 2n words), the usual
+// choice below it; for the tests and the threshold measurements. Karatsuba needs n >= 2,
+// Toom-3 n >= 5.
+void mulKaratsuba(Word* r, const Word* a, const Word* b, Size n) noexcept;
+void sqrKaratsuba(Word* r, const Word* a, Size n) noexcept;
+void mulToom3(Word* r, const Word* a, const Word* b, Size n) noexcept;
+void sqrToom3(Word* r, const Word* a, Size n) noexcept;
+
 // r = a * b, both of n words; r has 2n words.
 void mulN(Word* r, const Word* a, const Word* b, Size n) noexcept;
 // r = a * a; r has 2n words.
