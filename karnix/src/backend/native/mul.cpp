@@ -194,61 +194,6 @@ void toom3(Word* r, const Word* a, const Word* b, Size n, bool square) noexcept 
 
 }  // namespace
 
-Word mul1(Word* r, const Word* a, Size n, Word w, Word c) noexcept {
-  Size i = 0;
-  for (; i + 4 <= n; i += 4) {
-    UInt128 p0 = static_cast<UInt128>(a[i]) * w + c;
-    UInt128 p1 = static_cast<UInt128>(a[i + 1]) * w + high(p0);
-    r[i] = static_cast<Word>(p0);
-    UInt128 p2 = static_cast<UInt128>(a[i + 2]) * w + high(p1);
-    r[i + 1] = static_cast<Word>(p1);
-    UInt128 p3 = static_cast<UInt128>(a[i + 3]) * w + high(p2);
-    r[i + 2] = static_cast<Word>(p2);
-    r[i + 3] = static_cast<Word>(p3);
-    c = high(p3);
-  }
-  for (; i < n; ++i) {
-    UInt128 p = static_cast<UInt128>(a[i]) * w + c;
-    r[i] = static_cast<Word>(p);
-    c = high(p);
-  }
-  return c;
-}
-
-Word addMul1(Word* r, const Word* a, Size n, Word w) noexcept {
-  Word c = 0;
-  Size i = 0;
-  for (; i + 4 <= n; i += 4) {
-    UInt128 p0 = static_cast<UInt128>(a[i]) * w + r[i] + c;
-    UInt128 p1 = static_cast<UInt128>(a[i + 1]) * w + r[i + 1] + high(p0);
-    r[i] = static_cast<Word>(p0);
-    UInt128 p2 = static_cast<UInt128>(a[i + 2]) * w + r[i + 2] + high(p1);
-    r[i + 1] = static_cast<Word>(p1);
-    UInt128 p3 = static_cast<UInt128>(a[i + 3]) * w + r[i + 3] + high(p2);
-    r[i + 2] = static_cast<Word>(p2);
-    r[i + 3] = static_cast<Word>(p3);
-    c = high(p3);
-  }
-  for (; i < n; ++i) {
-    UInt128 p = static_cast<UInt128>(a[i]) * w + r[i] + c;
-    r[i] = static_cast<Word>(p);
-    c = high(p);
-  }
-  return c;
-}
-
-Word subMul1(Word* r, const Word* a, Size n, Word w) noexcept {
-  Word c = 0;
-  for (Size i = 0; i < n; ++i) {
-    UInt128 p = static_cast<UInt128>(a[i]) * w + c;
-    Word lo = static_cast<Word>(p);
-    Word t = r[i] - lo;
-    c = high(p) + (t > r[i]);
-    r[i] = t;
-  }
-  return c;
-}
-
 void mulBasecase(Word* r, const Word* a, Size na, const Word* b, Size nb) noexcept {
   r[na] = mul1(r, a, na, b[0]);
   for (Size j = 1; j < nb; ++j) r[na + j] = addMul1(r + j, a, na, b[j]);
