@@ -61,9 +61,11 @@ void BM_Div(benchmark::State& state) {
   }
 }
 
-const std::vector<long> kMulSizes{16, 20, 24, 28, 32, 40, 48};
-const std::vector<long> kToomSizes{70, 90, 110, 130, 160, 200, 250};
-const std::vector<long> kDivSizes{30, 40, 50, 60, 80, 100, 130};
+const std::vector<long> kMulSizes{20, 24, 28, 32, 36, 40, 48};
+const std::vector<long> kToomSizes{100, 130, 160, 200, 250, 300, 400};
+const std::vector<long> kSqrSizes{40, 48, 56, 64, 80, 96, 128};
+const std::vector<long> kSqrToomSizes{130, 160, 200, 250, 300, 400};
+const std::vector<long> kDivSizes{12, 16, 20, 24, 30, 40, 60};
 
 void sizes(benchmark::internal::Benchmark* b, const std::vector<long>& list) {
   for (long n : list) b->Arg(n);
@@ -75,16 +77,12 @@ BENCHMARK(BM_Mul<native::mulKaratsuba>)->Name("MulKaratsuba")->Apply([](auto* b)
   sizes(b, kToomSizes);
 });
 BENCHMARK(BM_Mul<native::mulToom3>)->Name("MulToom3")->Apply([](auto* b) { sizes(b, kToomSizes); });
-BENCHMARK(BM_Sqr<native::sqrBasecase>)->Name("SqrBasecase")->Apply([](auto* b) {
-  sizes(b, kMulSizes);
-  b->Arg(64);
-});
+BENCHMARK(BM_Sqr<native::sqrBasecase>)->Name("SqrBasecase")->Apply([](auto* b) { sizes(b, kSqrSizes); });
 BENCHMARK(BM_Sqr<native::sqrKaratsuba>)->Name("SqrKaratsuba")->Apply([](auto* b) {
-  sizes(b, kMulSizes);
-  b->Arg(64);
-  sizes(b, kToomSizes);
+  sizes(b, kSqrSizes);
+  sizes(b, kSqrToomSizes);
 });
-BENCHMARK(BM_Sqr<native::sqrToom3>)->Name("SqrToom3")->Apply([](auto* b) { sizes(b, kToomSizes); });
+BENCHMARK(BM_Sqr<native::sqrToom3>)->Name("SqrToom3")->Apply([](auto* b) { sizes(b, kSqrToomSizes); });
 BENCHMARK(BM_Div<false>)->Name("DivSchoolbook")->Apply([](auto* b) { sizes(b, kDivSizes); });
 BENCHMARK(BM_Div<true>)->Name("DivDivideAndConquer")->Apply([](auto* b) { sizes(b, kDivSizes); });
 
@@ -103,10 +101,8 @@ int main(int argc, char** argv) {
   };
   compare("MulKaratsuba", "MulBasecase", kMulSizes);
   compare("MulToom3", "MulKaratsuba", kToomSizes);
-  std::vector<long> sqrSizes = kMulSizes;
-  sqrSizes.push_back(64);
-  compare("SqrKaratsuba", "SqrBasecase", sqrSizes);
-  compare("SqrToom3", "SqrKaratsuba", kToomSizes);
+  compare("SqrKaratsuba", "SqrBasecase", kSqrSizes);
+  compare("SqrToom3", "SqrKaratsuba", kSqrToomSizes);
   compare("DivDivideAndConquer", "DivSchoolbook", kDivSizes);
   return karnix_bench::runWithRatios(argc, argv, "faster method / slower method (below 1: faster takes over)",
                                      ratios);

@@ -13,10 +13,10 @@ using Size = std::size_t;
 // Word counts from which the faster methods take over, measured with bench_backend
 // (its MulBalanced and Sqr runs at sizes around each threshold).
 struct MulThresholds {
-  static constexpr Size karatsuba = 28;
-  static constexpr Size toom3 = 110;
-  static constexpr Size sqrKaratsuba = 40;
-  static constexpr Size sqrToom3 = 140;
+  static constexpr Size karatsuba = 40;
+  static constexpr Size toom3 = 150;
+  static constexpr Size sqrKaratsuba = 64;
+  static constexpr Size sqrToom3 = 250;
 };
 
 // r = a * w + c over n words (r may be a); returns the carry word.
