@@ -8,22 +8,12 @@
 #include <vector>
 
 #include "backend/native/word_ops.hpp"
-#include "test_support.hpp"
+#include "native_test_support.hpp"
 
 namespace karnix::native {
 namespace {
 
-using Words = std::vector<Word>;
-using karnix::testing::Mpz;
-using karnix::testing::wordsOf;
-
-void set(Mpz& z, const Words& w) { mpz_import(z.get(), w.size(), -1, sizeof(Word), 0, 0, w.data()); }
-
-Words padded(const Mpz& z, Size n) {
-  Words w = wordsOf(z);
-  w.resize(n);
-  return w;
-}
+using namespace karnix::native::testing;
 
 enum class Shape { Random, AllOnes, TopLikeDivisor, LargestRemainder };
 

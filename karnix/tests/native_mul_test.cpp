@@ -6,14 +6,12 @@
 #include <random>
 #include <vector>
 
-#include "test_support.hpp"
+#include "native_test_support.hpp"
 
 namespace karnix::native {
 namespace {
 
-using Words = std::vector<Word>;
-using karnix::testing::Mpz;
-using karnix::testing::wordsOf;
+using namespace karnix::native::testing;
 
 // n words of one of three kinds: random, all ones (carries through every word), or
 // sparse (long runs of zero words around a few ones).
@@ -35,17 +33,13 @@ Words operand(Size n, std::mt19937_64& gen, int kind) {
   return w;
 }
 
-void set(Mpz& z, const Words& w) { mpz_import(z.get(), w.size(), -1, sizeof(Word), 0, 0, w.data()); }
-
 // The product as GMP computes it, padded to na + nb words.
 Words reference(const Words& a, const Words& b) {
   Mpz p, x, y;
   set(x, a);
   set(y, b);
   mpz_mul(p.get(), x.get(), y.get());
-  Words out = wordsOf(p);
-  out.resize(a.size() + b.size());
-  return out;
+  return padded(p, a.size() + b.size());
 }
 
 // Sizes on both sides of every threshold, and a few far above.

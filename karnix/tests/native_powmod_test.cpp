@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "backend/native/mul.hpp"
-#include "test_support.hpp"
+#include "native_test_support.hpp"
 
 namespace karnix::native {
 namespace {
 
-using Words = std::vector<Word>;
-using karnix::testing::Mpz;
-using karnix::testing::wordsOf;
-
-void set(Mpz& z, const Words& w) { mpz_import(z.get(), w.size(), -1, sizeof(Word), 0, 0, w.data()); }
+using namespace karnix::native::testing;
 
 Words randomWords(Size n, std::mt19937_64& gen) {
   Words w(n);

@@ -47,37 +47,38 @@ Word subBlocks(Word*, const Word*, const Word*, Size, Word carry) noexcept { ret
 constexpr bool kHaveBlocks = false;
 #endif
 
-}  // namespace
-
-Word addN(Word* r, const Word* a, const Word* b, Size n, Word carry) noexcept {
+// The blocks of four words in assembly where there is some, then the rest one by one.
+template <bool subtract>
+Word carryChain(Word* r, const Word* a, const Word* b, Size n, Word carry) noexcept {
   Size i = 0;
   if (kHaveBlocks && n >= 4) {
-    carry = addBlocks(r, a, b, n / 4, carry);
-    i = n - n % 4;
-  }
-  for (; i < n; ++i) {
-    Word s = a[i] + b[i];
-    Word c1 = s < a[i];
-    r[i] = s + carry;
-    carry = c1 | (r[i] < s);
-  }
-  return carry;
-}
-
-Word subN(Word* r, const Word* a, const Word* b, Size n, Word borrow) noexcept {
-  Size i = 0;
-  if (kHaveBlocks && n >= 4) {
-    borrow = subBlocks(r, a, b, n / 4, borrow);
+    carry = subtract ? subBlocks(r, a, b, n / 4, carry) : addBlocks(r, a, b, n / 4, carry);
     i = n - n % 4;
   }
   for (; i < n; ++i) {
     Word x = a[i];
-    Word d = x - b[i];
-    Word b1 = d > x;
-    r[i] = d - borrow;
-    borrow = b1 | (r[i] > d);
+    Word y = b[i];
+    if (subtract) {
+      Word d = x - y;
+      r[i] = d - carry;
+      carry = (d > x) | (r[i] > d);
+    } else {
+      Word s = x + y;
+      r[i] = s + carry;
+      carry = (s < x) | (r[i] < s);
+    }
   }
-  return borrow;
+  return carry;
+}
+
+}  // namespace
+
+Word addN(Word* r, const Word* a, const Word* b, Size n, Word carry) noexcept {
+  return carryChain<false>(r, a, b, n, carry);
+}
+
+Word subN(Word* r, const Word* a, const Word* b, Size n, Word borrow) noexcept {
+  return carryChain<true>(r, a, b, n, borrow);
 }
 
 Word addWord(Word* r, const Word* a, Size n, Word w) noexcept {

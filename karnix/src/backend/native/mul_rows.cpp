@@ -66,73 +66,43 @@ bool detectMulx() noexcept {
 const bool haveMulx = detectMulx();
 
 // The first 4 * blocks words of a row; lea and jrcxz leave the flags alone, so the
-// carry chains (CF through adcx, OF through adox) run through the whole loop.
+// carry chains (CF through adcx, OF through adox) run through the whole loop. Each step
+// multiplies one word, adds the previous high word and, for an added row, r's word.
+#define KARNIX_ADD_R_WORD(off) "adox " #off "(%[r]), %[lo]\n\t"
+#define KARNIX_WRITE_ONLY(off) ""
+#define KARNIX_ROW_STEP(off, carryIn, carryOut, add) \
+  "mulx " #off "(%[a]), %[lo], %[" #carryOut "]\n\t" \
+  "adcx %[" #carryIn "], %[lo]\n\t" add(off) "mov %[lo], " #off "(%[r])\n\t"
+#define KARNIX_ROW(add)                                                                                           \
+  Word lo, hi, zero;                                                                                              \
+  asm volatile("xor %k[zero], %k[zero]\n\t"                                                                       \
+               "1:\n\t" KARNIX_ROW_STEP(0, c, hi, add) KARNIX_ROW_STEP(8, hi, c, add)                            \
+                   KARNIX_ROW_STEP(16, c, hi, add) KARNIX_ROW_STEP(24, hi, c, add) "lea 32(%[a]), %[a]\n\t"       \
+               "lea 32(%[r]), %[r]\n\t"                                                                          \
+               "lea -1(%[n]), %[n]\n\t"                                                                          \
+               "jrcxz 2f\n\t"                                                                                    \
+               "jmp 1b\n\t"                                                                                      \
+               "2:\n\t"                                                                                          \
+               "adcx %[zero], %[c]\n\t"                                                                          \
+               "adox %[zero], %[c]\n\t"                                                                          \
+               : [r] "+r"(r), [a] "+r"(a), [n] "+c"(blocks), [c] "+r"(c), [lo] "=&r"(lo), [hi] "=&r"(hi),      \
+                 [zero] "=&r"(zero)                                                                              \
+               : "d"(w)                                                                                          \
+               : "cc", "memory")
+
 Word mul1Blocks(Word* r, const Word* a, Size blocks, Word w, Word c) noexcept {
-  Word lo, hi, zero;
-  asm volatile(
-      "xor %k[zero], %k[zero]\n\t"
-      "1:\n\t"
-      "mulx (%[a]), %[lo], %[hi]\n\t"
-      "adcx %[c], %[lo]\n\t"
-      "mov %[lo], (%[r])\n\t"
-      "mulx 8(%[a]), %[lo], %[c]\n\t"
-      "adcx %[hi], %[lo]\n\t"
-      "mov %[lo], 8(%[r])\n\t"
-      "mulx 16(%[a]), %[lo], %[hi]\n\t"
-      "adcx %[c], %[lo]\n\t"
-      "mov %[lo], 16(%[r])\n\t"
-      "mulx 24(%[a]), %[lo], %[c]\n\t"
-      "adcx %[hi], %[lo]\n\t"
-      "mov %[lo], 24(%[r])\n\t"
-      "lea 32(%[a]), %[a]\n\t"
-      "lea 32(%[r]), %[r]\n\t"
-      "lea -1(%[n]), %[n]\n\t"
-      "jrcxz 2f\n\t"
-      "jmp 1b\n\t"
-      "2:\n\t"
-      "adcx %[zero], %[c]\n\t"
-      : [r] "+r"(r), [a] "+r"(a), [n] "+c"(blocks), [c] "+r"(c), [lo] "=&r"(lo), [hi] "=&r"(hi),
-        [zero] "=&r"(zero)
-      : "d"(w)
-      : "cc", "memory");
+  KARNIX_ROW(KARNIX_WRITE_ONLY);
   return c;
 }
 
 Word addMul1Blocks(Word* r, const Word* a, Size blocks, Word w, Word c) noexcept {
-  Word lo, hi, zero;
-  asm volatile(
-      "xor %k[zero], %k[zero]\n\t"
-      "1:\n\t"
-      "mulx (%[a]), %[lo], %[hi]\n\t"
-      "adcx %[c], %[lo]\n\t"
-      "adox (%[r]), %[lo]\n\t"
-      "mov %[lo], (%[r])\n\t"
-      "mulx 8(%[a]), %[lo], %[c]\n\t"
-      "adcx %[hi], %[lo]\n\t"
-      "adox 8(%[r]), %[lo]\n\t"
-      "mov %[lo], 8(%[r])\n\t"
-      "mulx 16(%[a]), %[lo], %[hi]\n\t"
-      "adcx %[c], %[lo]\n\t"
-      "adox 16(%[r]), %[lo]\n\t"
-      "mov %[lo], 16(%[r])\n\t"
-      "mulx 24(%[a]), %[lo], %[c]\n\t"
-      "adcx %[hi], %[lo]\n\t"
-      "adox 24(%[r]), %[lo]\n\t"
-      "mov %[lo], 24(%[r])\n\t"
-      "lea 32(%[a]), %[a]\n\t"
-      "lea 32(%[r]), %[r]\n\t"
-      "lea -1(%[n]), %[n]\n\t"
-      "jrcxz 2f\n\t"
-      "jmp 1b\n\t"
-      "2:\n\t"
-      "adcx %[zero], %[c]\n\t"
-      "adox %[zero], %[c]\n\t"
-      : [r] "+r"(r), [a] "+r"(a), [n] "+c"(blocks), [c] "+r"(c), [lo] "=&r"(lo), [hi] "=&r"(hi),
-        [zero] "=&r"(zero)
-      : "d"(w)
-      : "cc", "memory");
+  KARNIX_ROW(KARNIX_ADD_R_WORD);
   return c;
 }
+#undef KARNIX_ROW
+#undef KARNIX_ROW_STEP
+#undef KARNIX_WRITE_ONLY
+#undef KARNIX_ADD_R_WORD
 #else
 constexpr bool haveMulx = false;
 Word mul1Blocks(Word*, const Word*, Size, Word, Word c) noexcept { return c; }

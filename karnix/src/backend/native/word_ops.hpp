@@ -1,7 +1,8 @@
 #pragma once
 // The native backend's algorithms over raw word arrays, least significant word first.
-// Every loop walks word indexes; nothing here allocates except where a comment says
-// so, and the caller passes every result and scratch array at its full size.
+// Every loop walks word indexes, and the caller passes every result and scratch array at
+// its full size; the faster products and divisions of large operands take further
+// scratch space of their own (on the stack while it is small).
 #include <cstddef>
 #include <memory>
 #include <string>
