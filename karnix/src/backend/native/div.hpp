@@ -14,7 +14,7 @@ using Size = std::size_t;
 // Divisor and quotient word counts from which divide-and-conquer takes over, measured
 // with bench_backend (its DivNormalised runs at sizes around the threshold).
 struct DivThresholds {
-  static constexpr Size divideAndConquer = 16;
+  static constexpr Size divideAndConquer = 18;
 };
 
 // Both divide n (nn words) by d (nd >= 2 words, top bit set), nn >= nd, in place: the

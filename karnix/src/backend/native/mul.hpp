@@ -14,9 +14,9 @@ using Size = std::size_t;
 // (its MulBalanced and Sqr runs at sizes around each threshold).
 struct MulThresholds {
   static constexpr Size karatsuba = 40;
-  static constexpr Size toom3 = 150;
-  static constexpr Size sqrKaratsuba = 64;
-  static constexpr Size sqrToom3 = 250;
+  static constexpr Size toom3 = 180;
+  static constexpr Size sqrKaratsuba = 72;
+  static constexpr Size sqrToom3 = 200;
 };
 
 // r = a * w + c over n words (r may be a); returns the carry word.
