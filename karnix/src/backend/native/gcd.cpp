@@ -12,9 +12,16 @@ namespace {
 
 __extension__ typedef __int128 Int128;
 
-// Bits of u that Lehmer's steps look at: few enough that the cofactors and their
-// products with the quotients stay inside an Int.
-constexpr Size kDigitBits = 61;
+// Lehmer's steps look at the top bits of u: one word's worth (61 bits, so that the
+// cofactors and their products with the quotients stay inside an Int) while u is short,
+// and two words' worth (122 bits) from kDoubleDigitWords words on, where halving the
+// passes over u and v pays for the dearer 128-bit steps. bench_backend's Gcd runs at
+// 10, 100 and 1,000 words chose the switch.
+constexpr Size kSingleDigitBits = 61;
+constexpr Size kDoubleDigitBits = 122;
+constexpr Size kDoubleDigitWords = 100;
+// The cofactors stay below this, so that each term of combine stays below 2^125.
+constexpr Int128 kCofactorLimit = Int128{1} << 61;
 
 // 64 bits of a from bit shift on (a has n words; the words above count as zero).
 Word bitsFrom(const Word* a, Size n, Size shift) noexcept {
@@ -23,6 +30,35 @@ Word bitsFrom(const Word* a, Size n, Size shift) noexcept {
   Word lo = w < n ? a[w] >> b : 0;
   Word hi = b != 0 && w + 1 < n ? a[w + 1] << (64 - b) : 0;
   return lo | hi;
+}
+
+// The digit of a from bit shift on: one word, or two.
+template <class Digit>
+Digit digitFrom(const Word* a, Size n, Size shift) noexcept {
+  if constexpr (sizeof(Digit) == sizeof(Word)) {
+    return static_cast<Digit>(bitsFrom(a, n, shift));
+  } else {
+    return static_cast<Int128>((static_cast<detail::UInt128>(bitsFrom(a, n, shift + 64)) << 64) |
+                               bitsFrom(a, n, shift));
+  }
+}
+
+Int128 magnitude(Int128 x) noexcept { return x < 0 ? -x : x; }
+
+// x / y for 0 < y and 0 <= x. Most quotients of Euclid's steps are below 4, found by
+// subtracting; the rest divide in one word when they can.
+template <class Digit>
+Digit quotient(Digit x, Digit y) noexcept {
+  for (Digit q = 0; q < 3; ++q) {
+    if (x < y) return q;
+    x -= y;
+  }
+  if (x < y) return 3;
+  // Here x >= y, so y fits one word whenever x does.
+  if constexpr (sizeof(Digit) > sizeof(Word)) {
+    if ((x >> 64) == 0) return 3 + static_cast<Word>(x) / static_cast<Word>(y);
+  }
+  return 3 + x / y;
 }
 
 Size trimmedSize(const Word* a, Size n) noexcept {
@@ -34,6 +70,29 @@ Size trimmedSize(const Word* a, Size n) noexcept {
 struct Cofactors {
   Int a, b, c, d;
 };
+
+// Euclid's steps on the top digitBits bits of u and the same bits of v (v <= u, nu >= 2)
+// for as long as both bounds of each quotient agree, which makes them the steps of the
+// full numbers (Lehmer's condition), and the cofactors stay small.
+template <class Digit, Size digitBits>
+Cofactors lehmerSteps(const Word* u, Size nu, const Word* v, Size nv) noexcept {
+  Size bits = 64 * nu - static_cast<Size>(std::countl_zero(u[nu - 1]));
+  Size shift = bits > digitBits ? bits - digitBits : 0;
+  Digit uh = digitFrom<Digit>(u, nu, shift);
+  Digit vh = digitFrom<Digit>(v, nv, shift);
+  Digit a = 1, b = 0, c = 0, d = 1;
+  while (vh + c > 0 && vh + d > 0) {
+    Digit q = quotient(uh + a, vh + c);
+    if (q >= kCofactorLimit || q != quotient(uh + b, vh + d)) break;
+    Digit nextC = a - q * c;
+    Digit nextD = b - q * d;
+    if (magnitude(nextC) >= kCofactorLimit || magnitude(nextD) >= kCofactorLimit) break;
+    a = std::exchange(c, nextC);
+    b = std::exchange(d, nextD);
+    uh = std::exchange(vh, uh - q * vh);
+  }
+  return {static_cast<Int>(a), static_cast<Int>(b), static_cast<Int>(c), static_cast<Int>(d)};
+}
 
 // Both combinations in one pass over u and v (n words each, n + 1 words out). Each is
 // known to be non-negative, and each term stays below 2^125, so a signed 128-bit sum
@@ -86,19 +145,8 @@ Size gcd(Word* r, const Word* a, Size na, const Word* b, Size nb, Word* scratch)
       r[0] = gcdWord(v[0], divRemWord(nullptr, u, nu, v[0]));
       return 1;
     }
-    // Run Euclid's steps on the top kDigitBits bits of u and the same bits of v for as
-    // long as both bounds of each quotient agree; A, B, C, D track the cofactors.
-    Size shift = 64 * nu - static_cast<Size>(std::countl_zero(u[nu - 1])) - kDigitBits;
-    auto uh = static_cast<Int>(bitsFrom(u, nu, shift));
-    auto vh = static_cast<Int>(bitsFrom(v, nv, shift));
-    Cofactors k{1, 0, 0, 1};
-    while (vh + k.c > 0 && vh + k.d > 0) {
-      Int q = (uh + k.a) / (vh + k.c);
-      if (q != (uh + k.b) / (vh + k.d)) break;
-      k.a = std::exchange(k.c, k.a - q * k.c);
-      k.b = std::exchange(k.d, k.b - q * k.d);
-      uh = std::exchange(vh, uh - q * vh);
-    }
+    Cofactors k = nu < kDoubleDigitWords ? lehmerSteps<Int, kSingleDigitBits>(u, nu, v, nv)
+                                         : lehmerSteps<Int128, kDoubleDigitBits>(u, nu, v, nv);
     if (k.b == 0) {
       // Not one step is decided by the leading bits: one full step.
       divRem(nullptr, u, u, nu, v, nv, divScratch);
