@@ -88,5 +88,24 @@ TEST(NativeMul, UnbalancedOperands) {
   }
 }
 
+// The rows as this processor runs them against the plain C++ ones, at lengths around
+// the blocks of four words.
+TEST(NativeMul, RowsAgreeWithThePortableRows) {
+  std::mt19937_64 gen(13);
+  for (Size n : {1, 3, 4, 5, 7, 8, 9, 33}) {
+    for (int kind = 0; kind < 3; ++kind) {
+      Words a = operand(n, gen, kind), r = operand(n, gen, kind);
+      Word w = kind == 1 ? ~Word{0} : gen();
+      Words fast(n), portable(n);
+      EXPECT_EQ(mul1(fast.data(), a.data(), n, w, 7), mul1Portable(portable.data(), a.data(), n, w, 7));
+      EXPECT_EQ(fast, portable) << n << " words, kind " << kind;
+      fast = r;
+      portable = r;
+      EXPECT_EQ(addMul1(fast.data(), a.data(), n, w), addMul1Portable(portable.data(), a.data(), n, w, 0));
+      EXPECT_EQ(fast, portable) << n << " words, kind " << kind;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace karnix::native

@@ -23,6 +23,9 @@ struct MulThresholds {
 Word mul1(Word* r, const Word* a, Size n, Word w, Word c = 0) noexcept;
 // r += a * w over n words; returns the carry word.
 Word addMul1(Word* r, const Word* a, Size n, Word w) noexcept;
+// The same rows in plain C++, which processors without mulx, adcx and adox run.
+Word mul1Portable(Word* r, const Word* a, Size n, Word w, Word c) noexcept;
+Word addMul1Portable(Word* r, const Word* a, Size n, Word w, Word c) noexcept;
 // r -= a * w over n words; returns the borrow word.
 Word subMul1(Word* r, const Word* a, Size n, Word w) noexcept;
 

@@ -2,9 +2,11 @@
 // x86-64 processors with mulx, adcx and adox (BMI2 and ADX) the written and added rows
 // run as two independent carry chains in a few lines of assembly; elsewhere, and for
 // the last words of a row, plain C++ on 128-bit products.
-#include <cpuid.h>
-
 #include "backend/native/mul.hpp"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
 
 namespace karnix::native {
 
@@ -13,48 +15,6 @@ namespace {
 using detail::UInt128;
 
 Word high(UInt128 x) noexcept { return static_cast<Word>(x >> 64); }
-
-Word mul1Portable(Word* r, const Word* a, Size n, Word w, Word c) noexcept {
-  Size i = 0;
-  for (; i + 4 <= n; i += 4) {
-    UInt128 p0 = static_cast<UInt128>(a[i]) * w + c;
-    UInt128 p1 = static_cast<UInt128>(a[i + 1]) * w + high(p0);
-    r[i] = static_cast<Word>(p0);
-    UInt128 p2 = static_cast<UInt128>(a[i + 2]) * w + high(p1);
-    r[i + 1] = static_cast<Word>(p1);
-    UInt128 p3 = static_cast<UInt128>(a[i + 3]) * w + high(p2);
-    r[i + 2] = static_cast<Word>(p2);
-    r[i + 3] = static_cast<Word>(p3);
-    c = high(p3);
-  }
-  for (; i < n; ++i) {
-    UInt128 p = static_cast<UInt128>(a[i]) * w + c;
-    r[i] = static_cast<Word>(p);
-    c = high(p);
-  }
-  return c;
-}
-
-Word addMul1Portable(Word* r, const Word* a, Size n, Word w, Word c) noexcept {
-  Size i = 0;
-  for (; i + 4 <= n; i += 4) {
-    UInt128 p0 = static_cast<UInt128>(a[i]) * w + r[i] + c;
-    UInt128 p1 = static_cast<UInt128>(a[i + 1]) * w + r[i + 1] + high(p0);
-    r[i] = static_cast<Word>(p0);
-    UInt128 p2 = static_cast<UInt128>(a[i + 2]) * w + r[i + 2] + high(p1);
-    r[i + 1] = static_cast<Word>(p1);
-    UInt128 p3 = static_cast<UInt128>(a[i + 3]) * w + r[i + 3] + high(p2);
-    r[i + 2] = static_cast<Word>(p2);
-    r[i + 3] = static_cast<Word>(p3);
-    c = high(p3);
-  }
-  for (; i < n; ++i) {
-    UInt128 p = static_cast<UInt128>(a[i]) * w + r[i] + c;
-    r[i] = static_cast<Word>(p);
-    c = high(p);
-  }
-  return c;
-}
 
 #if defined(__x86_64__) && defined(__GNUC__)
 bool detectMulx() noexcept {
@@ -110,6 +70,48 @@ Word addMul1Blocks(Word*, const Word*, Size, Word, Word c) noexcept { return c; 
 #endif
 
 }  // namespace
+
+Word mul1Portable(Word* r, const Word* a, Size n, Word w, Word c) noexcept {
+  Size i = 0;
+  for (; i + 4 <= n; i += 4) {
+    UInt128 p0 = static_cast<UInt128>(a[i]) * w + c;
+    UInt128 p1 = static_cast<UInt128>(a[i + 1]) * w + high(p0);
+    r[i] = static_cast<Word>(p0);
+    UInt128 p2 = static_cast<UInt128>(a[i + 2]) * w + high(p1);
+    r[i + 1] = static_cast<Word>(p1);
+    UInt128 p3 = static_cast<UInt128>(a[i + 3]) * w + high(p2);
+    r[i + 2] = static_cast<Word>(p2);
+    r[i + 3] = static_cast<Word>(p3);
+    c = high(p3);
+  }
+  for (; i < n; ++i) {
+    UInt128 p = static_cast<UInt128>(a[i]) * w + c;
+    r[i] = static_cast<Word>(p);
+    c = high(p);
+  }
+  return c;
+}
+
+Word addMul1Portable(Word* r, const Word* a, Size n, Word w, Word c) noexcept {
+  Size i = 0;
+  for (; i + 4 <= n; i += 4) {
+    UInt128 p0 = static_cast<UInt128>(a[i]) * w + r[i] + c;
+    UInt128 p1 = static_cast<UInt128>(a[i + 1]) * w + r[i + 1] + high(p0);
+    r[i] = static_cast<Word>(p0);
+    UInt128 p2 = static_cast<UInt128>(a[i + 2]) * w + r[i + 2] + high(p1);
+    r[i + 1] = static_cast<Word>(p1);
+    UInt128 p3 = static_cast<UInt128>(a[i + 3]) * w + r[i + 3] + high(p2);
+    r[i + 2] = static_cast<Word>(p2);
+    r[i + 3] = static_cast<Word>(p3);
+    c = high(p3);
+  }
+  for (; i < n; ++i) {
+    UInt128 p = static_cast<UInt128>(a[i]) * w + r[i] + c;
+    r[i] = static_cast<Word>(p);
+    c = high(p);
+  }
+  return c;
+}
 
 Word mul1(Word* r, const Word* a, Size n, Word w, Word c) noexcept {
   if (!haveMulx || n < 4) return mul1Portable(r, a, n, w, c);
