@@ -12,7 +12,7 @@ namespace karnix::native {
 using Size = std::size_t;
 
 // Divisor and quotient word counts from which divide-and-conquer takes over, measured
-// with bench_backend (its DivNormalised runs at sizes around the threshold).
+// with bench_native_thresholds (both methods at sizes around it).
 struct DivThresholds {
   static constexpr Size divideAndConquer = 18;
 };

@@ -10,8 +10,8 @@ namespace karnix::native {
 
 using Size = std::size_t;
 
-// Word counts from which the faster methods take over, measured with bench_backend
-// (its MulBalanced and Sqr runs at sizes around each threshold).
+// Word counts from which the faster methods take over, where bench_native_thresholds
+// (each method at the top level, side by side, at sizes around each) saw them cross.
 struct MulThresholds {
   static constexpr Size karatsuba = 40;
   static constexpr Size toom3 = 180;
