@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "backend.hpp"
+#include "backend/native/add_sub.hpp"
+#include "backend/native/powmod.hpp"
 #include "backend/native/word_ops.hpp"
 #include "karnix/bignat.hpp"
 
@@ -34,23 +36,17 @@ void combineThenCopy(MutableWordArray& r, const WordArray& a, const WordArray& b
   copyTail(r, a.size() > n ? a : b, n);
 }
 
-// Square-and-multiply over e's bits from the lowest up, e non-zero: from r = one,
-// r = times(r, b) at each one bit, b = square(b) between bits. The base is not reduced before its first
-// use; the reductions with m >= 2 keep every result below m.
-template <class Number, class Times, class Square>
-Number squareAndMultiply(Number b, Natural e, const Number& one, Times times, Square square) {
-  Number r = one;
-  for (;;) {
-    if (naturalTestBitRaw(e, 0)) r = times(r, b);
-    e = naturalShiftRRaw(e, 1);
-    if (naturalIsZero(e)) return r;
-    b = square(b);
+// b^e mod m for magnitudes, or (m - b^e mod m) mod m when negate is set: the power of
+// -b for an odd exponent.
+Natural powModMagnitudes(const BigNatRaw& b, const BigNatRaw& e, const BigNatRaw& m, bool negate) {
+  if (m.size() == 1) {
+    Word r = native::powModWord(b.data(), b.size(), e.data(), e.size(), m[0]);
+    return naturalFromWordRaw(negate && r != 0 ? m[0] - r : r);
   }
-}
-
-Natural powModNatural(const Natural& b, const Natural& e, const Natural& m) {
-  auto reduce = [&m](const Natural& x, const Natural& y) { return naturalRem(naturalMul(x, y), m); };
-  return squareAndMultiply(b, e, naturalOne(), reduce, [&](const Natural& x) { return reduce(x, x); });
+  return naturalFromBigNatRaw(withNewWordArrayTrimmedRaw(m.size(), [&](MutableWordArray& r) {
+    std::size_t n = native::powMod(r.data(), b.data(), b.size(), e.data(), e.size(), m.data(), m.size());
+    if (negate && n != 0) native::subN(r.data(), m.data(), r.data(), m.size());
+  }));
 }
 
 }  // namespace
@@ -189,16 +185,13 @@ Word bignat_gcd_word_word(Word x, Word y) noexcept { return native::gcdWord(x, y
 double bignat_encode_double(const WordArray& a, Int e) noexcept { return native::encodeDouble(a.data(), a.size(), e); }
 
 Word bignat_powmod_word(const WordArray& b, const WordArray& e, Word m) {
-  return naturalToWordRaw(powModNatural(naturalFromBigNatRaw(b), naturalFromBigNatRaw(e), NS(m)));
+  return native::powModWord(b.data(), b.size(), e.data(), e.size(), m);
 }
 
-Word bignat_powmod_words(Word b, Word e, Word m) {
-  return bignat_powmod_word(wordArrayFromWordRaw(b), wordArrayFromWordRaw(e), m);
-}
+Word bignat_powmod_words(Word b, Word e, Word m) { return native::powModWord(&b, 1, &e, 1, m); }
 
 void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, const WordArray& m) {
-  mwaInitCopyShrinkRaw(r, naturalToBigNatRaw(powModNatural(naturalFromBigNatRaw(b), naturalFromBigNatRaw(e),
-                                                           naturalFromBigNatRaw(m))));
+  r.setSize(native::powMod(r.data(), b.data(), b.size(), e.data(), e.size(), m.data(), m.size()));
 }
 
 std::tuple<Integer, Integer, Integer> integer_gcde(const Integer& a, const Integer& b) {
@@ -224,11 +217,9 @@ std::optional<Natural> integer_recip_mod(const Integer& x, const Natural& m) {
 }
 
 Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m) {
-  Integer mi = integerFromNatural(m);
-  // The floored modulus keeps r non-negative; a square is never negative.
-  return integerToNatural(squareAndMultiply(
-      b, e, integerOne(), [&mi](const Integer& r, const Integer& x) { return integerMod(integerMul(r, x), mi); },
-      [&mi](const Integer& x) { return integerRem(integerMul(x, x), mi); }));
+  auto [negative, magnitude] = integerToBigNatSignRaw(b);
+  return powModMagnitudes(magnitude, naturalToBigNatRaw(e), naturalToBigNatRaw(m),
+                          negative && naturalTestBitRaw(e, 0));
 }
 
 std::string bignat_to_decimal(const WordArray& a) { return native::toDecimal(a.data(), a.size()); }

@@ -1,7 +1,8 @@
 #pragma once
 // The native backend's algorithms over raw word arrays, least significant word first.
-// Every loop walks word indexes; nothing here allocates except where a comment says
-// so, and the caller passes every result and scratch array at its full size.
+// Every loop walks word indexes, and the caller passes every result and scratch array at
+// its full size; the faster products and divisions of large operands take further
+// scratch space of their own (on the stack while it is small).
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ Int compare(const Word* a, const Word* b, Size n) noexcept;
 Word add(Word* r, const Word* a, Size na, const Word* b, Size nb) noexcept;
 // r = a * w + c over na words (r may be a); returns the carry word.
 Word mulAddWord(Word* r, const Word* a, Size na, Word w, Word c = 0) noexcept;
-// r = a * b, schoolbook; r has na + nb words and overlaps neither operand.
+// r = a * b; r has na + nb words and overlaps neither operand (native/mul.hpp).
 void mul(Word* r, const Word* a, Size na, const Word* b, Size nb) noexcept;
 
 // r = a shifted left by 0 < bits < 64 over n words; returns the bits shifted out.
@@ -33,8 +34,8 @@ void shiftRightBits(Word* r, const Word* a, Size n, unsigned bits) noexcept;
 Word divRemWord(Word* q, const Word* n, Size nn, Word w) noexcept;
 
 // Words of scratch that divRem needs.
-constexpr Size divRemScratchWords(Size nn, Size nd) noexcept { return (nn + 1) + nd + (nd + 1); }
-// Truncating division by normalisation, nn >= nd >= 2, d's top word non-zero. Writes the
+constexpr Size divRemScratchWords(Size nn, Size nd) noexcept { return (nn + 1) + nd + (nn - nd + 1); }
+// Truncating division by normalisation (native/div.hpp), nn >= nd >= 2, d's top word non-zero. Writes the
 // nn - nd + 1 quotient words into q and the nd remainder words into r; either may be
 // null, and r may be n.
 void divRem(Word* q, Word* r, const Word* n, Size nn, const Word* d, Size nd, Word* scratch) noexcept;
