@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "backend.hpp"
+#include "backend/native/text.hpp"
 #include "backend/native/word_ops.hpp"
 #include "karnix/bignat.hpp"
 
@@ -231,7 +232,8 @@ Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m) {
       [&mi](const Integer& x) { return integerRem(integerMul(x, x), mi); }));
 }
 
-std::string bignat_to_decimal(const WordArray& a) { return native::toDecimal(a.data(), a.size()); }
+std::string bignat_to_decimal(const WordArray& a) { return native::decimalOfMagnitude(a); }
+WordArray bignat_from_decimal(std::string_view digits) { return native::magnitudeOfDecimal(digits); }
 
 }  // namespace backend
 }  // namespace karnix
