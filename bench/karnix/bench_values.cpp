@@ -4,25 +4,16 @@
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
-#include <atomic>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "backend/native/text.hpp"
 #include "bench_support.hpp"
 #include "karnix/integer.hpp"
 #include "karnix/natural.hpp"
-
-// Counts every heap allocation of the process, the library's included.
-static std::atomic<std::size_t> gMallocs{0};
-#if !defined(__SANITIZE_ADDRESS__)
-extern "C" void* __libc_malloc(std::size_t size);
-extern "C" void* malloc(std::size_t size) {
-  gMallocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
-#endif
+#include "malloc_counter.hpp"
 
 namespace {
 
@@ -77,11 +68,23 @@ void BM_Print_Mpz(benchmark::State& state) {
     benchmark::DoNotOptimize(s.data());
   }
 }
+// The native backend's conversions by halves, whatever the backend built: over the
+// GMP backend they show what the halving itself costs once multiplication and division
+// are as fast as GMP's.
+void BM_ParseByHalves_Karnix(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(native::magnitudeOfDecimal(millionDigits()));
+}
+void BM_PrintByHalves_Karnix(benchmark::State& state) {
+  Natural x(millionDigits());
+  for (auto _ : state) benchmark::DoNotOptimize(native::decimalOfMagnitude(x.bigNat()));
+}
 #define TEXT(bm) BENCHMARK(bm)->Repetitions(3)->Iterations(1)->Unit(benchmark::kMillisecond)
 TEXT(BM_Parse_Karnix);
 TEXT(BM_Parse_Mpz);
 TEXT(BM_Print_Karnix);
 TEXT(BM_Print_Mpz);
+TEXT(BM_ParseByHalves_Karnix);
+TEXT(BM_PrintByHalves_Karnix);
 
 // ---- Squaring ----
 
@@ -188,7 +191,10 @@ BENCHMARK(BM_Add_Mpz)->Arg(10)->Arg(100)->Repetitions(9)->MinTime(0.05);
 int main(int argc, char** argv) {
   const std::string text = "/iterations:1/repeats:3", pairs = "/min_time:0.050/repeats:9";
   std::vector<bench::Ratio> ratios;
-  for (std::string op : {"Parse", "Print"}) ratios.push_back({op, "BM_" + op + "_Karnix" + text, "BM_" + op + "_Mpz" + text});
+  for (std::string op : {"Parse", "Print"}) {
+    ratios.push_back({op, "BM_" + op + "_Karnix" + text, "BM_" + op + "_Mpz" + text});
+    ratios.push_back({op + "ByHalves", "BM_" + op + "ByHalves_Karnix" + text, "BM_" + op + "_Mpz" + text});
+  }
   ratios.push_back({"Square/16384", "BM_Square_Karnix/16384/repeats:5", "BM_Square_Mpz/16384/repeats:5"});
   for (std::string op : {"Add", "Mul", "Div"}) {
     ratios.push_back({"OneLimb" + op, "BM_OneLimb" + op + "_Karnix" + pairs, "BM_OneLimb" + op + "_Mpz" + pairs});

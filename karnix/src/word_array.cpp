@@ -199,17 +199,6 @@ bool subArrayFrom(MutableWordArray& m, std::size_t off, std::span<const Word> b)
 
 }  // namespace
 
-WordArray wordArrayFromWordRaw(Word w) {
-  return withNewWordArrayRaw(1, [w](MutableWordArray& m) { m[0] = w; });
-}
-
-WordArray wordArrayFromWord2Raw(Word h, Word l) {
-  return withNewWordArrayRaw(2, [h, l](MutableWordArray& m) {
-    m[0] = l;
-    m[1] = h;
-  });
-}
-
 std::size_t waClzAt(std::span<const Word> a, std::ptrdiff_t i) noexcept {
   std::size_t count = 0;
   for (; i >= 0 && a[static_cast<std::size_t>(i)] == 0; --i) ++count;

@@ -41,88 +41,81 @@ std::vector<std::string> boundaryMagnitudes() {
   return out;
 }
 
-struct IntegerCase {
+bool valid(const Integer& x) { return integerCheck(x); }
+bool valid(const Natural& x) { return naturalCheck(x); }
+bool isZero(const Integer& x) { return integerIsZero(x); }
+bool isZero(const Natural& x) { return naturalIsZero(x); }
+const BigNatRaw* heldMagnitude(const Integer& x) { return x.isIS() ? nullptr : &x.magnitude(); }
+const BigNatRaw* heldMagnitude(const Natural& x) { return x.isNS() ? nullptr : &x.bigNat(); }
+
+template <class T>
+struct Case {
   const char* name;
-  std::function<Integer(const Integer&, const Integer&)> op;
+  std::function<T(const T&, const T&)> op;
   std::function<void(mpz_ptr, mpz_srcptr, mpz_srcptr)> reference;
   bool divides;
 };
 
-TEST(SmallValues, IntegerArithmeticAtTheWordBoundaries) {
-  const IntegerCase cases[] = {
-      {"+", [](auto& x, auto& y) { return x + y; }, mpz_add, false},
-      {"-", [](auto& x, auto& y) { return x - y; }, mpz_sub, false},
-      {"*", [](auto& x, auto& y) { return x * y; }, mpz_mul, false},
-      {"/", [](auto& x, auto& y) { return x / y; }, mpz_tdiv_q, true},
-      {"%", [](auto& x, auto& y) { return x % y; }, mpz_tdiv_r, true},
-      {"quotRem.first", [](auto& x, auto& y) { return integerQuotRemRaw(x, y).first; }, mpz_tdiv_q, true},
-      {"quotRem.second", [](auto& x, auto& y) { return integerQuotRemRaw(x, y).second; }, mpz_tdiv_r, true},
-  };
-  std::vector<std::string> values;
-  for (const std::string& m : boundaryMagnitudes()) {
-    values.push_back(m);
-    if (m != "0") values.push_back("-" + m);
-  }
+// Every case on every pair of values against GMP; results of up to two words must
+// keep them inside the value.
+template <class T>
+void checkAgainstGmp(const std::vector<std::string>& values, const std::vector<Case<T>>& cases) {
   Mpz zx, zy, zr, got;
   for (const std::string& xs : values) {
     for (const std::string& ys : values) {
-      Integer x(xs), y(ys);
+      T x(xs), y(ys);
       setMpz(zx, x);
       setMpz(zy, y);
-      for (const IntegerCase& c : cases) {
-        if (c.divides && integerIsZero(y)) continue;
-        Integer r = c.op(x, y);
+      for (const Case<T>& c : cases) {
+        if (c.divides && isZero(y)) continue;
+        T r = c.op(x, y);
         c.reference(zr.get(), zx.get(), zy.get());
         setMpz(got, r);
-        ASSERT_TRUE(integerCheck(r)) << xs << " " << c.name << " " << ys;
+        ASSERT_TRUE(valid(r)) << xs << " " << c.name << " " << ys;
         ASSERT_EQ(testing::text(got), testing::text(zr)) << xs << " " << c.name << " " << ys;
-        if (!r.isIS() && r.magnitude().size() <= 2) {
-          ASSERT_TRUE(wordsInside(r, r.magnitude())) << xs << " " << c.name << " " << ys;
+        const BigNatRaw* m = heldMagnitude(r);
+        if (m != nullptr && m->size() <= 2) {
+          ASSERT_TRUE(wordsInside(r, *m)) << xs << " " << c.name << " " << ys;
         }
       }
     }
   }
 }
 
-TEST(SmallValues, NaturalArithmeticAtTheWordBoundaries) {
-  struct Case {
-    const char* name;
-    std::function<Natural(const Natural&, const Natural&)> op;
-    std::function<void(mpz_ptr, mpz_srcptr, mpz_srcptr)> reference;
-    bool divides;
-  };
-  const Case cases[] = {
-      {"+", [](auto& x, auto& y) { return x + y; }, mpz_add, false},
-      {"-", [](auto& x, auto& y) { return x >= y ? *naturalSub(x, y) : y - x; },
-       [](mpz_ptr r, mpz_srcptr x, mpz_srcptr y) {
-         mpz_sub(r, x, y);
-         mpz_abs(r, r);
-       },
-       false},
-      {"*", [](auto& x, auto& y) { return x * y; }, mpz_mul, false},
-      {"/", [](auto& x, auto& y) { return x / y; }, mpz_tdiv_q, true},
-      {"%", [](auto& x, auto& y) { return x % y; }, mpz_tdiv_r, true},
-      {"quotRem.first", [](auto& x, auto& y) { return naturalQuotRemRaw(x, y).first; }, mpz_tdiv_q, true},
-  };
-  Mpz zx, zy, zr, got;
-  for (const std::string& xs : boundaryMagnitudes()) {
-    for (const std::string& ys : boundaryMagnitudes()) {
-      Natural x(xs), y(ys);
-      setMpz(zx, x);
-      setMpz(zy, y);
-      for (const Case& c : cases) {
-        if (c.divides && naturalIsZero(y)) continue;
-        Natural r = c.op(x, y);
-        c.reference(zr.get(), zx.get(), zy.get());
-        setMpz(got, r);
-        ASSERT_TRUE(naturalCheck(r)) << xs << " " << c.name << " " << ys;
-        ASSERT_EQ(testing::text(got), testing::text(zr)) << xs << " " << c.name << " " << ys;
-        if (r.isNB() && r.bigNat().size() <= 2) {
-          ASSERT_TRUE(wordsInside(r, r.bigNat())) << xs << " " << c.name << " " << ys;
-        }
-      }
-    }
+TEST(SmallValues, IntegerArithmeticAtTheWordBoundaries) {
+  std::vector<std::string> values;
+  for (const std::string& m : boundaryMagnitudes()) {
+    values.push_back(m);
+    if (m != "0") values.push_back("-" + m);
   }
+  checkAgainstGmp<Integer>(
+      values, {
+                  {"+", [](auto& x, auto& y) { return x + y; }, mpz_add, false},
+                  {"-", [](auto& x, auto& y) { return x - y; }, mpz_sub, false},
+                  {"*", [](auto& x, auto& y) { return x * y; }, mpz_mul, false},
+                  {"/", [](auto& x, auto& y) { return x / y; }, mpz_tdiv_q, true},
+                  {"%", [](auto& x, auto& y) { return x % y; }, mpz_tdiv_r, true},
+                  {"quotRem.first", [](auto& x, auto& y) { return integerQuotRemRaw(x, y).first; }, mpz_tdiv_q, true},
+                  {"quotRem.second", [](auto& x, auto& y) { return integerQuotRemRaw(x, y).second; }, mpz_tdiv_r,
+                   true},
+              });
+}
+
+TEST(SmallValues, NaturalArithmeticAtTheWordBoundaries) {
+  auto absDifference = [](mpz_ptr r, mpz_srcptr x, mpz_srcptr y) {
+    mpz_sub(r, x, y);
+    mpz_abs(r, r);
+  };
+  checkAgainstGmp<Natural>(
+      boundaryMagnitudes(),
+      {
+          {"+", [](auto& x, auto& y) { return x + y; }, mpz_add, false},
+          {"-", [](auto& x, auto& y) { return x >= y ? *naturalSub(x, y) : y - x; }, absDifference, false},
+          {"*", [](auto& x, auto& y) { return x * y; }, mpz_mul, false},
+          {"/", [](auto& x, auto& y) { return x / y; }, mpz_tdiv_q, true},
+          {"%", [](auto& x, auto& y) { return x % y; }, mpz_tdiv_r, true},
+          {"quotRem.first", [](auto& x, auto& y) { return naturalQuotRemRaw(x, y).first; }, mpz_tdiv_q, true},
+      });
 }
 
 // A value copied, moved and changed in place keeps its words to itself.

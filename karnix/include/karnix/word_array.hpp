@@ -40,7 +40,18 @@ class MutableWordArray;
 
 // Arrays of at most this many words live inside the object, with no heap block: the
 // numbers below 2^128 are computed and kept without allocating.
-inline constexpr std::size_t kInlineWords = 2;  // the copies below spell out both words
+inline constexpr std::size_t kInlineWords = 2;
+
+namespace detail {
+// Only the words in use, one at a time: a copy as one wide load straight after the
+// words were stored one by one (as a result just computed is) would stall the load.
+inline void copyInlineWords(Word* to, const Word* from, std::size_t n) noexcept {
+  static_assert(kInlineWords == 2);
+  if (n > 0) to[0] = from[0];
+  if (n > 1) to[1] = from[1];
+}
+}  // namespace detail
+
 
 // Immutable; copies share the words of a heap block (an inline array is copied, which
 // nobody can tell from sharing, since the words never change). The default value is
@@ -48,14 +59,15 @@ inline constexpr std::size_t kInlineWords = 2;  // the copies below spell out bo
 class WordArray {
  public:
   WordArray() noexcept = default;
-  WordArray(const WordArray& other) noexcept
-      : block_(other.block_), inlineSize_(other.inlineSize_), inline_{other.inline_[0], other.inline_[1]} {
+  WordArray(const WordArray& other) noexcept {
+    copyFields(other);
     retain();
   }
-  WordArray(WordArray&& other) noexcept
-      : block_(std::exchange(other.block_, nullptr)),
-        inlineSize_(std::exchange(other.inlineSize_, 0)),
-        inline_{other.inline_[0], other.inline_[1]} {}
+  WordArray(WordArray&& other) noexcept {
+    copyFields(other);
+    other.block_ = nullptr;
+    other.inlineSize_ = 0;
+  }
   WordArray& operator=(const WordArray& other) noexcept {
     other.retain();
     release();
@@ -110,8 +122,7 @@ class WordArray {
   void copyFields(const WordArray& other) noexcept {
     block_ = other.block_;
     inlineSize_ = other.inlineSize_;
-    inline_[0] = other.inline_[0];
-    inline_[1] = other.inline_[1];
+    detail::copyInlineWords(inline_, other.inline_, other.inlineSize_);
   }
   void retain() const noexcept {
     if (block_ != nullptr) block_->refs.fetch_add(1, std::memory_order_relaxed);
@@ -137,9 +148,9 @@ class MutableWordArray {
   explicit MutableWordArray(std::size_t words)
       : block_(words > kInlineWords ? detail::allocateWordBlock(words) : nullptr), inlineSize_(words) {}
   MutableWordArray(MutableWordArray&& other) noexcept
-      : block_(std::exchange(other.block_, nullptr)),
-        inlineSize_(other.inlineSize_),
-        inline_{other.inline_[0], other.inline_[1]} {}
+      : block_(std::exchange(other.block_, nullptr)), inlineSize_(other.inlineSize_) {
+    if (block_ == nullptr) detail::copyInlineWords(inline_, other.inline_, inlineSize_);
+  }
   MutableWordArray& operator=(MutableWordArray&&) = delete;
   MutableWordArray(const MutableWordArray&) = delete;
   MutableWordArray& operator=(const MutableWordArray&) = delete;
@@ -168,8 +179,7 @@ class MutableWordArray {
     if (block_ != nullptr) return WordArray(std::exchange(block_, nullptr));
     WordArray out;
     out.inlineSize_ = inlineSize_;
-    out.inline_[0] = inline_[0];
-    out.inline_[1] = inline_[1];
+    detail::copyInlineWords(out.inline_, inline_, inlineSize_);
     return out;
   }
 
@@ -188,9 +198,19 @@ inline std::size_t mwaSizeRaw(const MutableWordArray& m) noexcept { return m.siz
 inline Word wordArrayLastRaw(const WordArray& a) noexcept { return a[a.size() - 1]; }
 inline void mwaSetSizeRaw(MutableWordArray& m, std::size_t n) noexcept { m.setSize(n); }
 inline void mwaShrinkRaw(MutableWordArray& m, std::size_t k) noexcept { m.shrink(k); }
-WordArray wordArrayFromWordRaw(Word w);
+// Both inline, so that the words are written straight into the value that keeps them.
+inline WordArray wordArrayFromWordRaw(Word w) {
+  MutableWordArray m(1);
+  m[0] = w;
+  return std::move(m).freeze();
+}
 // The two-word array [l, h]: the first argument is the high word.
-WordArray wordArrayFromWord2Raw(Word h, Word l);
+inline WordArray wordArrayFromWord2Raw(Word h, Word l) {
+  MutableWordArray m(2);
+  m[0] = l;
+  m[1] = h;
+  return std::move(m).freeze();
+}
 
 // Counting and trimming.
 std::size_t waClzAt(std::span<const Word> a, std::ptrdiff_t i) noexcept;
