@@ -44,7 +44,7 @@ inline std::optional<SignedWide> wideOf(const Integer& x) noexcept {
 }
 
 // The normalised Integer of a sign and magnitude below 2^128.
-inline Integer integerFromWide(SignedWide v) {
+[[gnu::always_inline]] inline Integer integerFromWide(SignedWide v) {
   auto high = static_cast<Word>(v.magnitude >> 64), low = static_cast<Word>(v.magnitude);
   if (high == 0) return integerFromWordSignRaw(v.negative, low);
   BigNatRaw m = wordArrayFromWord2Raw(high, low);
