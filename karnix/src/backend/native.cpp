@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "backend.hpp"
-#include "backend/native/text.hpp"
 #include "backend/native/word_ops.hpp"
+#include "backend/native/text.hpp"  // after the arithmetic it converts with
 #include "karnix/bignat.hpp"
 
 namespace karnix {
