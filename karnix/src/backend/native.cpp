@@ -5,7 +5,7 @@
 
 #include "backend.hpp"
 #include "backend/native/word_ops.hpp"
-#include "backend/native/text.hpp"  // after the arithmetic it converts with
+#include "backend/native/text.hpp"
 #include "karnix/bignat.hpp"
 
 namespace karnix {
