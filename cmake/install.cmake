@@ -114,6 +114,15 @@ function(suite_install_library lib)
     endif()
   endforeach()
 
+  # Modules the library links for itself only: a static link of its users needs them too.
+  set(pc_requires_private)
+  get_target_property(own_links ${lib} LINK_LIBRARIES)
+  foreach(link IN LISTS own_links)
+    if(link MATCHES "^PkgConfig::(.+)$" AND NOT link IN_LIST links)
+      list(APPEND pc_requires_private ${${CMAKE_MATCH_1}_MODULE_NAME})
+    endif()
+  endforeach()
+
   install(TARGETS ${lib} EXPORT ${lib}-targets
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -136,6 +145,11 @@ function(suite_install_library lib)
           DESTINATION ${package_dir})
 
   list(JOIN pc_requires ", " SUITE_PC_REQUIRES)
+  set(SUITE_PC_REQUIRES_PRIVATE_LINE "")
+  if(pc_requires_private)
+    list(JOIN pc_requires_private ", " private_modules)
+    set(SUITE_PC_REQUIRES_PRIVATE_LINE "Requires.private: ${private_modules}\n")
+  endif()
   set(SUITE_PC_LIBS "${pc_libs}")
   # The file names its prefix from where it lies, so an installed tree may be moved.
   file(RELATIVE_PATH SUITE_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)

@@ -6,7 +6,6 @@
 #include <gmp.h>
 #include <gmpxx.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -14,17 +13,7 @@
 
 #include "bench_support.hpp"
 #include "karnix/integer.hpp"
-
-// Counts every heap allocation of the process, the library's included (not under
-// AddressSanitizer, which owns malloc there).
-static std::atomic<std::size_t> gMallocs{0};
-#if !defined(__SANITIZE_ADDRESS__)
-extern "C" void* __libc_malloc(std::size_t size);
-extern "C" void* malloc(std::size_t size) {
-  gMallocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
-#endif
+#include "malloc_counter.hpp"
 
 namespace {
 

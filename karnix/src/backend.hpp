@@ -8,6 +8,7 @@
 // Integer values in one of the backends.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "karnix/integer.hpp"
@@ -79,5 +80,7 @@ Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m);
 
 // The decimal digits of a non-zero a, most significant first.
 std::string bignat_to_decimal(const WordArray& a);
+// The normalised magnitude of a non-empty run of the characters '0' to '9'.
+WordArray bignat_from_decimal(std::string_view digits);
 
 }  // namespace karnix::backend

@@ -1,9 +1,10 @@
-// Reading numbers from decimal text, through karnix's own word arithmetic so that
-// every backend reads the same way.
+// Reading numbers from decimal text: the text is checked here, the digits converted
+// by the backend.
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "backend.hpp"
 #include "karnix/integer.hpp"
 #include "karnix/natural.hpp"
 
@@ -11,13 +12,33 @@ namespace karnix {
 
 namespace {
 
-constexpr std::size_t kDigitsPerWord = 19;  // 10^19 < 2^64
+// The text as an error message may show it: at most kShown bytes, every byte outside
+// printable ASCII (control bytes such as ESC and NUL, and bytes of other characters)
+// as \xHH, quotes and backslashes escaped, and "..." after a cut.
+std::string quoteText(std::string_view text) {
+  constexpr std::size_t kShown = 40;  // enough to recognise, never a huge message
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string shown = "\"";
+  for (char c : text.substr(0, kShown)) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\') {
+      shown += '\\';
+      shown += c;
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xf];
+    } else {
+      shown += c;
+    }
+  }
+  shown += '"';
+  if (text.size() > kShown) shown += "...";
+  return shown;
+}
 
 [[noreturn]] void rejectText(std::string_view text) {
-  constexpr std::size_t kShown = 40;  // enough to recognise, never a huge message
-  std::string shown(text.substr(0, kShown));
-  if (text.size() > kShown) shown += "...";
-  throw std::invalid_argument("karnix: not a decimal number: \"" + shown + "\"");
+  throw std::invalid_argument("karnix: not a decimal number: " + quoteText(text));
 }
 
 // The magnitude of a run of decimal digits, which must be non-empty and all digits.
@@ -26,28 +47,7 @@ BigNatRaw parseDigits(std::string_view digits, std::string_view whole) {
   for (char c : digits) {
     if (c < '0' || c > '9') rejectText(whole);
   }
-  MutableWordArray m(digits.size() / kDigitsPerWord + 1);
-  std::size_t used = 0;
-  // The first chunk takes the odd digits, so every later one has exactly 19.
-  std::size_t chunk = digits.size() % kDigitsPerWord;
-  if (chunk == 0) chunk = kDigitsPerWord;
-  for (std::size_t pos = 0; pos < digits.size(); pos += chunk, chunk = kDigitsPerWord) {
-    Word value = 0, scale = 1;
-    for (char c : digits.substr(pos, chunk)) {
-      value = value * 10 + static_cast<Word>(c - '0');
-      scale *= 10;
-    }
-    // m = m * scale + value, word by word.
-    Word carry = value;
-    for (std::size_t i = 0; i < used; ++i) {
-      detail::UInt128 p = static_cast<detail::UInt128>(m[i]) * scale + carry;
-      m[i] = static_cast<Word>(p);
-      carry = static_cast<Word>(p >> 64);
-    }
-    if (carry != 0) m[used++] = carry;
-  }
-  m.setSize(used);
-  return std::move(m).freeze();
+  return backend::bignat_from_decimal(digits);
 }
 
 }  // namespace

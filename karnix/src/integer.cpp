@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "integer_internal.hpp"
+#include "wide_values.hpp"
 #include "platform/arith_error.hpp"
 #include "platform/show.hpp"
 #include "text.hpp"
@@ -195,6 +196,9 @@ Integer differenceOf(const BigNatRaw& a, const BigNatRaw& b) {
 Integer integerAdd(const Integer& x, const Integer& y) {
   if (integerIsZero(y)) return x;
   if (integerIsZero(x)) return y;
+  if (auto a = wideOf(x), b = wideOf(y); a && b) {
+    if (auto s = wideSum(*a, *b)) return integerFromWide(*s);
+  }
   if (x.isIS()) {
     if (!y.isIS()) return integerAdd(y, x);
     Int s;
@@ -222,6 +226,9 @@ Integer integerAdd(const Integer& x, const Integer& y) {
 
 Integer integerSub(const Integer& x, const Integer& y) {
   if (integerIsZero(y)) return x;
+  if (auto a = wideOf(x), b = wideOf(y); a && b) {
+    if (auto d = wideSum(*a, {!b->negative, b->magnitude})) return integerFromWide(*d);
+  }
   if (x.isIS()) {
     Int a = x.small();
     if (y.isIS()) {

@@ -3,6 +3,7 @@
 
 #include "backend.hpp"
 #include "integer_internal.hpp"
+#include "wide_values.hpp"
 #include "karnix/integer.hpp"
 #include "platform/arith_error.hpp"
 
@@ -54,6 +55,9 @@ Integer integerMul(const Integer& x, const Integer& y) {
   if (integerIsOne(x)) return y;
   if (isMinusOne(y)) return integerNegate(x);
   if (isMinusOne(x)) return integerNegate(y);
+  if (auto a = wideOf(x), b = wideOf(y); a && b) {
+    if (auto p = wideProduct(*a, *b)) return integerFromWide(*p);
+  }
   if (x.isIS() && y.isIS()) {
     Int p;
     if (!__builtin_mul_overflow(x.small(), y.small(), &p)) return IS(p);
@@ -74,6 +78,10 @@ std::pair<Integer, Integer> integerQuotRemRaw(const Integer& n, const Integer& d
   if (integerIsOne(d)) return {n, integerZero()};
   if (integerIsZero(n)) return {integerZero(), integerZero()};
   if (n.isIS() && d.isIS()) return {IS(n.small() / d.small()), IS(n.small() % d.small())};
+  if (auto a = wideOf(n), b = wideOf(d); a && b) {
+    return {integerFromWide({a->negative != b->negative, a->magnitude / b->magnitude}),
+            integerFromWide({a->negative, a->magnitude % b->magnitude})};
+  }
   if (n.isIS()) {
     // |n| < |d| except for n = -2^63, d = 2^63.
     if (d.isIP() && n.small() == kMinInt && d.magnitude().size() == 1 && d.magnitude()[0] == kTopBit) {
@@ -96,6 +104,9 @@ Integer integerQuot(const Integer& n, const Integer& d) {
   if (integerIsOne(d)) return n;
   if (integerIsZero(n)) return integerZero();
   if (n.isIS() && d.isIS()) return IS(n.small() / d.small());
+  if (auto a = wideOf(n), b = wideOf(d); a && b) {
+    return integerFromWide({a->negative != b->negative, a->magnitude / b->magnitude});
+  }
   if (n.isIS()) return integerQuotRemRaw(n, d).first;
   bool negative = n.isIN() != integerIsNegativeRaw(d);
   if (d.isIS()) return signedOf(negative, bigNatQuotWordRaw(n.magnitude(), wordFromAbsIntRaw(d.small())));
@@ -106,6 +117,7 @@ Integer integerRem(const Integer& n, const Integer& d) {
   if (integerIsZero(d)) throw platform::DivideByZero();
   if (isUnit(d) || integerIsZero(n)) return integerZero();
   if (n.isIS() && d.isIS()) return IS(n.small() % d.small());
+  if (auto a = wideOf(n), b = wideOf(d); a && b) return integerFromWide({a->negative, a->magnitude % b->magnitude});
   if (n.isIS()) return integerQuotRemRaw(n, d).second;
   if (d.isIS()) return integerFromWordSignRaw(n.isIN(), bigNatRemWordRaw(n.magnitude(), wordFromAbsIntRaw(d.small())));
   return signedOf(n.isIN(), bigNatRem(n.magnitude(), d.magnitude()));

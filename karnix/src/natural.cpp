@@ -9,8 +9,12 @@
 #include "backend.hpp"
 #include "platform/arith_error.hpp"
 #include "text.hpp"
+#include "wide_values.hpp"
 
 namespace karnix {
+
+using detail::naturalFromWide;
+using detail::wideOf;
 
 namespace {
 
@@ -122,6 +126,10 @@ Natural naturalAdd(const Natural& x, const Natural& y) {
     if (s >= x.word()) return NS(s);
     return NB(wordArrayFromWord2Raw(1, s));
   }
+  if (auto a = wideOf(x), b = wideOf(y); a && b) {
+    detail::UInt128 s;
+    if (!__builtin_add_overflow(*a, *b, &s)) return naturalFromWide(s);
+  }
   if (x.isNS()) return NB(bigNatAddWordRaw(y.bigNat(), x.word()));
   if (y.isNS()) return NB(bigNatAddWordRaw(x.bigNat(), y.word()));
   return NB(bigNatAdd(x.bigNat(), y.bigNat()));
@@ -137,6 +145,7 @@ std::optional<Natural> subtract(const Natural& x, const Natural& y, SubPolicy po
     if (x.word() >= y.word() || policy == SubPolicy::Unchecked) return NS(x.word() - y.word());
     return std::nullopt;
   }
+  if (auto a = wideOf(x), b = wideOf(y); a && b && *a >= *b) return naturalFromWide(*a - *b);
   if (x.isNS()) return policy == SubPolicy::Unchecked ? std::optional(naturalZero()) : std::nullopt;
   if (y.isNS()) return norm(bigNatSubWordUnsafeRaw(x.bigNat(), y.word()));
   auto r = bigNatSub(x.bigNat(), y.bigNat());
@@ -157,6 +166,10 @@ Natural naturalSubThrow(const Natural& x, const Natural& y) {
 Natural naturalSubUnsafe(const Natural& x, const Natural& y) { return *subtract(x, y, SubPolicy::Unchecked); }
 
 Natural naturalMul(const Natural& x, const Natural& y) {
+  if (auto a = wideOf(x), b = wideOf(y); a && b) {
+    detail::UInt128 p;
+    if (!__builtin_mul_overflow(*a, *b, &p)) return naturalFromWide(p);
+  }
   if (x.isNS()) {
     Word a = x.word();
     if (a == 0) return naturalZero();
@@ -187,6 +200,7 @@ Natural naturalNegate(const Natural& x) {
 std::pair<Natural, Natural> naturalQuotRemRaw(const Natural& x, const Natural& d) {
   if (naturalIsZero(d)) throw platform::DivideByZero();
   if (x.isNS() && d.isNS()) return {NS(x.word() / d.word()), NS(x.word() % d.word())};
+  if (auto a = wideOf(x), b = wideOf(d); a && b) return {naturalFromWide(*a / *b), naturalFromWide(*a % *b)};
   if (x.isNS()) return {naturalZero(), x};
   if (d.isNS()) {
     auto [q, r] = bigNatQuotRemWordRaw(x.bigNat(), d.word());
@@ -199,6 +213,7 @@ std::pair<Natural, Natural> naturalQuotRemRaw(const Natural& x, const Natural& d
 Natural naturalQuot(const Natural& x, const Natural& d) {
   if (naturalIsZero(d)) throw platform::DivideByZero();
   if (x.isNS() && d.isNS()) return NS(x.word() / d.word());
+  if (auto a = wideOf(x), b = wideOf(d); a && b) return naturalFromWide(*a / *b);
   if (x.isNS()) return naturalZero();
   if (d.isNS()) return norm(bigNatQuotWordRaw(x.bigNat(), d.word()));
   return norm(bigNatQuot(x.bigNat(), d.bigNat()));
@@ -207,6 +222,7 @@ Natural naturalQuot(const Natural& x, const Natural& d) {
 Natural naturalRem(const Natural& x, const Natural& d) {
   if (naturalIsZero(d)) throw platform::DivideByZero();
   if (x.isNS() && d.isNS()) return NS(x.word() % d.word());
+  if (auto a = wideOf(x), b = wideOf(d); a && b) return naturalFromWide(*a % *b);
   if (x.isNS()) return x;
   if (d.isNS()) return NS(bigNatRemWordRaw(x.bigNat(), d.word()));
   return norm(bigNatRem(x.bigNat(), d.bigNat()));

@@ -146,17 +146,31 @@ void freeWordBlock(WordBlock* block) noexcept {
 }  // namespace detail
 
 Word* WordArray::reuseInPlace(std::size_t words) noexcept {
+  if (block_ == nullptr) {
+    if (words > kInlineWords) return nullptr;
+    inlineSize_ = words;
+    return inline_;
+  }
   // One reference means this array alone holds the block: no other thread can be
   // reading it, nor take a copy meanwhile.
-  if (block_ == nullptr || block_->capacity < words || block_->refs.load(std::memory_order_acquire) != 1) {
-    return nullptr;
-  }
+  if (block_->capacity < words || block_->refs.load(std::memory_order_acquire) != 1) return nullptr;
   detail::unpoisonWords(block_, words);
   block_->size = words;
   return block_->words();
 }
 
+void WordArray::moveInline() noexcept {
+  WordArray small;
+  small.inlineSize_ = block_->size;
+  for (std::size_t i = 0; i < small.inlineSize_; ++i) small.inline_[i] = block_->words()[i];
+  *this = std::move(small);
+}
+
 void WordArray::shrinkInPlace(std::size_t words) noexcept {
+  if (block_ == nullptr) {
+    inlineSize_ = words;
+    return;
+  }
   block_->size = words;
   detail::poisonWords(block_, words);
 }
@@ -184,17 +198,6 @@ bool subArrayFrom(MutableWordArray& m, std::size_t off, std::span<const Word> b)
 }
 
 }  // namespace
-
-WordArray wordArrayFromWordRaw(Word w) {
-  return withNewWordArrayRaw(1, [w](MutableWordArray& m) { m[0] = w; });
-}
-
-WordArray wordArrayFromWord2Raw(Word h, Word l) {
-  return withNewWordArrayRaw(2, [h, l](MutableWordArray& m) {
-    m[0] = l;
-    m[1] = h;
-  });
-}
 
 std::size_t waClzAt(std::span<const Word> a, std::ptrdiff_t i) noexcept {
   std::size_t count = 0;

@@ -157,6 +157,29 @@ TEST(ValueOps, IncrementsCrossTheWordBoundaries) {
   EXPECT_TRUE(naturalCheck(n));
 }
 
+// A temporary operand's words carry the sum when it owns them alone; words that another
+// value shares are left alone.
+TEST(ValueOps, ATemporaryLendsItsWordsToTheSum) {
+  const Integer big = (Integer(1) << 200) + 1;  // a sum: its block has a word to spare
+  Integer lent = big + 0u + 1;
+  const Word* words = lent.magnitude().data();
+  Integer sum = std::move(lent) + big;
+  EXPECT_EQ(sum.magnitude().data(), words);
+  EXPECT_EQ(sum, 2 * big + 1);
+  Integer other = big + 1;
+  Integer shared = other;
+  EXPECT_EQ(-Integer(7) + std::move(other) + std::move(shared), 2 * big - 5);
+  EXPECT_EQ(shared, big + 1);
+  Integer difference = std::move(sum) - (-big);
+  EXPECT_EQ(difference, 3 * big + 1);
+
+  Natural n = naturalFromBigNatRaw(big.magnitude()) + 1u;
+  const Word* natWords = n.bigNat().data();
+  Natural grown = std::move(n) + Natural(5);
+  EXPECT_EQ(grown.bigNat().data(), natWords);
+  EXPECT_EQ(integerFromNatural(grown), big + 6);
+}
+
 TEST(ValueOps, DecimalTextBothWays) {
   RandomNumbers rnd(1901);
   Mpz z;

@@ -88,14 +88,17 @@ class Integer {
 };
 
 // The constructors, unchecked: IP needs a magnitude of at least 2^63, IN one above 2^63.
+// A magnitude of one or two words is kept inside the value.
 inline Integer IS(Int v) noexcept { return Integer(v); }
 inline Integer IP(BigNatRaw m) noexcept {
   Integer i(1);
+  m.keepSmallInline();
   i.big_ = std::move(m);
   return i;
 }
 inline Integer IN(BigNatRaw m) noexcept {
   Integer i(-1);
+  m.keepSmallInline();
   i.big_ = std::move(m);
   return i;
 }
@@ -284,6 +287,22 @@ inline Integer operator-(const Integer& x, const Integer& y) {
   Int d;
   if (x.isIS() && y.isIS() && !__builtin_sub_overflow(x.small(), y.small(), &d)) return IS(d);
   return integerSub(x, y);
+}
+// A temporary operand lends its words to the result: the sum is made in them where the
+// value owns them alone and they have room (as compound assignment does).
+inline Integer operator+(Integer&& x, const Integer& y) {
+  Int s;
+  if (x.isIS() && y.isIS() && !__builtin_add_overflow(x.small(), y.small(), &s)) return IS(s);
+  x += y;
+  return std::move(x);
+}
+inline Integer operator+(const Integer& x, Integer&& y) { return std::move(y) + x; }
+inline Integer operator+(Integer&& x, Integer&& y) { return std::move(x) + static_cast<const Integer&>(y); }
+inline Integer operator-(Integer&& x, const Integer& y) {
+  Int d;
+  if (x.isIS() && y.isIS() && !__builtin_sub_overflow(x.small(), y.small(), &d)) return IS(d);
+  x -= y;
+  return std::move(x);
 }
 inline Integer operator-(const Integer& x) {
   if (x.isIS() && x.small() != INT64_MIN) return IS(-x.small());

@@ -90,9 +90,11 @@ class Natural {
 };
 
 // The constructors, unchecked: NB must get two or more words with a non-zero top word.
+// A magnitude of two words is kept inside the value.
 inline Natural NS(Word w) noexcept { return Natural(w); }
 inline Natural NB(BigNatRaw a) noexcept {
   Natural n(a.empty() ? 0 : a[0]);
+  a.keepSmallInline();
   n.big_ = std::move(a);
   return n;
 }
@@ -258,6 +260,16 @@ inline Natural operator+(const Natural& x, const Natural& y) {
   if (x.isNS() && y.isNS() && !__builtin_add_overflow(x.word(), y.word(), &s)) return NS(s);
   return naturalAdd(x, y);
 }
+// A temporary operand lends its words to the sum, where the value owns them alone and
+// they have room (as compound assignment does).
+inline Natural operator+(Natural&& x, const Natural& y) {
+  Word s;
+  if (x.isNS() && y.isNS() && !__builtin_add_overflow(x.word(), y.word(), &s)) return NS(s);
+  x += y;
+  return std::move(x);
+}
+inline Natural operator+(const Natural& x, Natural&& y) { return std::move(y) + x; }
+inline Natural operator+(Natural&& x, Natural&& y) { return std::move(x) + static_cast<const Natural&>(y); }
 // Raises platform::Underflow when y > x.
 inline Natural operator-(const Natural& x, const Natural& y) {
   if (x.isNS() && y.isNS() && x.word() >= y.word()) return NS(x.word() - y.word());

@@ -38,43 +38,92 @@ void freeWordBlock(WordBlock* block) noexcept;
 
 class MutableWordArray;
 
-// Immutable; copies share the words. The default value is the empty array.
+// Arrays of at most this many words live inside the object, with no heap block: the
+// numbers below 2^128 are computed and kept without allocating.
+inline constexpr std::size_t kInlineWords = 2;
+
+namespace detail {
+// Only the words in use, one at a time: a copy as one wide load straight after the
+// words were stored one by one (as a result just computed is) would stall the load.
+inline void copyInlineWords(Word* to, const Word* from, std::size_t n) noexcept {
+  static_assert(kInlineWords == 2);
+  if (n > 0) to[0] = from[0];
+  if (n > 1) to[1] = from[1];
+}
+}  // namespace detail
+
+
+// Immutable; copies share the words of a heap block (an inline array is copied, which
+// nobody can tell from sharing, since the words never change). The default value is
+// the empty array.
 class WordArray {
  public:
   WordArray() noexcept = default;
-  WordArray(const WordArray& other) noexcept : block_(other.block_) { retain(); }
-  WordArray(WordArray&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  WordArray(const WordArray& other) noexcept {
+    copyFields(other);
+    retain();
+  }
+  WordArray(WordArray&& other) noexcept {
+    copyFields(other);
+    other.block_ = nullptr;
+    other.inlineSize_ = 0;
+  }
   WordArray& operator=(const WordArray& other) noexcept {
-    WordArray copy(other);
-    swap(copy);
+    other.retain();
+    release();
+    copyFields(other);
     return *this;
   }
   WordArray& operator=(WordArray&& other) noexcept {
-    WordArray moved(std::move(other));
-    swap(moved);
+    if (this != &other) {
+      release();
+      copyFields(other);
+      other.block_ = nullptr;
+      other.inlineSize_ = 0;
+    }
     return *this;
   }
   ~WordArray() { release(); }
 
-  std::size_t size() const noexcept { return block_ != nullptr ? block_->size : 0; }
+  std::size_t size() const noexcept { return block_ != nullptr ? block_->size : inlineSize_; }
   bool empty() const noexcept { return size() == 0; }
-  const Word* data() const noexcept { return block_ != nullptr ? block_->words() : nullptr; }
-  Word operator[](std::size_t i) const noexcept { return block_->words()[i]; }
+  const Word* data() const noexcept { return block_ != nullptr ? block_->words() : inline_; }
+  Word operator[](std::size_t i) const noexcept { return data()[i]; }
   std::span<const Word> words() const noexcept { return {data(), size()}; }
-  // True when both hold the very same words (an operation returned its argument).
-  bool sameArray(const WordArray& other) const noexcept { return block_ == other.block_; }
+  // True when both hold the very same words (an operation returned its argument); two
+  // inline arrays hold the same words when they hold equal ones.
+  bool sameArray(const WordArray& other) const noexcept {
+    if (block_ != nullptr || other.block_ != nullptr) return block_ == other.block_;
+    return inlineSize_ == other.inlineSize_ && (inlineSize_ < 1 || inline_[0] == other.inline_[0]) &&
+           (inlineSize_ < 2 || inline_[1] == other.inline_[1]);
+  }
 
   // For an owner about to change the number in place (compound assignment): when no
-  // other array shares the words and the block holds `words` of them, the size becomes
+  // other array shares the words and the storage holds `words` of them, the size becomes
   // `words` (words above the old size unset) and the words are returned for writing;
   // otherwise null, and nothing changes. Afterwards shrinkInPlace trims the size.
   Word* reuseInPlace(std::size_t words) noexcept;
   void shrinkInPlace(std::size_t words) noexcept;
-  void swap(WordArray& other) noexcept { std::swap(block_, other.block_); }
+  // A number's owner keeps an array of few words inside itself: words that a shrunk
+  // result left in a heap block move inline and the block goes back.
+  void keepSmallInline() noexcept {
+    if (block_ != nullptr && block_->size <= kInlineWords) moveInline();
+  }
+  void swap(WordArray& other) noexcept {
+    std::swap(block_, other.block_);
+    std::swap(inlineSize_, other.inlineSize_);
+    std::swap(inline_, other.inline_);
+  }
 
  private:
   friend class MutableWordArray;
   explicit WordArray(detail::WordBlock* block) noexcept : block_(block) {}
+  void moveInline() noexcept;
+  void copyFields(const WordArray& other) noexcept {
+    block_ = other.block_;
+    inlineSize_ = other.inlineSize_;
+    detail::copyInlineWords(inline_, other.inline_, other.inlineSize_);
+  }
   void retain() const noexcept {
     if (block_ != nullptr) block_->refs.fetch_add(1, std::memory_order_relaxed);
   }
@@ -87,14 +136,21 @@ class WordArray {
       detail::freeWordBlock(block_);
     }
   }
-  detail::WordBlock* block_ = nullptr;
+  detail::WordBlock* block_ = nullptr;  // null: the words are inline_
+  std::size_t inlineSize_ = 0;
+  Word inline_[kInlineWords] = {};
 };
 
 // Owned by the one computation that fills it; the contents of a new array are unset.
+// Up to kInlineWords words live inside the object, so moving it moves them.
 class MutableWordArray {
  public:
-  explicit MutableWordArray(std::size_t words) : block_(detail::allocateWordBlock(words)) {}
-  MutableWordArray(MutableWordArray&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  explicit MutableWordArray(std::size_t words)
+      : block_(words > kInlineWords ? detail::allocateWordBlock(words) : nullptr), inlineSize_(words) {}
+  MutableWordArray(MutableWordArray&& other) noexcept
+      : block_(std::exchange(other.block_, nullptr)), inlineSize_(other.inlineSize_) {
+    if (block_ == nullptr) detail::copyInlineWords(inline_, other.inline_, inlineSize_);
+  }
   MutableWordArray& operator=(MutableWordArray&&) = delete;
   MutableWordArray(const MutableWordArray&) = delete;
   MutableWordArray& operator=(const MutableWordArray&) = delete;
@@ -102,20 +158,35 @@ class MutableWordArray {
     if (block_ != nullptr) detail::freeWordBlock(block_);
   }
 
-  std::size_t size() const noexcept { return block_->size; }
-  Word* data() noexcept { return block_->words(); }
-  const Word* data() const noexcept { return block_->words(); }
-  Word& operator[](std::size_t i) noexcept { return block_->words()[i]; }
-  Word operator[](std::size_t i) const noexcept { return block_->words()[i]; }
+  std::size_t size() const noexcept { return block_ != nullptr ? block_->size : inlineSize_; }
+  Word* data() noexcept { return block_ != nullptr ? block_->words() : inline_; }
+  const Word* data() const noexcept { return block_ != nullptr ? block_->words() : inline_; }
+  Word& operator[](std::size_t i) noexcept { return data()[i]; }
+  Word operator[](std::size_t i) const noexcept { return data()[i]; }
   std::span<const Word> words() const noexcept { return {data(), size()}; }
   // Shrinks in place: the first n words keep their contents, nothing is copied.
-  void setSize(std::size_t n) noexcept { block_->size = n; }
-  void shrink(std::size_t k) noexcept { block_->size -= k; }
-  // The immutable array on the same memory; this array is not used afterwards.
-  WordArray freeze() && noexcept { return WordArray(std::exchange(block_, nullptr)); }
+  void setSize(std::size_t n) noexcept {
+    if (block_ != nullptr) {
+      block_->size = n;
+    } else {
+      inlineSize_ = n;
+    }
+  }
+  void shrink(std::size_t k) noexcept { setSize(size() - k); }
+  // The immutable array on the same memory (inline words move with it); this array is
+  // not used afterwards.
+  WordArray freeze() && noexcept {
+    if (block_ != nullptr) return WordArray(std::exchange(block_, nullptr));
+    WordArray out;
+    out.inlineSize_ = inlineSize_;
+    detail::copyInlineWords(out.inline_, inline_, inlineSize_);
+    return out;
+  }
 
  private:
-  detail::WordBlock* block_;
+  detail::WordBlock* block_;  // null: the words are inline_
+  std::size_t inlineSize_;
+  Word inline_[kInlineWords] = {};
 };
 
 // Sizes and allocation.
@@ -127,9 +198,19 @@ inline std::size_t mwaSizeRaw(const MutableWordArray& m) noexcept { return m.siz
 inline Word wordArrayLastRaw(const WordArray& a) noexcept { return a[a.size() - 1]; }
 inline void mwaSetSizeRaw(MutableWordArray& m, std::size_t n) noexcept { m.setSize(n); }
 inline void mwaShrinkRaw(MutableWordArray& m, std::size_t k) noexcept { m.shrink(k); }
-WordArray wordArrayFromWordRaw(Word w);
+// Both inline, so that the words are written straight into the value that keeps them.
+inline WordArray wordArrayFromWordRaw(Word w) {
+  MutableWordArray m(1);
+  m[0] = w;
+  return std::move(m).freeze();
+}
 // The two-word array [l, h]: the first argument is the high word.
-WordArray wordArrayFromWord2Raw(Word h, Word l);
+inline WordArray wordArrayFromWord2Raw(Word h, Word l) {
+  MutableWordArray m(2);
+  m[0] = l;
+  m[1] = h;
+  return std::move(m).freeze();
+}
 
 // Counting and trimming.
 std::size_t waClzAt(std::span<const Word> a, std::ptrdiff_t i) noexcept;

@@ -49,6 +49,11 @@ bool bignat_sub_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
 }
 
 void bignat_mul(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  // A number times itself (the same words) takes GMP's squaring, about a third faster.
+  if (a.data() == b.data()) {
+    mpn_sqr(r.data(), a.data(), sizeOf(a));
+    return;
+  }
   mpn_mul(r.data(), a.data(), sizeOf(a), b.data(), sizeOf(b));
 }
 
@@ -185,6 +190,19 @@ std::string bignat_to_decimal(const WordArray& a) {
   mpz_get_str(out.data(), 10, z);
   out.resize(std::char_traits<char>::length(out.data()));
   return out;
+}
+
+WordArray bignat_from_decimal(std::string_view digits) {
+  // GMP reads digit values, not characters, and wants the first one non-zero.
+  std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+  std::string values(digits.substr(first));
+  if (values.empty()) return {};
+  for (char& c : values) c = static_cast<char>(c - '0');
+  // 10^19 < 2^64: every 19 digits need at most one limb, and one more for the rest.
+  return withNewWordArrayTrimmedRaw(values.size() / 19 + 2, [&](MutableWordArray& r) {
+    mp_size_t n = mpn_set_str(r.data(), reinterpret_cast<const unsigned char*>(values.data()), values.size(), 10);
+    r.setSize(static_cast<std::size_t>(n));
+  });
 }
 
 }  // namespace backend

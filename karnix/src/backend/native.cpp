@@ -7,6 +7,7 @@
 #include "backend/native/add_sub.hpp"
 #include "backend/native/powmod.hpp"
 #include "backend/native/word_ops.hpp"
+#include "backend/native/text.hpp"
 #include "karnix/bignat.hpp"
 
 namespace karnix {
@@ -222,7 +223,8 @@ Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m) {
                           negative && naturalTestBitRaw(e, 0));
 }
 
-std::string bignat_to_decimal(const WordArray& a) { return native::toDecimal(a.data(), a.size()); }
+std::string bignat_to_decimal(const WordArray& a) { return native::decimalOfMagnitude(a); }
+WordArray bignat_from_decimal(std::string_view digits) { return native::magnitudeOfDecimal(digits); }
 
 }  // namespace backend
 }  // namespace karnix
