@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace karnix::native {
 
@@ -21,20 +20,12 @@ void copyWords(Word* r, const Word* a, Size n) noexcept {
   if (n != 0 && r != a) std::memmove(r, a, n * sizeof(Word));
 }
 
-Size trimmedSize(const Word* a, Size n) noexcept {
-  while (n > 0 && a[n - 1] == 0) --n;
-  return n;
-}
-
 // The exponent e + 64 i, held inside the range of an Int.
 Int wordExponent(Int e, Size i) noexcept {
   Int step = static_cast<Int>(64 * i);
   if (e > 0 && step > LLONG_MAX - e) return LLONG_MAX;
   return e + step;
 }
-
-constexpr Word kDecimalChunk = 10000000000000000000u;  // 10^19, the largest power of ten in a word
-constexpr Size kDecimalChunkDigits = 19;
 
 }  // namespace
 
@@ -122,26 +113,6 @@ double encodeDouble(const Word* a, Size na, Int e) noexcept {
   double s = 0.0;
   for (Size i = 0; i < na; ++i) s += wordEncodeDoubleRaw(a[i], wordExponent(e, i));
   return s;
-}
-
-std::string toDecimal(const Word* a, Size na) {
-  ScratchWords copy(na);
-  Word* n = copy.data();
-  copyWords(n, a, na);
-  std::vector<Word> chunks;  // 19 digits each, least significant first
-  chunks.reserve(na * 20 / 19 + 1);
-  while (na > 0) {
-    chunks.push_back(divRemWord(n, n, na, kDecimalChunk));
-    na = trimmedSize(n, na);
-  }
-  std::string out = std::to_string(chunks.back());
-  char digits[kDecimalChunkDigits];
-  for (Size c = chunks.size() - 1; c-- > 0;) {
-    Word w = chunks[c];
-    for (Size i = kDecimalChunkDigits; i-- > 0; w /= 10) digits[i] = static_cast<char>('0' + w % 10);
-    out.append(digits, kDecimalChunkDigits);
-  }
-  return out;
 }
 
 }  // namespace karnix::native

@@ -5,7 +5,6 @@
 // scratch space of their own (on the stack while it is small).
 #include <cstddef>
 #include <memory>
-#include <string>
 
 #include "karnix/primitives.hpp"
 
@@ -51,9 +50,6 @@ Size gcd(Word* r, const Word* a, Size na, const Word* b, Size nb, Word* scratch)
 // a * 2^e as a double, summed from the least significant word up, each step rounded
 // to the nearest double.
 double encodeDouble(const Word* a, Size na, Int e) noexcept;
-
-// The decimal digits of a non-zero a (allocates the text and a scratch copy of a).
-std::string toDecimal(const Word* a, Size na);
 
 // Scratch words: on the stack when few, else on the heap. Contents are unset.
 class ScratchWords {
