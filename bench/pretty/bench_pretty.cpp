@@ -221,6 +221,34 @@ void BM_VcatOwnStack(benchmark::State& state) {
   measure(state, n, [n] { return vcatOf(n); });
 }
 
+// ---- nest 1 (parens d) nested n deep, on this stack and on a 256 KB thread ----------------
+std::size_t nestedParensOf(std::int64_t n) {
+  D doc = text<int>("x");
+  for (std::int64_t i = 0; i < n; ++i) doc = nest(1, parens(doc));
+  return render(std::move(doc)).size();
+}
+void BM_NestParensDeep(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] { return nestedParensOf(n); });
+}
+void BM_NestParensDeepSmallStack(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] {
+    std::size_t out = 0;
+    onStack(std::size_t{256} << 10, [&] { out = nestedParensOf(n); });
+    return out;
+  });
+}
+void BM_NestParensDeepLoop(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] {
+    std::string out(static_cast<std::size_t>(n), '(');
+    out += 'x';
+    out.append(static_cast<std::size_t>(n), ')');
+    return out.size();
+  });
+}
+
 constexpr std::int64_t kSmall = 100000;
 constexpr std::int64_t kLarge = 1000000;
 
@@ -236,6 +264,9 @@ BENCHMARK(BM_NestedSep)->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark:
 BENCHMARK(BM_NestedParens)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VcatSmallStack)->Arg(10000)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VcatOwnStack)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestParensDeep)->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestParensDeepSmallStack)->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestParensDeepLoop)->Arg(10000)->Arg(kSmall)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

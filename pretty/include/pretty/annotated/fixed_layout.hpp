@@ -59,25 +59,28 @@ Reduces reducesTo(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) 
   const Doc<A>* p = &d;
   for (;;) {
     const DocNode<A>& n = p->node();
-    switch (n.index()) {
-      case 0:
+    switch (kindOf(n)) {
+      case DocKind::Empty:
         if (rest.empty()) return sawNest ? Reduces::OnlyNests : Reduces::Nothing;
         p = rest.back().doc;
         if (rest.back().lower) nests = rest.back().nests;
         rest.pop_back();
         continue;
-      case 3:
+      case DocKind::Nest: {
+        const auto& k = std::get<Nest<A>>(n);
         sawNest = true;
-        nests = addSat(nests, std::get<3>(n).amount);
-        p = &std::get<3>(n).doc;
+        nests = addSat(nests, k.amount);
+        if (deferredSource(k)) return Reduces::Something;  // what follows the nest is not empty
+        p = &k.doc;
         continue;
-      case 6:
-        rest.push_back({&std::get<6>(n).right, nests, false});
-        p = &std::get<6>(n).left;
+      }
+      case DocKind::Beside:
+        rest.push_back({&std::get<Beside<A>>(n).right, nests, false});
+        p = &std::get<Beside<A>>(n).left;
         continue;
-      case 7:
-        rest.push_back({&std::get<7>(n).lower, nests, true});
-        p = &std::get<7>(n).upper;
+      case DocKind::Above:
+        rest.push_back({&std::get<Above<A>>(n).lower, nests, true});
+        p = &std::get<Above<A>>(n).upper;
         continue;
       default:
         return Reduces::Something;
@@ -192,44 +195,50 @@ std::optional<Doc<A>> walkFixedLayout(Doc<A> d, Out& out) {
   for (;;) {
     const DocNode<A>& n = d.node();
     const bool upper = std::exchange(upperOfAbove, false);
-    switch (n.index()) {
-      case 1:
+    switch (kindOf(n)) {
+      case DocKind::NilAbove:
         out.newline();
         emitted(false);
-        d = std::get<1>(n).doc;
+        d = std::get<NilAbove<A>>(n).doc;
         operand = false;
         continue;
-      case 2: {
-        const auto& t = std::get<2>(n);
+      case DocKind::TextBeside: {
+        const auto& t = std::get<TextBeside<A>>(n);
         text(t.details, annotSize(t.details));
         d = t.doc;
         operand = false;
         continue;
       }
-      case 3: {
-        const auto& k = std::get<3>(n);
+      case DocKind::Nest: {
+        const auto& k = std::get<Nest<A>>(n);
+        if (const Doc<A>* source = deferredSource(k)) {  // walked as the composition it is
+          nest(k.amount);
+          d = *source;
+          operand = true;
+          continue;
+        }
         if (isEmptyNode(k.doc)) return reducedRest(d, operand, pending, at);
         nest(k.amount);
         d = k.doc;
         operand = false;
         continue;
       }
-      case 6: {
+      case DocKind::Beside: {
         if (!operand) return reducedRest(d, operand, pending, at);
-        const auto& b = std::get<6>(n);
+        const auto& b = std::get<Beside<A>>(n);
         pending.push_back({b.right, at, false, b.space, false});
         d = b.left;
         continue;
       }
-      case 7: {
+      case DocKind::Above: {
         if (!operand) return reducedRest(d, operand, pending, at);
-        const auto& a = std::get<7>(n);
+        const auto& a = std::get<Above<A>>(n);
         pending.push_back({a.lower, at, true, a.noOverlap, upper});
         upperOfAbove = true;
         d = a.upper;
         continue;
       }
-      case 0:
+      case DocKind::Empty:
         break;  // the end of an operand
       default:  // a choice
         return reducedRest(d, operand, pending, at);
