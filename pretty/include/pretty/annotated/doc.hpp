@@ -1,5 +1,6 @@
 #pragma once
-// The annotated document and the values its lines are made of.
+// The annotated document and the elements its lines are made of (their text pieces
+// are in text_details.hpp, the layout settings in style.hpp).
 //
 // A document is a shared, memoised, possibly deferred node: Doc<A> is a Lazy of one
 // of eight alternatives. Composition records Beside/Above; reduction (combinators.hpp)
@@ -17,35 +18,11 @@
 
 #include "fulvane/fulvane.hpp"
 #include "platform/lazy.hpp"
+#include "pretty/style.hpp"
+#include "pretty/text_details.hpp"
 
 #pragma GCC visibility push(default)
 namespace pretty::annotated {
-
-// ---- Text pieces -------------------------------------------------------------------
-
-struct Chr {
-  char32_t c;
-  bool operator==(const Chr&) const = default;
-};
-struct Str {
-  std::string s;  // UTF-8
-  bool operator==(const Str&) const = default;
-};
-struct PStr {
-  std::string s;  // UTF-8
-  bool operator==(const PStr&) const = default;
-};
-using TextDetails = std::variant<Chr, Str, PStr>;
-
-std::string showsPrec(int prec, const TextDetails& t);
-inline std::string show(const TextDetails& t) { return showsPrec(0, t); }
-std::ostream& operator<<(std::ostream& os, const TextDetails& t);
-
-// Appends the text of a piece as it is printed.
-void appendText(std::string& out, const TextDetails& t);
-
-// Number of code points of UTF-8 text (an undecodable byte counts as one).
-std::int64_t codePointCount(std::string_view utf8);
 
 // ---- Line elements -----------------------------------------------------------------
 
@@ -233,25 +210,7 @@ class Doc : public platform::Lazy<DocNode<A>> {
   }
 };
 
-// ---- Layout settings and spans -----------------------------------------------------
-
-enum class Mode { PageMode, ZigZagMode, LeftMode, OneLineMode };
-
-struct Style {
-  Mode mode = Mode::PageMode;
-  std::int64_t lineLength = 100;
-  float ribbonsPerLine = 1.5f;
-  bool operator==(const Style&) const = default;
-};
-// The default style.
-inline constexpr Style style{};
-
-std::string showsPrec(int prec, Mode m);
-inline std::string show(Mode m) { return showsPrec(0, m); }
-std::ostream& operator<<(std::ostream& os, Mode m);
-std::string showsPrec(int prec, const Style& s);
-inline std::string show(const Style& s) { return showsPrec(0, s); }
-std::ostream& operator<<(std::ostream& os, const Style& s);
+// ---- Spans --------------------------------------------------------------------------
 
 template <class A>
 struct Span {
