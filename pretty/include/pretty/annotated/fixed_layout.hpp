@@ -88,8 +88,9 @@ Reduces reducesTo(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) 
   }
 }
 
-// A stack kept in fixed-size chunks: it grows without copying what it holds, and a
-// deep document's million entries never need one large block.
+// A stack kept in fixed-size chunks linked downwards: it grows without copying what
+// it holds, and a deep document's million entries never need one large block (not
+// even an array of chunk pointers).
 template <class T>
 class ChunkedStack {
  public:
@@ -98,20 +99,33 @@ class ChunkedStack {
   ChunkedStack& operator=(const ChunkedStack&) = delete;
   ~ChunkedStack() {
     while (size_ > 0) pop_back();
+    delete spare_;
   }
 
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
-  T& back() { return *slot(size_ - 1); }
+  T& back() { return *slot(inTop_ - 1); }
   void push_back(T value) {
-    if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<Chunk>());
-    ::new (static_cast<void*>(slot(size_))) T(std::move(value));
+    if (!top_ || inTop_ == kChunk) {
+      Chunk* c = spare_ ? std::exchange(spare_, nullptr) : new Chunk;
+      c->below = top_;
+      top_ = c;
+      inTop_ = 0;
+    }
+    ::new (static_cast<void*>(slot(inTop_))) T(std::move(value));
+    ++inTop_;
     ++size_;
   }
   void pop_back() {
-    slot(--size_)->~T();
+    slot(--inTop_)->~T();
+    --size_;
+    if (inTop_ > 0) return;
     // One spare chunk is kept, so a stack going up and down at a boundary does not churn.
-    if (chunks_.size() * kChunk >= size_ + 2 * kChunk) chunks_.pop_back();
+    Chunk* emptied = top_;
+    top_ = emptied->below;
+    inTop_ = top_ ? kChunk : 0;
+    delete spare_;
+    spare_ = emptied;
   }
 
  private:
@@ -119,11 +133,14 @@ class ChunkedStack {
   // where larger requests would first merge every small block freed so far.
   static constexpr std::size_t kChunk = sizeof(T) < 960 ? 960 / sizeof(T) : 1;
   struct Chunk {
+    Chunk* below = nullptr;
     alignas(T) unsigned char bytes[sizeof(T) * kChunk];
   };
-  T* slot(std::size_t i) { return std::launder(reinterpret_cast<T*>(chunks_[i / kChunk]->bytes) + i % kChunk); }
+  T* slot(std::size_t i) { return std::launder(reinterpret_cast<T*>(top_->bytes) + i); }
 
-  std::vector<std::unique_ptr<Chunk>> chunks_;
+  Chunk* top_ = nullptr;
+  Chunk* spare_ = nullptr;
+  std::size_t inTop_ = 0;  // entries in the top chunk
   std::size_t size_ = 0;
 };
 
