@@ -190,6 +190,18 @@ void BM_NestedParens(benchmark::State& state) {
   });
 }
 
+// The text of parens nested n deep around x, written by a plain loop.
+std::size_t parensLoop(std::int64_t n) {
+  std::string out(static_cast<std::size_t>(n), '(');
+  out += 'x';
+  out.append(static_cast<std::size_t>(n), ')');
+  return out.size();
+}
+void BM_NestedParensLoop(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] { return parensLoop(n); });
+}
+
 // ---- vcat of 10^4 lines on a thread whose whole stack is 1 MB, and on this one ------------
 void onStack(std::size_t bytes, const std::function<void()>& f) {
   pthread_attr_t attr;
@@ -208,17 +220,37 @@ std::size_t vcatOf(std::int64_t n) {
   std::vector<D> lines(static_cast<std::size_t>(n), text<int>("line"));
   return render(vcat(std::move(lines))).size();
 }
-void BM_VcatSmallStack(benchmark::State& state) {
+// Measures make(n) run on a thread whose whole stack is stackBytes.
+void measureOnStack(benchmark::State& state, std::size_t stackBytes, std::size_t (*make)(std::int64_t)) {
   const auto n = state.range(0);
-  measure(state, n, [n] {
+  measure(state, n, [n, stackBytes, make] {
     std::size_t out = 0;
-    onStack(std::size_t{1} << 20, [&] { out = vcatOf(n); });
+    onStack(stackBytes, [&] { out = make(n); });
     return out;
   });
 }
+void BM_VcatSmallStack(benchmark::State& state) { measureOnStack(state, std::size_t{1} << 20, vcatOf); }
 void BM_VcatOwnStack(benchmark::State& state) {
   const auto n = state.range(0);
   measure(state, n, [n] { return vcatOf(n); });
+}
+
+// ---- nest 1 (parens d) nested n deep, on this stack and on a 256 KB thread ----------------
+std::size_t nestedParensOf(std::int64_t n) {
+  D doc = text<int>("x");
+  for (std::int64_t i = 0; i < n; ++i) doc = nest(1, parens(doc));
+  return render(std::move(doc)).size();
+}
+void BM_NestParensDeep(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] { return nestedParensOf(n); });
+}
+void BM_NestParensDeepSmallStack(benchmark::State& state) {
+  measureOnStack(state, std::size_t{256} << 10, nestedParensOf);
+}
+void BM_NestParensDeepLoop(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] { return parensLoop(n) + 1; });  // and the indentation of the nest
 }
 
 constexpr std::int64_t kSmall = 100000;
@@ -234,8 +266,12 @@ BENCHMARK(BM_LeftChain)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_LeftChainLoop)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedSep)->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedParens)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestedParensLoop)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VcatSmallStack)->Arg(10000)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VcatOwnStack)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestParensDeep)->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestParensDeepSmallStack)->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestParensDeepLoop)->Arg(10000)->Arg(kSmall)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -262,9 +298,15 @@ int main(int argc, char** argv) {
     const std::string base = std::string("BM_") + shape + "/";
     reporter.printRatio(base + "10^6 over 10^5 (linear: 10)", base + std::to_string(kLarge), base + std::to_string(kSmall));
   }
+  reporter.printRatio("BM_NestedParens/1000000 vs loop", "BM_NestedParens/1000000/iterations:1",
+                      "BM_NestedParensLoop/1000000");
   reporter.printRatio("BM_NestedParens 10^6 over 10^5 (linear: 10)", "BM_NestedParens/1000000/iterations:1",
                       "BM_NestedParens/100000/iterations:1");
   reporter.printRatio("vcat 10^4 on a 1 MB stack over an 8 MB one", "BM_VcatSmallStack/10000", "BM_VcatOwnStack/10000");
+  reporter.printRatio("BM_NestParensDeep 10^5 over 10^4 (linear: 10)", "BM_NestParensDeep/100000/iterations:1",
+                      "BM_NestParensDeep/10000/iterations:1");
+  reporter.printRatio("BM_NestParensDeep 10^5 on a 256 KB stack over this one",
+                      "BM_NestParensDeepSmallStack/100000/iterations:1", "BM_NestParensDeep/100000/iterations:1");
   benchmark::Shutdown();
   return 0;
 }

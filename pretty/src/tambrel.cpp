@@ -1,25 +1,44 @@
 #include "pretty/tambrel.hpp"
 
 #include <ostream>
+#include <vector>
 
+#include "fulvane/fulvane.hpp"
+#include "karnix/integer.hpp"
+#include "karnix/rational.hpp"
 #include "pretty/annotated/tambrel.hpp"
+#include "pretty/full_render.hpp"
+#include "pretty/wrapped.hpp"
 
 namespace pretty {
 
 namespace a = annotated;
 using U = std::monostate;
+using Access = detail::PlainDocAccess;
 
 namespace {
-Doc wrap(a::Doc<U> d) { return Doc(std::move(d)); }
-std::vector<a::Doc<U>> unwrap(const std::vector<Doc>& ds) {
+std::vector<a::Doc<U>> unwrap(std::span<const Doc> ds) {
   std::vector<a::Doc<U>> out;
   out.reserve(ds.size());
-  for (const Doc& d : ds) out.push_back(d.annotated());
+  for (const Doc& d : ds) out.push_back(pretty::unwrap(d));
   return out;
 }
 }  // namespace
 
-Doc::Doc(const char* literal) : doc_(a::text<U>(literal)) {}
+Doc::Doc() : Doc(wrap(a::Doc<U>())) {}
+Doc::Doc(const char* literal) : Doc(wrap(a::text<U>(literal))) {}
+Doc::Doc(detail::PlainDocAccess) {}
+Doc::Doc(const Doc& other) { ::new (static_cast<void*>(wrapped_)) a::Doc<U>(Access::of(other)); }
+Doc::Doc(Doc&& other) noexcept { ::new (static_cast<void*>(wrapped_)) a::Doc<U>(std::move(Access::of(other))); }
+Doc& Doc::operator=(const Doc& other) {
+  Access::of(*this) = Access::of(other);
+  return *this;
+}
+Doc& Doc::operator=(Doc&& other) noexcept {
+  Access::of(*this) = std::move(Access::of(other));
+  return *this;
+}
+Doc::~Doc() { Access::of(*this).~Doc(); }
 
 Doc empty() { return Doc(); }
 Doc semi() { return wrap(a::semi<U>()); }
@@ -45,49 +64,43 @@ Doc float_(float x) { return wrap(a::float_<U>(x)); }
 Doc double_(double x) { return wrap(a::double_<U>(x)); }
 Doc rational(const karnix::Rational& r) { return wrap(a::rational<U>(r)); }
 
-Doc parens(const Doc& d) { return wrap(a::parens(d.annotated())); }
-Doc brackets(const Doc& d) { return wrap(a::brackets(d.annotated())); }
-Doc braces(const Doc& d) { return wrap(a::braces(d.annotated())); }
-Doc quotes(const Doc& d) { return wrap(a::quotes(d.annotated())); }
-Doc doubleQuotes(const Doc& d) { return wrap(a::doubleQuotes(d.annotated())); }
-Doc maybeParens(bool b, const Doc& d) { return wrap(a::maybeParens(b, d.annotated())); }
-Doc maybeBrackets(bool b, const Doc& d) { return wrap(a::maybeBrackets(b, d.annotated())); }
-Doc maybeBraces(bool b, const Doc& d) { return wrap(a::maybeBraces(b, d.annotated())); }
-Doc maybeQuotes(bool b, const Doc& d) { return wrap(a::maybeQuotes(b, d.annotated())); }
-Doc maybeDoubleQuotes(bool b, const Doc& d) { return wrap(a::maybeDoubleQuotes(b, d.annotated())); }
+Doc parens(const Doc& d) { return wrap(a::parens(pretty::unwrap(d))); }
+Doc brackets(const Doc& d) { return wrap(a::brackets(pretty::unwrap(d))); }
+Doc braces(const Doc& d) { return wrap(a::braces(pretty::unwrap(d))); }
+Doc quotes(const Doc& d) { return wrap(a::quotes(pretty::unwrap(d))); }
+Doc doubleQuotes(const Doc& d) { return wrap(a::doubleQuotes(pretty::unwrap(d))); }
+Doc maybeParens(bool b, const Doc& d) { return wrap(a::maybeParens(b, pretty::unwrap(d))); }
+Doc maybeBrackets(bool b, const Doc& d) { return wrap(a::maybeBrackets(b, pretty::unwrap(d))); }
+Doc maybeBraces(bool b, const Doc& d) { return wrap(a::maybeBraces(b, pretty::unwrap(d))); }
+Doc maybeQuotes(bool b, const Doc& d) { return wrap(a::maybeQuotes(b, pretty::unwrap(d))); }
+Doc maybeDoubleQuotes(bool b, const Doc& d) { return wrap(a::maybeDoubleQuotes(b, pretty::unwrap(d))); }
 
-Doc operator+(const Doc& p, const Doc& q) { return wrap(p.annotated() + q.annotated()); }
-Doc operator&(const Doc& p, const Doc& q) { return wrap(p.annotated() & q.annotated()); }
-Doc operator|(const Doc& p, const Doc& q) { return wrap(p.annotated() | q.annotated()); }
-Doc operator^(const Doc& p, const Doc& q) { return wrap(p.annotated() ^ q.annotated()); }
-Doc first(const Doc& p, const Doc& q) { return wrap(a::first(p.annotated(), q.annotated())); }
+Doc operator+(const Doc& p, const Doc& q) { return wrap(pretty::unwrap(p) + pretty::unwrap(q)); }
+Doc operator&(const Doc& p, const Doc& q) { return wrap(pretty::unwrap(p) & pretty::unwrap(q)); }
+Doc operator|(const Doc& p, const Doc& q) { return wrap(pretty::unwrap(p) | pretty::unwrap(q)); }
+Doc operator^(const Doc& p, const Doc& q) { return wrap(pretty::unwrap(p) ^ pretty::unwrap(q)); }
+Doc first(const Doc& p, const Doc& q) { return wrap(a::first(pretty::unwrap(p), pretty::unwrap(q))); }
 
-Doc hcat(const std::vector<Doc>& ds) { return wrap(a::hcat(unwrap(ds))); }
-Doc hsep(const std::vector<Doc>& ds) { return wrap(a::hsep(unwrap(ds))); }
-Doc vcat(const std::vector<Doc>& ds) { return wrap(a::vcat(unwrap(ds))); }
-Doc sep(const std::vector<Doc>& ds) { return wrap(a::sep(unwrap(ds))); }
-Doc cat(const std::vector<Doc>& ds) { return wrap(a::cat(unwrap(ds))); }
-Doc fsep(const std::vector<Doc>& ds) { return wrap(a::fsep(unwrap(ds))); }
-Doc fcat(const std::vector<Doc>& ds) { return wrap(a::fcat(unwrap(ds))); }
+Doc hcat(std::span<const Doc> ds) { return wrap(a::hcat(unwrap(ds))); }
+Doc hsep(std::span<const Doc> ds) { return wrap(a::hsep(unwrap(ds))); }
+Doc vcat(std::span<const Doc> ds) { return wrap(a::vcat(unwrap(ds))); }
+Doc sep(std::span<const Doc> ds) { return wrap(a::sep(unwrap(ds))); }
+Doc cat(std::span<const Doc> ds) { return wrap(a::cat(unwrap(ds))); }
+Doc fsep(std::span<const Doc> ds) { return wrap(a::fsep(unwrap(ds))); }
+Doc fcat(std::span<const Doc> ds) { return wrap(a::fcat(unwrap(ds))); }
 
-Doc nest(std::int64_t k, const Doc& d) { return wrap(a::nest(k, d.annotated())); }
-Doc hang(const Doc& d1, std::int64_t n, const Doc& d2) { return wrap(a::hang(d1.annotated(), n, d2.annotated())); }
-std::vector<Doc> punctuate(const Doc& p, const std::vector<Doc>& ds) {
-  std::vector<Doc> out;
-  out.reserve(ds.size());
-  for (auto& d : a::punctuate(p.annotated(), unwrap(ds))) out.push_back(wrap(std::move(d)));
-  return out;
-}
-bool isEmpty(const Doc& d) { return a::isEmpty(d.annotated()); }
-Doc reduceDoc(const Doc& d) { return wrap(a::reduceDoc(d.annotated())); }
+Doc nest(std::int64_t k, const Doc& d) { return wrap(a::nest(k, pretty::unwrap(d))); }
+Doc hang(const Doc& d1, std::int64_t n, const Doc& d2) { return wrap(a::hang(pretty::unwrap(d1), n, pretty::unwrap(d2))); }
+bool isEmpty(const Doc& d) { return a::isEmpty(pretty::unwrap(d)); }
+Doc reduceDoc(const Doc& d) { return wrap(a::reduceDoc(pretty::unwrap(d))); }
 
 Doc mempty() { return Doc(); }
-Doc sconcat(const Doc& head, const std::vector<Doc>& rest) { return wrap(a::sconcat(head.annotated(), unwrap(rest))); }
-Doc mconcat(const std::vector<Doc>& ds) { return wrap(a::mconcat(unwrap(ds))); }
-Doc stimes(long long n, const Doc& d) { return wrap(a::stimes(n, d.annotated())); }
+Doc sconcat(const Doc& head, std::span<const Doc> rest) { return wrap(a::sconcat(pretty::unwrap(head), unwrap(rest))); }
+Doc mconcat(std::span<const Doc> ds) { return wrap(a::mconcat(unwrap(ds))); }
+Doc stimes(long long n, const Doc& d) { return wrap(a::stimes(n, pretty::unwrap(d))); }
 
-std::string render(const Doc& d) { return a::render(d.annotated()); }
-std::string renderStyle(const Style& s, const Doc& d) { return a::renderStyle(s, d.annotated()); }
+std::string render(const Doc& d) { return a::render(pretty::unwrap(d)); }
+std::string renderStyle(const Style& s, const Doc& d) { return a::renderStyle(s, pretty::unwrap(d)); }
 std::string txtPrinter(const TextDetails& t, std::string rest) {
   std::string out;
   a::appendText(out, t);
@@ -96,7 +109,7 @@ std::string txtPrinter(const TextDetails& t, std::string rest) {
 
 std::vector<TextDetails> detail::textPieces(Mode mode, std::int64_t lineLength, float ribbonsPerLine, const Doc& d) {
   std::vector<TextDetails> out;
-  a::renderPieces(mode, lineLength, ribbonsPerLine, d.annotated(), [&](const a::AnnotDetails<U>& p) {
+  a::renderPieces(mode, lineLength, ribbonsPerLine, pretty::unwrap(d), [&](const a::AnnotDetails<U>& p) {
     if (const a::NoAnnot* t = std::get_if<a::NoAnnot>(&p)) out.push_back(t->text);
   });
   return out;
@@ -104,10 +117,10 @@ std::vector<TextDetails> detail::textPieces(Mode mode, std::int64_t lineLength, 
 
 std::string showsPrec(int, const Doc& d, const std::string& rest) { return render(d) + rest; }
 std::string show(const Doc& d) { return render(d); }
-std::string showList(const std::vector<Doc>& ds) { return a::showList(unwrap(ds)); }
+std::string showList(std::span<const Doc> ds) { return a::showList(unwrap(ds)); }
 std::ostream& operator<<(std::ostream& os, const Doc& d) { return os << render(d); }
 bool operator==(const Doc& p, const Doc& q) { return render(p) == render(q); }
 
 }  // namespace pretty
 
-void fulvane::NFData<pretty::Doc>::rnf(const pretty::Doc& d) { fulvane::rnf(d.annotated()); }
+void fulvane::NFData<pretty::Doc>::rnf(const pretty::Doc& d) { fulvane::rnf(pretty::unwrap(d)); }

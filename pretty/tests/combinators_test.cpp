@@ -20,6 +20,10 @@ TEST(Combinators, ReducedForms) {
   EXPECT_EQ(dump(reduceDoc(annotate(5, t("a")))),
             "TextBeside AnnotStart (" + a + " (TextBeside (AnnotEnd 5) (Empty)))");
   EXPECT_EQ(dump(D(detail::docOf(detail::oneLiner(reduceDoc(vcat<int>({t("a"), t("b")})))))), a + " (NoDoc)");
+  // Nesting a composition waits to reduce it, into the same form; nests still add up.
+  EXPECT_EQ(dump(nest(2, t("a") & t("b"))), "Nest 2 (" + a + " (" + space + " (" + b + " (Empty))))");
+  EXPECT_EQ(dump(nest(-1, nest(3, t("a") | t("b")))), "Nest 2 (" + a + " (NilAbove (Nest -1 (" + b + " (Empty)))))");
+  EXPECT_EQ(dump(nest(-3, nest(3, t("a") + t("b")))), a + " (" + b + " (Empty))");
 }
 
 struct RenderCase {

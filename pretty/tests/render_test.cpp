@@ -301,6 +301,27 @@ TEST(Render, MillionDeepNestingAndMillionLongLeftChainOnASmallStack) {
   });
 }
 
+// Text attached after the end of a nested document: each level's closing bracket goes
+// at the end of the last line of everything inside it. Walked with the renderer's own
+// stack, in time linear in the depth, on a 256 KB stack as well.
+TEST(Render, ClosingTextAfterDeepNestingStaysLinear) {
+  constexpr int kDepth = 200000;
+  auto nestedParens = [](int depth) {
+    D d = t("x");
+    for (int i = 0; i < depth; ++i) d = nest(1, parens(d));
+    return d;
+  };
+  const std::string line = " " + std::string(kDepth, '(') + "x" + std::string(kDepth, ')');
+  onSmallStack([&] { EXPECT_TRUE(render(nestedParens(kDepth)) == line); });
+  EXPECT_TRUE(render(nestedParens(kDepth)) == line);
+  // Lines below the text inside: the nesting of an operand beside text is dropped, so
+  // only the outermost level indents, and the opening brackets shift the inner lines.
+  D d = t("x");
+  for (int i = 0; i < 3; ++i) d = nest(1, parens(d | t("y")));
+  EXPECT_EQ(render(d), " (((x\n    y)\n  y)\n y)");
+  EXPECT_EQ(renderWith(Mode::LeftMode, 100, 1.5f, d), "(((x\ny)\ny)\ny)");
+}
+
 TEST(Render, ThreadsRenderingOneDocumentShareItsEvaluation) {
   std::vector<D> words;
   for (int i = 0; i < 3000; ++i) words.push_back(t(std::to_string(i)));

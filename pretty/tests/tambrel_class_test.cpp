@@ -78,6 +78,10 @@ TEST(PrettyClass, ConstructorsListsAndTuples) {
   EXPECT_EQ(both(std::optional<int>()), "Nothing");
   EXPECT_EQ(both(Either(std::string("ab"))), "Left \"ab\"");
   EXPECT_EQ(both(Either(std::vector<int>{1, 2})), "Right [1, 2]");
+  // Equal alternatives: the constructor follows the index the value holds.
+  EXPECT_EQ(both(std::variant<int, int>(std::in_place_index<0>, 3)), "Left 3");
+  EXPECT_EQ(both(std::variant<int, int>(std::in_place_index<1>, 3)), "Right 3");
+  EXPECT_EQ(both(std::optional<std::variant<int, int>>(std::in_place, std::in_place_index<1>, -2)), "Just (Right -2)");
   EXPECT_EQ(both(std::pair<int, char32_t>(1, U'a')), "(1, a)");
   EXPECT_EQ(both(std::tuple<int, bool, std::string>(1, false, "s")), "(1, False, \"s\")");
   EXPECT_EQ(both(std::vector<int>()), "[]");

@@ -3,52 +3,65 @@
 //
 // pretty::Doc wraps an annotated document whose annotations are the unit type; every
 // operation here is the annotated one of the same name, so layouts and rendered text
-// are exactly the same. The operations are compiled once into the library: a user of
-// this header instantiates nothing of the layout machinery.
+// are exactly the same. The operations are compiled once into the library, and this
+// header names nothing of the annotated machinery: a user of it includes neither the
+// document templates nor the memoising cells. The fold over text pieces (fullRender,
+// txtPrinter) is in pretty/full_render.hpp; the wrapped annotated document is reached
+// through pretty/wrapped.hpp.
 //
 // Operators: `<>` is +, `<+>` is &, `$$` is |, `$+$` is ^. Horizontal binds tighter
 // than vertical, as intended; but within a pair C++ gives the two operators
 // different precedence, so mixed chains group as C++ groups them: `a & b + c` is
 // `a & (b + c)` (which differs when b is empty), and `a | b ^ c` is `a | (b ^ c)`.
 // Parenthesise where another grouping is meant, e.g. `(a & b) + c`.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
+#include <span>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "fulvane/fulvane.hpp"
-#include "karnix/integer.hpp"
-#include "karnix/rational.hpp"
-#include "pretty/annotated/doc.hpp"
+#include "pretty/style.hpp"
 
 #pragma GCC visibility push(default)
+namespace karnix {
+class Integer;
+class Rational;
+}  // namespace karnix
+
+namespace fulvane {
+template <class T>
+struct NFData;
+}  // namespace fulvane
+
 namespace pretty {
 
-using annotated::Chr;
 using annotated::Mode;
-using annotated::PStr;
-using annotated::Str;
 using annotated::Style;
-using annotated::TextDetails;
 using annotated::style;
+
+namespace detail {
+struct PlainDocAccess;
+}  // namespace detail
 
 class Doc {
  public:
-  using Annotated = annotated::Doc<std::monostate>;
-
   // The empty document.
-  Doc() = default;
+  Doc();
   // A string literal makes the text document.
   Doc(const char* literal);  // NOLINT: implicit on purpose
-  explicit Doc(Annotated doc) : doc_(std::move(doc)) {}
-
-  // The wrapped annotated document; wrapping and unwrapping cost nothing.
-  const Annotated& annotated() const { return doc_; }
+  Doc(const Doc& other);
+  Doc(Doc&& other) noexcept;
+  Doc& operator=(const Doc& other);
+  Doc& operator=(Doc&& other) noexcept;
+  ~Doc();
 
  private:
-  Annotated doc_;
+  friend struct detail::PlainDocAccess;
+  explicit Doc(detail::PlainDocAccess);  // leaves the handle to be built
+  // The wrapped annotated document: one handle to a shared cell, built and read by the
+  // library (and pretty/wrapped.hpp) only.
+  alignas(void*) unsigned char wrapped_[sizeof(void*)];
 };
 
 // ---- Constants, text and numbers ---------------------------------------------------------
@@ -96,59 +109,53 @@ Doc operator^(const Doc& p, const Doc& q);  // `$+$`
 // p when it has at least one layout, else q.
 Doc first(const Doc& p, const Doc& q);
 
-Doc hcat(const std::vector<Doc>& ds);
-Doc hsep(const std::vector<Doc>& ds);
-Doc vcat(const std::vector<Doc>& ds);
-Doc sep(const std::vector<Doc>& ds);
-Doc cat(const std::vector<Doc>& ds);
-Doc fsep(const std::vector<Doc>& ds);
-Doc fcat(const std::vector<Doc>& ds);
-inline Doc hcat(std::initializer_list<Doc> ds) { return hcat(std::vector<Doc>(ds)); }
-inline Doc hsep(std::initializer_list<Doc> ds) { return hsep(std::vector<Doc>(ds)); }
-inline Doc vcat(std::initializer_list<Doc> ds) { return vcat(std::vector<Doc>(ds)); }
-inline Doc sep(std::initializer_list<Doc> ds) { return sep(std::vector<Doc>(ds)); }
-inline Doc cat(std::initializer_list<Doc> ds) { return cat(std::vector<Doc>(ds)); }
-inline Doc fsep(std::initializer_list<Doc> ds) { return fsep(std::vector<Doc>(ds)); }
-inline Doc fcat(std::initializer_list<Doc> ds) { return fcat(std::vector<Doc>(ds)); }
+// Lists are any contiguous sequence of documents (a std::vector<Doc>, an array) or a
+// braced list.
+Doc hcat(std::span<const Doc> ds);
+Doc hsep(std::span<const Doc> ds);
+Doc vcat(std::span<const Doc> ds);
+Doc sep(std::span<const Doc> ds);
+Doc cat(std::span<const Doc> ds);
+Doc fsep(std::span<const Doc> ds);
+Doc fcat(std::span<const Doc> ds);
+inline Doc hcat(std::initializer_list<Doc> ds) { return hcat(std::span<const Doc>(ds.begin(), ds.size())); }
+inline Doc hsep(std::initializer_list<Doc> ds) { return hsep(std::span<const Doc>(ds.begin(), ds.size())); }
+inline Doc vcat(std::initializer_list<Doc> ds) { return vcat(std::span<const Doc>(ds.begin(), ds.size())); }
+inline Doc sep(std::initializer_list<Doc> ds) { return sep(std::span<const Doc>(ds.begin(), ds.size())); }
+inline Doc cat(std::initializer_list<Doc> ds) { return cat(std::span<const Doc>(ds.begin(), ds.size())); }
+inline Doc fsep(std::initializer_list<Doc> ds) { return fsep(std::span<const Doc>(ds.begin(), ds.size())); }
+inline Doc fcat(std::initializer_list<Doc> ds) { return fcat(std::span<const Doc>(ds.begin(), ds.size())); }
 
 Doc nest(std::int64_t k, const Doc& d);
 Doc hang(const Doc& d1, std::int64_t n, const Doc& d2);
-std::vector<Doc> punctuate(const Doc& p, const std::vector<Doc>& ds);
+// Each document but the last followed by p; the sequence keeps its type (a
+// std::vector<Doc> gives a std::vector<Doc>).
+template <class Docs>
+Docs punctuate(const Doc& p, Docs ds) {
+  for (std::size_t i = 0; i + 1 < ds.size(); ++i) ds[i] = ds[i] + p;
+  return ds;
+}
 bool isEmpty(const Doc& d);
 Doc reduceDoc(const Doc& d);
 
 // ---- Semigroup and monoid --------------------------------------------------------------
 Doc mempty();
-Doc sconcat(const Doc& head, const std::vector<Doc>& rest);
-Doc mconcat(const std::vector<Doc>& ds);
+Doc sconcat(const Doc& head, std::span<const Doc> rest);
+Doc mconcat(std::span<const Doc> ds);
+inline Doc mconcat(std::initializer_list<Doc> ds) { return mconcat(std::span<const Doc>(ds.begin(), ds.size())); }
 // n copies joined by `<>`; n of 0 or less stops with "stimes: positive multiplier expected".
 Doc stimes(long long n, const Doc& d);
 
 // ---- Rendering -----------------------------------------------------------------------
 std::string render(const Doc& d);
 std::string renderStyle(const Style& s, const Doc& d);
-// The text of t put in front of rest.
-std::string txtPrinter(const TextDetails& t, std::string rest);
-
-namespace detail {
-// The text pieces of the chosen layout, front to back.
-std::vector<TextDetails> textPieces(Mode mode, std::int64_t lineLength, float ribbonsPerLine, const Doc& d);
-}  // namespace detail
-
-// consumer(t1, consumer(t2, ... consumer(tn, end))) over the text pieces of the layout.
-template <class Consumer, class R>
-R fullRender(Mode mode, std::int64_t lineLength, float ribbonsPerLine, Consumer&& consumer, R end, const Doc& d) {
-  std::vector<TextDetails> pieces = detail::textPieces(mode, lineLength, ribbonsPerLine, d);
-  R acc = std::move(end);
-  for (std::size_t i = pieces.size(); i-- > 0;) acc = consumer(pieces[i], std::move(acc));
-  return acc;
-}
 
 // ---- Display and equality ---------------------------------------------------------------
 // Display is the rendering with the default style; the precedence is ignored.
 std::string showsPrec(int prec, const Doc& d, const std::string& rest = std::string());
 std::string show(const Doc& d);
-std::string showList(const std::vector<Doc>& ds);
+std::string showList(std::span<const Doc> ds);
+inline std::string showList(std::initializer_list<Doc> ds) { return showList(std::span<const Doc>(ds.begin(), ds.size())); }
 std::ostream& operator<<(std::ostream& os, const Doc& d);
 // Equal when they render to the same text.
 bool operator==(const Doc& p, const Doc& q);

@@ -11,7 +11,8 @@
 // neither pPrint nor pPrintPrec is refused when it is used.
 //
 // Numbers, characters, strings, bool, orderings, std::monostate, karnix numbers,
-// std::optional (Just/Nothing), two-alternative std::variant (Left/Right), pairs and
+// std::optional (Just/Nothing), two-alternative std::variant (Left/Right by the index
+// it holds, so equal alternatives print too), pairs and
 // tuples of 2 to 8 and sequence containers (as lists) are printable already.
 #include <string>
 #include <vector>

@@ -105,10 +105,45 @@ Step<A> aboveNest(const Doc<A>& p, bool g, Int k, const Doc<A>& q);
 template <class A>
 Doc<A> reduceLater(const Doc<A>& d) {
   if (d.isEvaluated()) {
-    auto i = d.node().index();
-    if (i != 6 && i != 7) return d;
+    if (!isComposition(kindOf(d.node()))) return d;
   }
   return Doc<A>::delay([d] { return reduceStep(d); });
+}
+
+// The composition whose reduction a nest defers (see `nest`), if it has one. That
+// reduction opens with text, a line end or a choice: never Empty, NoDoc or a Nest.
+template <class A>
+const Doc<A>* deferredSource(const Nest<A>& n) {
+  if (!n.source.isEvaluated() || !isComposition(kindOf(n.source.node()))) return nullptr;
+  return &n.source;
+}
+
+// Whether d is a composition whose reduced form is known, without reducing it, to open
+// with text, a line end or a choice: its leftmost operand, followed through evaluated
+// compositions, is one of those. Then `nest k d` is Nest k (reduceDoc d) for any k
+// other than 0, and the reduction can wait.
+template <class A>
+bool opensWithText(const Doc<A>& d) {
+  if (!d.isEvaluated() || !isComposition(kindOf(d.node()))) return false;
+  const Doc<A>* p = &d;
+  for (int i = 0; i < 64 && p->isEvaluated(); ++i) {  // a bounded look: deeper, reduce now
+    const DocNode<A>& n = p->node();
+    switch (kindOf(n)) {
+      case DocKind::TextBeside:
+      case DocKind::NilAbove:
+      case DocKind::Union:
+        return true;
+      case DocKind::Beside:
+        p = &std::get<Beside<A>>(n).left;
+        continue;
+      case DocKind::Above:
+        p = &std::get<Above<A>>(n).upper;
+        continue;
+      default:
+        return false;
+    }
+  }
+  return false;
 }
 
 template <class A>
@@ -118,6 +153,12 @@ Step<A> mkNest(Int k, Doc<A> p) {
     if (std::holds_alternative<Empty>(n) || std::holds_alternative<NoDoc>(n)) return same(p);
     if (const auto* nest = std::get_if<Nest<A>>(&n)) {
       k = addSat(k, nest->amount);
+      if (const Doc<A>* source = deferredSource(*nest)) {
+        // Its reduced form opens with no nest: the amounts are added up here, and the
+        // reduction is still left to wait.
+        if (k == 0) return same(nest->doc);
+        return Nest<A>{k, nest->doc, *source};
+      }
       p = nest->doc;
       continue;
     }
@@ -188,11 +229,11 @@ bool settledThroughNests(const Doc<A>& d) {
 template <class A>
 Doc<A> besideLater(const Doc<A>& p, bool g, const Doc<A>& q) {
   if (p.isEvaluated()) {
-    switch (p.node().index()) {
-      case 0:  // Empty
-      case 2:  // TextBeside
-      case 4:  // Union
-      case 5:  // NoDoc
+    switch (kindOf(p.node())) {
+      case DocKind::Empty:
+      case DocKind::TextBeside:
+      case DocKind::Union:
+      case DocKind::NoDoc:
         return docOf(beside(p, g, q));
       default:
         break;
@@ -205,32 +246,32 @@ template <class A>
 Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
   for (;;) {
     const DocNode<A>& n = p.node();
-    switch (n.index()) {
-      case 0:  // Empty
+    switch (kindOf(n)) {
+      case DocKind::Empty:
         return same(q);
-      case 1:  // NilAbove
-        return NilAbove<A>{besideLater(std::get<1>(n).doc, g, q)};
-      case 2: {  // TextBeside
-        const auto& t = std::get<2>(n);
+      case DocKind::NilAbove:
+        return NilAbove<A>{besideLater(std::get<NilAbove<A>>(n).doc, g, q)};
+      case DocKind::TextBeside: {
+        const auto& t = std::get<TextBeside<A>>(n);
         if (knownEmpty(t.doc) && settledThroughNests(q)) return TextBeside<A>{t.details, docOf(nilBeside(g, q))};
         return TextBeside<A>{t.details, Doc<A>::delay([p1 = t.doc, g, q]() -> Step<A> {
                                if (isEmptyNode(p1)) return nilBeside(g, q);
                                return beside(p1, g, q);
                              })};
       }
-      case 3: {  // Nest
-        const auto& k = std::get<3>(n);
+      case DocKind::Nest: {
+        const auto& k = std::get<Nest<A>>(n);
         return Nest<A>{k.amount, besideLater(k.doc, g, q)};
       }
-      case 4: {  // Union
-        const auto& u = std::get<4>(n);
+      case DocKind::Union: {
+        const auto& u = std::get<Union<A>>(n);
         return Union<A>{Doc<A>::delay([p1 = u.first, g, q] { return beside(p1, g, q); }),
                         Doc<A>::delay([p2 = u.second, g, q] { return beside(p2, g, q); })};
       }
-      case 5:  // NoDoc
+      case DocKind::NoDoc:
         return NoDoc{};
-      case 6: {  // Beside: a left-nested chain with one Boolean is re-associated to the right
-        const auto& b = std::get<6>(n);
+      case DocKind::Beside: {  // a left-nested chain with one Boolean is re-associated to the right
+        const auto& b = std::get<Beside<A>>(n);
         if (b.space == g) {
           q = besideLater(b.right, g, q);
           p = b.left;
@@ -239,7 +280,7 @@ Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
         }
         continue;
       }
-      default:  // Above
+      case DocKind::Above:
         p = reduceDoc(p);
         continue;
     }
@@ -271,15 +312,15 @@ Step<A> above(Doc<A> p, bool g, Doc<A> q) {
 
 template <class A>
 Step<A> aboveNest(const Doc<A>& p, bool g, Int k, const Doc<A>& q) {
-  if (knownEmpty(q) && p.isEvaluated() && p.node().index() < 6) return same(p);
+  if (knownEmpty(q) && p.isEvaluated() && !isComposition(kindOf(p.node()))) return same(p);
   const DocNode<A>& n = p.node();
-  switch (n.index()) {
-    case 0:  // Empty
+  switch (kindOf(n)) {
+    case DocKind::Empty:
       return mkNest(k, q);
-    case 1:  // NilAbove
-      return NilAbove<A>{Doc<A>::delay([p1 = std::get<1>(n).doc, g, k, q] { return aboveNest(p1, g, k, q); })};
-    case 2: {  // TextBeside
-      const auto& t = std::get<2>(n);
+    case DocKind::NilAbove:
+      return NilAbove<A>{Doc<A>::delay([p1 = std::get<NilAbove<A>>(n).doc, g, k, q] { return aboveNest(p1, g, k, q); })};
+    case DocKind::TextBeside: {
+      const auto& t = std::get<TextBeside<A>>(n);
       Int k1 = subSat(k, annotSize(t.details));
       if (knownEmpty(t.doc) && settledThroughNests(q)) return TextBeside<A>{t.details, docOf(nilAboveNest(g, k1, q))};
       return TextBeside<A>{t.details, Doc<A>::delay([p1 = t.doc, g, k1, q]() -> Step<A> {
@@ -287,19 +328,19 @@ Step<A> aboveNest(const Doc<A>& p, bool g, Int k, const Doc<A>& q) {
                              return aboveNest(p1, g, k1, q);
                            })};
     }
-    case 3: {  // Nest
-      const auto& nest = std::get<3>(n);
+    case DocKind::Nest: {
+      const auto& nest = std::get<Nest<A>>(n);
       Int k1 = subSat(k, nest.amount);
       return Nest<A>{nest.amount, Doc<A>::delay([p1 = nest.doc, g, k1, q] { return aboveNest(p1, g, k1, q); })};
     }
-    case 4: {  // Union
-      const auto& u = std::get<4>(n);
+    case DocKind::Union: {
+      const auto& u = std::get<Union<A>>(n);
       return Union<A>{Doc<A>::delay([p1 = u.first, g, k, q] { return aboveNest(p1, g, k, q); }),
                       Doc<A>::delay([p2 = u.second, g, k, q] { return aboveNest(p2, g, k, q); })};
     }
-    case 5:
+    case DocKind::NoDoc:
       return NoDoc{};
-    case 6:
+    case DocKind::Beside:
       invariant("aboveNest Beside");
     default:
       invariant("aboveNest Above");
@@ -328,9 +369,9 @@ bool knownOneLine(const Doc<A>& d) {
     const DocNode<A>& n = p->node();
     if (n.index() == 0) return true;
     if (n.index() == 2)
-      p = &std::get<2>(n).doc;
+      p = &std::get<TextBeside<A>>(n).doc;
     else if (n.index() == 3)
-      p = &std::get<3>(n).doc;
+      p = &std::get<Nest<A>>(n).doc;
     else
       return false;
   }
@@ -341,26 +382,26 @@ template <class A>
 Step<A> oneLiner(Doc<A> p) {
   for (;;) {
     const DocNode<A>& n = p.node();
-    switch (n.index()) {
-      case 0:
-      case 5:
+    switch (kindOf(n)) {
+      case DocKind::Empty:
+      case DocKind::NoDoc:
         return same(p);
-      case 1:
+      case DocKind::NilAbove:
         return NoDoc{};
-      case 2: {
+      case DocKind::TextBeside: {
         if (knownOneLine(p)) return same(p);
-        const auto& t = std::get<2>(n);
+        const auto& t = std::get<TextBeside<A>>(n);
         return TextBeside<A>{t.details, Doc<A>::delay([p1 = t.doc] { return oneLiner(p1); })};
       }
-      case 3: {
+      case DocKind::Nest: {
         if (knownOneLine(p)) return same(p);
-        const auto& k = std::get<3>(n);
+        const auto& k = std::get<Nest<A>>(n);
         return Nest<A>{k.amount, Doc<A>::delay([p1 = k.doc] { return oneLiner(p1); })};
       }
-      case 4:
-        p = std::get<4>(n).first;
+      case DocKind::Union:
+        p = std::get<Union<A>>(n).first;
         continue;
-      case 6:
+      case DocKind::Beside:
         invariant("oneLiner Beside");
       default:
         invariant("oneLiner Above");
@@ -407,45 +448,45 @@ Step<A> sepOrFill1(bool fill, bool g, Doc<A> p, Int k, DocList<A> ys) {
   Int outer = 0;  // nesting of the empty heads already passed
   for (;;) {
     const DocNode<A>& n = p.node();
-    switch (n.index()) {
-      case 0:  // Empty: the rest, nested by k
+    switch (kindOf(n)) {
+      case DocKind::Empty:  // the rest, nested by k
         outer = addSat(outer, k);
         k = 0;
         if (ys.empty()) return same(p);
         p = reduceDoc(ys.front());
         ys = ys.tail();
         continue;
-      case 1: {  // NilAbove: once the head spans lines, the rest goes below it
-        Doc<A> rest = std::get<1>(n).doc;
+      case DocKind::NilAbove: {  // once the head spans lines, the rest goes below it
+        Doc<A> rest = std::get<NilAbove<A>>(n).doc;
         return nestStep<A>(outer, NilAbove<A>{Doc<A>::delay([fill, g, rest, k, ys] {
                              return aboveNest(rest, false, k, belowRest(fill, g, ys));
                            })});
       }
-      case 2: {
-        const auto& t = std::get<2>(n);
+      case DocKind::TextBeside: {
+        const auto& t = std::get<TextBeside<A>>(n);
         Int k1 = subSat(k, annotSize(t.details));
         return nestStep<A>(outer, TextBeside<A>{t.details, Doc<A>::delay([fill, g, p1 = t.doc, k1, ys] {
                                                    return fill ? fillNB(g, p1, k1, ys) : sepNB(g, p1, k1, ys);
                                                  })});
       }
-      case 3: {
-        const auto& nest = std::get<3>(n);
+      case DocKind::Nest: {
+        const auto& nest = std::get<Nest<A>>(n);
         Int k1 = subSat(k, nest.amount);
         return nestStep<A>(outer, Nest<A>{nest.amount, Doc<A>::delay([fill, g, p1 = nest.doc, k1, ys] {
                                             return sepOrFill1(fill, g, p1, k1, ys);
                                           })});
       }
-      case 4: {
-        const auto& u = std::get<4>(n);
+      case DocKind::Union: {
+        const auto& u = std::get<Union<A>>(n);
         return nestStep<A>(
             outer, Union<A>{Doc<A>::delay([fill, g, p1 = u.first, k, ys] { return sepOrFill1(fill, g, p1, k, ys); }),
                             Doc<A>::delay([fill, g, p2 = u.second, k, ys] {
                               return aboveNest(p2, false, k, belowRest(fill, g, ys));
                             })});
       }
-      case 5:
+      case DocKind::NoDoc:
         return NoDoc{};
-      case 6:
+      case DocKind::Beside:
         invariant(fill ? "fill1 Beside" : "sep1 Beside");
       default:
         invariant(fill ? "fill1 Above" : "sep1 Above");
@@ -707,6 +748,10 @@ Doc<A> fcat(std::initializer_list<Doc<A>> ds) { return fcat(std::vector<Doc<A>>(
 
 template <class A>
 Doc<A> nest(std::int64_t k, const Doc<A>& d) {
+  // Reducing now would copy d's first line into the nest; nested n deep, rendering
+  // would then pass every piece through as many deferred reductions as it is deep.
+  // Deferred, the renderer walks d itself.
+  if (k != 0 && detail::opensWithText(d)) return Doc<A>(Nest<A>{k, detail::reduceLater(d), d});
   return detail::docOf(detail::mkNest(k, detail::reduceDoc(d)));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The annotated document and the values its lines are made of.
+// The annotated document and the elements its lines are made of (their text pieces
+// are in text_details.hpp, the layout settings in style.hpp).
 //
 // A document is a shared, memoised, possibly deferred node: Doc<A> is a Lazy of one
 // of eight alternatives. Composition records Beside/Above; reduction (combinators.hpp)
@@ -17,35 +18,11 @@
 
 #include "fulvane/fulvane.hpp"
 #include "platform/lazy.hpp"
+#include "pretty/style.hpp"
+#include "pretty/text_details.hpp"
 
 #pragma GCC visibility push(default)
 namespace pretty::annotated {
-
-// ---- Text pieces -------------------------------------------------------------------
-
-struct Chr {
-  char32_t c;
-  bool operator==(const Chr&) const = default;
-};
-struct Str {
-  std::string s;  // UTF-8
-  bool operator==(const Str&) const = default;
-};
-struct PStr {
-  std::string s;  // UTF-8
-  bool operator==(const PStr&) const = default;
-};
-using TextDetails = std::variant<Chr, Str, PStr>;
-
-std::string showsPrec(int prec, const TextDetails& t);
-inline std::string show(const TextDetails& t) { return showsPrec(0, t); }
-std::ostream& operator<<(std::ostream& os, const TextDetails& t);
-
-// Appends the text of a piece as it is printed.
-void appendText(std::string& out, const TextDetails& t);
-
-// Number of code points of UTF-8 text (an undecodable byte counts as one).
-std::int64_t codePointCount(std::string_view utf8);
 
 // ---- Line elements -----------------------------------------------------------------
 
@@ -142,6 +119,10 @@ template <class A>
 struct Nest {
   std::int64_t amount;
   Doc<A> doc;
+  // When doc is the deferred reduction of a composition (see `nest`), that
+  // composition: the renderer walks it instead of forcing doc, so deep nesting is
+  // laid out with the renderer's own stack. Empty otherwise.
+  Doc<A> source = Doc<A>();
 };
 template <class A>
 struct Union {
@@ -165,6 +146,16 @@ struct Above {
 // The alternatives in their fixed order.
 template <class A>
 using DocNode = std::variant<Empty, NilAbove<A>, TextBeside<A>, Nest<A>, Union<A>, NoDoc, Beside<A>, Above<A>>;
+
+// The alternative a node holds, by name; the order is DocNode's.
+enum class DocKind { Empty, NilAbove, TextBeside, Nest, Union, NoDoc, Beside, Above };
+
+template <class A>
+DocKind kindOf(const DocNode<A>& n) {
+  return static_cast<DocKind>(n.index());
+}
+// True for the two composition alternatives, which reduction removes.
+inline bool isComposition(DocKind k) { return k == DocKind::Beside || k == DocKind::Above; }
 
 namespace detail {
 // The four composition operators; defined with the combinators.
@@ -219,25 +210,7 @@ class Doc : public platform::Lazy<DocNode<A>> {
   }
 };
 
-// ---- Layout settings and spans -----------------------------------------------------
-
-enum class Mode { PageMode, ZigZagMode, LeftMode, OneLineMode };
-
-struct Style {
-  Mode mode = Mode::PageMode;
-  std::int64_t lineLength = 100;
-  float ribbonsPerLine = 1.5f;
-  bool operator==(const Style&) const = default;
-};
-// The default style.
-inline constexpr Style style{};
-
-std::string showsPrec(int prec, Mode m);
-inline std::string show(Mode m) { return showsPrec(0, m); }
-std::ostream& operator<<(std::ostream& os, Mode m);
-std::string showsPrec(int prec, const Style& s);
-inline std::string show(const Style& s) { return showsPrec(0, s); }
-std::ostream& operator<<(std::ostream& os, const Style& s);
+// ---- Spans --------------------------------------------------------------------------
 
 template <class A>
 struct Span {
@@ -279,25 +252,30 @@ template <class B, class A, class F>
 Doc<B> mapDoc(const std::shared_ptr<F>& f, const Doc<A>& d) {
   return Doc<B>::delay([f, d]() -> DocNode<B> {
     const DocNode<A>& n = d.node();
-    switch (n.index()) {
-      case 0: return Empty{};
-      case 1: return NilAbove<B>{mapDoc<B>(f, std::get<1>(n).doc)};
-      case 2: {
-        const auto& t = std::get<2>(n);
+    switch (kindOf(n)) {
+      case DocKind::Empty: return Empty{};
+      case DocKind::NilAbove: return NilAbove<B>{mapDoc<B>(f, std::get<NilAbove<A>>(n).doc)};
+      case DocKind::TextBeside: {
+        const auto& t = std::get<TextBeside<A>>(n);
         return TextBeside<B>{fmap(*f, t.details), mapDoc<B>(f, t.doc)};
       }
-      case 3: return Nest<B>{std::get<3>(n).amount, mapDoc<B>(f, std::get<3>(n).doc)};
-      case 4: return Union<B>{mapDoc<B>(f, std::get<4>(n).first), mapDoc<B>(f, std::get<4>(n).second)};
-      case 5: return NoDoc{};
-      case 6: {
-        const auto& b = std::get<6>(n);
+      case DocKind::Nest: {
+        const auto& k = std::get<Nest<A>>(n);
+        return Nest<B>{k.amount, mapDoc<B>(f, k.doc)};
+      }
+      case DocKind::Union: {
+        const auto& u = std::get<Union<A>>(n);
+        return Union<B>{mapDoc<B>(f, u.first), mapDoc<B>(f, u.second)};
+      }
+      case DocKind::NoDoc: return NoDoc{};
+      case DocKind::Beside: {
+        const auto& b = std::get<Beside<A>>(n);
         return Beside<B>{mapDoc<B>(f, b.left), b.space, mapDoc<B>(f, b.right)};
       }
-      default: {
-        const auto& a = std::get<7>(n);
-        return Above<B>{mapDoc<B>(f, a.upper), a.noOverlap, mapDoc<B>(f, a.lower)};
-      }
+      case DocKind::Above: break;
     }
+    const auto& a = std::get<Above<A>>(n);
+    return Above<B>{mapDoc<B>(f, a.upper), a.noOverlap, mapDoc<B>(f, a.lower)};
   });
 }
 

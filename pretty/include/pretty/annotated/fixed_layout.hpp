@@ -59,25 +59,28 @@ Reduces reducesTo(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) 
   const Doc<A>* p = &d;
   for (;;) {
     const DocNode<A>& n = p->node();
-    switch (n.index()) {
-      case 0:
+    switch (kindOf(n)) {
+      case DocKind::Empty:
         if (rest.empty()) return sawNest ? Reduces::OnlyNests : Reduces::Nothing;
         p = rest.back().doc;
         if (rest.back().lower) nests = rest.back().nests;
         rest.pop_back();
         continue;
-      case 3:
+      case DocKind::Nest: {
+        const auto& k = std::get<Nest<A>>(n);
         sawNest = true;
-        nests = addSat(nests, std::get<3>(n).amount);
-        p = &std::get<3>(n).doc;
+        nests = addSat(nests, k.amount);
+        if (deferredSource(k)) return Reduces::Something;  // what follows the nest is not empty
+        p = &k.doc;
         continue;
-      case 6:
-        rest.push_back({&std::get<6>(n).right, nests, false});
-        p = &std::get<6>(n).left;
+      }
+      case DocKind::Beside:
+        rest.push_back({&std::get<Beside<A>>(n).right, nests, false});
+        p = &std::get<Beside<A>>(n).left;
         continue;
-      case 7:
-        rest.push_back({&std::get<7>(n).lower, nests, true});
-        p = &std::get<7>(n).upper;
+      case DocKind::Above:
+        rest.push_back({&std::get<Above<A>>(n).lower, nests, true});
+        p = &std::get<Above<A>>(n).upper;
         continue;
       default:
         return Reduces::Something;
@@ -85,8 +88,9 @@ Reduces reducesTo(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) 
   }
 }
 
-// A stack kept in fixed-size chunks: it grows without copying what it holds, and a
-// deep document's million entries never need one large block.
+// A stack kept in fixed-size chunks linked downwards: it grows without copying what
+// it holds, and a deep document's million entries never need one large block (not
+// even an array of chunk pointers).
 template <class T>
 class ChunkedStack {
  public:
@@ -95,20 +99,33 @@ class ChunkedStack {
   ChunkedStack& operator=(const ChunkedStack&) = delete;
   ~ChunkedStack() {
     while (size_ > 0) pop_back();
+    delete spare_;
   }
 
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
-  T& back() { return *slot(size_ - 1); }
+  T& back() { return *slot(inTop_ - 1); }
   void push_back(T value) {
-    if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<Chunk>());
-    ::new (static_cast<void*>(slot(size_))) T(std::move(value));
+    if (!top_ || inTop_ == kChunk) {
+      Chunk* c = spare_ ? std::exchange(spare_, nullptr) : new Chunk;
+      c->below = top_;
+      top_ = c;
+      inTop_ = 0;
+    }
+    ::new (static_cast<void*>(slot(inTop_))) T(std::move(value));
+    ++inTop_;
     ++size_;
   }
   void pop_back() {
-    slot(--size_)->~T();
+    slot(--inTop_)->~T();
+    --size_;
+    if (inTop_ > 0) return;
     // One spare chunk is kept, so a stack going up and down at a boundary does not churn.
-    if (chunks_.size() * kChunk >= size_ + 2 * kChunk) chunks_.pop_back();
+    Chunk* emptied = top_;
+    top_ = emptied->below;
+    inTop_ = top_ ? kChunk : 0;
+    delete spare_;
+    spare_ = emptied;
   }
 
  private:
@@ -116,11 +133,14 @@ class ChunkedStack {
   // where larger requests would first merge every small block freed so far.
   static constexpr std::size_t kChunk = sizeof(T) < 960 ? 960 / sizeof(T) : 1;
   struct Chunk {
+    Chunk* below = nullptr;
     alignas(T) unsigned char bytes[sizeof(T) * kChunk];
   };
-  T* slot(std::size_t i) { return std::launder(reinterpret_cast<T*>(chunks_[i / kChunk]->bytes) + i % kChunk); }
+  T* slot(std::size_t i) { return std::launder(reinterpret_cast<T*>(top_->bytes) + i); }
 
-  std::vector<std::unique_ptr<Chunk>> chunks_;
+  Chunk* top_ = nullptr;
+  Chunk* spare_ = nullptr;
+  std::size_t inTop_ = 0;  // entries in the top chunk
   std::size_t size_ = 0;
 };
 
@@ -192,44 +212,50 @@ std::optional<Doc<A>> walkFixedLayout(Doc<A> d, Out& out) {
   for (;;) {
     const DocNode<A>& n = d.node();
     const bool upper = std::exchange(upperOfAbove, false);
-    switch (n.index()) {
-      case 1:
+    switch (kindOf(n)) {
+      case DocKind::NilAbove:
         out.newline();
         emitted(false);
-        d = std::get<1>(n).doc;
+        d = std::get<NilAbove<A>>(n).doc;
         operand = false;
         continue;
-      case 2: {
-        const auto& t = std::get<2>(n);
+      case DocKind::TextBeside: {
+        const auto& t = std::get<TextBeside<A>>(n);
         text(t.details, annotSize(t.details));
         d = t.doc;
         operand = false;
         continue;
       }
-      case 3: {
-        const auto& k = std::get<3>(n);
+      case DocKind::Nest: {
+        const auto& k = std::get<Nest<A>>(n);
+        if (const Doc<A>* source = deferredSource(k)) {  // walked as the composition it is
+          nest(k.amount);
+          d = *source;
+          operand = true;
+          continue;
+        }
         if (isEmptyNode(k.doc)) return reducedRest(d, operand, pending, at);
         nest(k.amount);
         d = k.doc;
         operand = false;
         continue;
       }
-      case 6: {
+      case DocKind::Beside: {
         if (!operand) return reducedRest(d, operand, pending, at);
-        const auto& b = std::get<6>(n);
+        const auto& b = std::get<Beside<A>>(n);
         pending.push_back({b.right, at, false, b.space, false});
         d = b.left;
         continue;
       }
-      case 7: {
+      case DocKind::Above: {
         if (!operand) return reducedRest(d, operand, pending, at);
-        const auto& a = std::get<7>(n);
+        const auto& a = std::get<Above<A>>(n);
         pending.push_back({a.lower, at, true, a.noOverlap, upper});
         upperOfAbove = true;
         d = a.upper;
         continue;
       }
-      case 0:
+      case DocKind::Empty:
         break;  // the end of an operand
       default:  // a choice
         return reducedRest(d, operand, pending, at);

@@ -33,23 +33,23 @@ bool fits(Int n, const Doc<A>& start) {
   for (;;) {
     if (n < 0) return false;
     const DocNode<A>& node = p->node();
-    switch (node.index()) {
-      case 0:
-      case 1:
+    switch (kindOf(node)) {
+      case DocKind::Empty:
+      case DocKind::NilAbove:
         return true;
-      case 2: {
-        const auto& t = std::get<2>(node);
+      case DocKind::TextBeside: {
+        const auto& t = std::get<TextBeside<A>>(node);
         n = subSat(n, annotSize(t.details));
         p = &t.doc;
         continue;
       }
-      case 5:
+      case DocKind::NoDoc:
         return false;
-      case 3:
+      case DocKind::Nest:
         invariant("fits Nest");
-      case 4:
+      case DocKind::Union:
         invariant("fits Union");
-      case 6:
+      case DocKind::Beside:
         invariant("fits Beside");
       default:
         invariant("fits Above");
@@ -73,32 +73,32 @@ struct Best {
     const Doc<A>* p = &start;
     for (;;) {
       const DocNode<A>& n = p->node();
-      switch (n.index()) {
-        case 0:
-        case 5:
+      switch (kindOf(n)) {
+        case DocKind::Empty:
+        case DocKind::NoDoc:
           return same(*p);
-        case 1:  // the next line is measured from the current column
-          return NilAbove<A>{later(subSat(w, sl), 0, true, std::get<1>(n).doc)};
-        case 2: {
-          const auto& t = std::get<2>(n);
+        case DocKind::NilAbove:  // the next line is measured from the current column
+          return NilAbove<A>{later(subSat(w, sl), 0, true, std::get<NilAbove<A>>(n).doc)};
+        case DocKind::TextBeside: {
+          const auto& t = std::get<TextBeside<A>>(n);
           return TextBeside<A>{t.details, later(w, addSat(sl, annotSize(t.details)), false, t.doc)};
         }
-        case 3: {
-          const auto& k = std::get<3>(n);
+        case DocKind::Nest: {
+          const auto& k = std::get<Nest<A>>(n);
           if (lineStart) return Nest<A>{k.amount, later(subSat(w, k.amount), 0, true, k.doc)};
           p = &k.doc;  // nesting inside a line is dropped
           continue;
         }
-        case 4: {
+        case DocKind::Union: {
           // The first alternative is kept when its first line fits, and the value
           // measured is the value returned.
-          const auto& u = std::get<4>(n);
+          const auto& u = std::get<Union<A>>(n);
           Doc<A> first = later(w, sl, lineStart, u.first);
           if (fits(subSat(std::min(w, ribbon), sl), first)) return same(std::move(first));
           p = &u.second;
           continue;
         }
-        case 6:
+        case DocKind::Beside:
           invariant(lineStart ? "best get Beside" : "best get1 Beside");
         default:
           invariant(lineStart ? "best get Above" : "best get1 Above");
@@ -194,9 +194,9 @@ void display(PageDisplay<A, Emit>& out, const Best<A>* search, Doc<A> d) {
     const DocNode<A>& n = d.node();
     const bool atLineStart = out.atLineStart;
     if (search) {
-      switch (n.index()) {
-        case 4: {
-          const auto& u = std::get<4>(n);
+      switch (kindOf(n)) {
+        case DocKind::Union: {
+          const auto& u = std::get<Union<A>>(n);
           Doc<A> first = search->later(out.w, out.sl, atLineStart, u.first);
           if (fits(subSat(std::min(out.w, search->ribbon), out.sl), first)) {
             d = std::move(first);
@@ -206,35 +206,35 @@ void display(PageDisplay<A, Emit>& out, const Best<A>* search, Doc<A> d) {
           }
           continue;
         }
-        case 6:
+        case DocKind::Beside:
           invariant(atLineStart ? "best get Beside" : "best get1 Beside");
-        case 7:
+        case DocKind::Above:
           invariant(atLineStart ? "best get Above" : "best get1 Above");
         default:
           break;
       }
     }
     // `lay` at the start of a line, `lay2` further along it.
-    switch (n.index()) {
-      case 0:
+    switch (kindOf(n)) {
+      case DocKind::Empty:
         return;
-      case 1:
+      case DocKind::NilAbove:
         out.newline();
-        d = std::get<1>(n).doc;
+        d = std::get<NilAbove<A>>(n).doc;
         continue;
-      case 2:
-        out.text(std::get<2>(n).details);
-        d = std::get<2>(n).doc;
+      case DocKind::TextBeside:
+        out.text(std::get<TextBeside<A>>(n).details);
+        d = std::get<TextBeside<A>>(n).doc;
         continue;
-      case 3:
-        out.nest(std::get<3>(n).amount);
-        d = std::get<3>(n).doc;
+      case DocKind::Nest:
+        out.nest(std::get<Nest<A>>(n).amount);
+        d = std::get<Nest<A>>(n).doc;
         continue;
-      case 4:
+      case DocKind::Union:
         invariant(atLineStart ? "display lay Union" : "display lay2 Union");
-      case 5:
+      case DocKind::NoDoc:
         invariant(atLineStart ? "display lay NoDoc" : "display lay2 NoDoc");
-      case 6:
+      case DocKind::Beside:
         invariant(atLineStart ? "display lay Beside" : "display lay2 Beside");
       default:
         invariant(atLineStart ? "display lay Above" : "display lay2 Above");
@@ -257,20 +257,20 @@ template <class A>
 bool nonEmptySet(Doc<A> p) {
   for (;;) {
     const DocNode<A>& n = p.node();
-    switch (n.index()) {
-      case 5:
+    switch (kindOf(n)) {
+      case DocKind::NoDoc:
         return false;
-      case 0:
-      case 1:
-      case 4:
+      case DocKind::Empty:
+      case DocKind::NilAbove:
+      case DocKind::Union:
         return true;
-      case 2:
-        p = std::get<2>(n).doc;
+      case DocKind::TextBeside:
+        p = std::get<TextBeside<A>>(n).doc;
         continue;
-      case 3:
-        p = std::get<3>(n).doc;
+      case DocKind::Nest:
+        p = std::get<Nest<A>>(n).doc;
         continue;
-      case 6:
+      case DocKind::Beside:
         invariant("nonEmptySet Beside");
       default:
         invariant("nonEmptySet Above");
@@ -284,28 +284,28 @@ void easyDisplay(bool leftMode, Doc<A> d, Emit& emit) {
   EasyDisplay<A, Emit> out{leftMode ? newlinePiece<A>() : spaceText<A>(), emit};
   for (;;) {
     const DocNode<A>& n = d.node();
-    switch (n.index()) {
-      case 0:
+    switch (kindOf(n)) {
+      case DocKind::Empty:
         return;
-      case 1:
+      case DocKind::NilAbove:
         out.newline();
-        d = std::get<1>(n).doc;
+        d = std::get<NilAbove<A>>(n).doc;
         continue;
-      case 2:
-        out.text(std::get<2>(n).details);
-        d = std::get<2>(n).doc;
+      case DocKind::TextBeside:
+        out.text(std::get<TextBeside<A>>(n).details);
+        d = std::get<TextBeside<A>>(n).doc;
         continue;
-      case 3:
-        d = std::get<3>(n).doc;
+      case DocKind::Nest:
+        d = std::get<Nest<A>>(n).doc;
         continue;
-      case 4: {
-        const auto& u = std::get<4>(n);
+      case DocKind::Union: {
+        const auto& u = std::get<Union<A>>(n);
         d = leftMode && nonEmptySet(u.first) ? u.first : u.second;
         continue;
       }
-      case 5:
+      case DocKind::NoDoc:
         invariant("easyDisplay: NoDoc");
-      case 6:
+      case DocKind::Beside:
         invariant("easyDisplay Beside");
       default:
         invariant("easyDisplay Above");

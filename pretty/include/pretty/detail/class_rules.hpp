@@ -92,7 +92,7 @@ template <class Twin, class E>
 struct Standard<Twin, std::optional<E>> : std::bool_constant<Twin::template has<E>> {};
 template <class Twin, class L, class R>
 struct Standard<Twin, std::variant<L, R>>
-    : std::bool_constant<Twin::template has<L> && Twin::template has<R> && !std::is_same_v<L, R>> {};
+    : std::bool_constant<Twin::template has<L> && Twin::template has<R>> {};
 template <class Twin, class F, class S>
 struct Standard<Twin, std::pair<F, S>> : std::bool_constant<Twin::template has<F> && Twin::template has<S>> {};
 template <class Twin, class... Ts>
