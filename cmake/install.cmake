@@ -85,16 +85,19 @@ function(suite_install_library lib)
       set(uses_boost TRUE)
     endif()
   endforeach()
-  if(uses_boost)
+  get_target_property(links ${lib} INTERFACE_LINK_LIBRARIES)
+  if(uses_boost AND NOT "Boost::headers" IN_LIST links)
     find_package(Boost 1.81 CONFIG REQUIRED)
     target_link_libraries(${lib} INTERFACE Boost::headers)
+    list(APPEND links Boost::headers)
   endif()
 
   # What the installed package must find again, from what the target hands on to its users.
-  get_target_property(links ${lib} INTERFACE_LINK_LIBRARIES)
   set(find_lines)
   set(pc_requires)
   set(pc_libs "-L\${libdir} -l${lib}")
+  set(pc_cflags)
+  set(pc_notes)
   foreach(link IN LISTS links)
     if(link MATCHES "^PkgConfig::(.+)$")
       set(module ${${CMAKE_MATCH_1}_MODULE_NAME})
@@ -106,6 +109,16 @@ function(suite_install_library lib)
       string(APPEND pc_libs " -pthread")
     elseif(link STREQUAL "Boost::headers")
       string(APPEND find_lines "find_dependency(Boost ${Boost_VERSION} CONFIG)\n")
+      # Boost has no pkg-config file to require: the file says so, and names Boost's
+      # include folder when the compiler does not search it anyway.
+      set(pc_notes "# The public headers include Boost's: the Boost headers (${Boost_VERSION} or later) must be\n"
+                   "# installed; Boost has no pkg-config file of its own.\n")
+      get_target_property(boost_includes Boost::headers INTERFACE_INCLUDE_DIRECTORIES)
+      foreach(dir IN LISTS boost_includes)
+        if(NOT dir IN_LIST CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+          string(APPEND pc_cflags " -I${dir}")
+        endif()
+      endforeach()
     elseif(TARGET ${link} AND NOT link MATCHES "::")
       # Another library of the suite.
       string(APPEND find_lines "find_dependency(${link} ${PROJECT_VERSION} EXACT CONFIG\n"
@@ -137,6 +150,8 @@ function(suite_install_library lib)
 
   list(JOIN pc_requires ", " SUITE_PC_REQUIRES)
   set(SUITE_PC_LIBS "${pc_libs}")
+  set(SUITE_PC_CFLAGS "${pc_cflags}")
+  string(CONCAT SUITE_PC_NOTES ${pc_notes})
   # The file names its prefix from where it lies, so an installed tree may be moved.
   file(RELATIVE_PATH SUITE_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
   string(REGEX REPLACE "/$" "" SUITE_PC_PREFIX "${SUITE_PC_PREFIX}")
