@@ -112,7 +112,7 @@ function(suite_install_library lib)
       # Boost has no pkg-config file to require: the file says so, and names Boost's
       # include folder when the compiler does not search it anyway.
       set(pc_notes "# The public headers include Boost's: the Boost headers (${Boost_VERSION} or later) must be\n"
-                   "# installed; Boost has no pkg-config file of its own.\n")
+                   "# installed (Boost has no pkg-config file of its own).\n")
       get_target_property(boost_includes Boost::headers INTERFACE_INCLUDE_DIRECTORIES)
       foreach(dir IN LISTS boost_includes)
         if(NOT dir IN_LIST CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
