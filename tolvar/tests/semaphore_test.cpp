@@ -9,7 +9,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -166,7 +165,11 @@ bool holdsControlBytes(const std::string& text) {
 TEST(Semaphore, RefusedNamesGiveAClearErrorNamingTheSemaphore) {
   // Each name as the error shows it: once, with control bytes escaped, and cut when it is
   // longer than any file name.
-  const std::pair<std::string, std::string> cases[] = {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
       {"", ""},
       {"a/b", "a/b"},
       {std::string(300, 'x'), std::string(32, 'x') + "... (300 bytes)"},
@@ -179,7 +182,9 @@ TEST(Semaphore, RefusedNamesGiveAClearErrorNamingTheSemaphore) {
   };
   NameGuard names;
   Semaphore real = createSemaphore(SemaphoreName(names.make()), 0);
-  for (const auto& [name, shown] : cases) {
+  for (const Case& c : cases) {
+    const std::string& name = c.name;
+    const std::string& shown = c.shown;
     // A handle under a refused name, to reach the unlink call too.
     Semaphore misnamed(SemaphoreName(name), real.semaphore());
     for (IOError e : {ioErrorOf([&] { createSemaphore(SemaphoreName(name), 0); }),
