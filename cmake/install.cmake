@@ -176,8 +176,12 @@ function(suite_check_exports lib include_dir)
   list(REMOVE_DUPLICATES folders)
   set_property(GLOBAL PROPERTY SUITE_PUBLIC_FOLDERS_${lib} ${folders})
   if(SUITE_BUILD_TESTS)
+    set(mode)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      set(mode --any-std-instance)
+    endif()
     add_test(NAME exports.${lib}
-             COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/check-exports.sh $<TARGET_FILE:${lib}> ${folders}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/check-exports.sh ${mode} $<TARGET_FILE:${lib}> ${folders}
                      ${platform_public})
   endif()
 endfunction()
