@@ -81,6 +81,52 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
 
+# suite_select_libraries(<out> <wanted> <all libraries...>): the libraries to configure, in
+# the order of <all>: those of the list <wanted> (every one when it is empty) and the
+# libraries they build on, as the variables suite_needs_<lib> name them.
+function(suite_select_libraries out wanted)
+  set(all ${ARGN})
+  if(NOT wanted)
+    set(${out} ${all} PARENT_SCOPE)
+    return()
+  endif()
+  set(chosen)
+  set(pending ${wanted})
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(NOT lib IN_LIST all)
+      message(FATAL_ERROR "SUITE_LIBRARIES names \"${lib}\", which is none of: ${all}")
+    endif()
+    if(NOT lib IN_LIST chosen)
+      list(APPEND chosen ${lib})
+      list(APPEND pending ${suite_needs_${lib}})
+    endif()
+  endwhile()
+  set(selected)
+  foreach(lib IN LISTS all)
+    if(lib IN_LIST chosen)
+      list(APPEND selected ${lib})
+    endif()
+  endforeach()
+  set(${out} ${selected} PARENT_SCOPE)
+endfunction()
+
+# suite_check_library_needs(<libraries...>): fails when one of them links a suite library
+# that its suite_needs_<lib> list leaves out, so that selecting it alone would not build.
+function(suite_check_library_needs)
+  foreach(lib IN LISTS ARGN)
+    if(NOT TARGET ${lib})
+      continue()
+    endif()
+    get_target_property(links ${lib} LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+      if(link IN_LIST suite_all_libraries AND NOT link IN_LIST suite_needs_${lib})
+        message(FATAL_ERROR "${lib} links ${link}: add it to suite_needs_${lib} in the top CMakeLists.txt")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # suite_add_test_dir(<lib>): the test binary of a library from every tests/*.cpp.
 function(suite_add_test_dir lib)
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)

@@ -12,8 +12,17 @@
 #     library and Boost is spelled in a public header that opens the symbol's top
 #     namespace: a class, function or namespace of src/, or a platform piece that is
 #     not one of its public types, fails the check. Instances of standard templates
-#     pass when what they are instantiated with passes.
+#     pass when what they are instantiated with passes; with --any-std-instance first
+#     (for clang, which exports the instances the libraries make of standard templates
+#     with default visibility whatever their arguments, where GCC narrows them to the
+#     arguments' visibility) every instance of a standard template passes: copies no
+#     user can name, harmless.
 set -euo pipefail
+any_std_instance=0
+if [ "$1" = --any-std-instance ]; then
+  any_std_instance=1
+  shift
+fi
 library=$1
 shift
 status=0
@@ -57,7 +66,7 @@ fi
 # judged by the global they stand for.
 printf '%s\n' "$symbols" | sed 's/^__odr_asan[._]//' | sort -u | while IFS= read -r symbol; do
   printf '%s %s\n' "$symbol" "$(printf '%s\n' "$symbol" | c++filt)"
-done | awk -v library="$library" -v words="$words" '
+done | awk -v library="$library" -v words="$words" -v anyStdInstance="$any_std_instance" '
   BEGIN {
     while ((getline line < words) > 0) {
       split(line, pair, " ")
@@ -81,6 +90,10 @@ done | awk -v library="$library" -v words="$words" '
     s = name
     while (sub(/^(typeinfo name for|typeinfo for|vtable for|VTT for|construction vtable for|guard variable for|TLS init function for|TLS wrapper function for|non-virtual thunk to|virtual thunk to|covariant return thunk to|transaction clone for|reference temporary #[0-9]+ for) /, "", s))
       ;
+    # A function template instance leads with its return type.
+    sub(/^decltype\([a-z]+\)[&*]* /, "", s)
+    if (anyStdInstance && s ~ /^(std|__gnu_cxx)::/)
+      next
     if (s ~ /anonymous namespace/) {
       leak(name, "of an anonymous namespace")
       next

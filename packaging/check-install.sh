@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
 # Installs the built libraries into a scratch prefix, checks that every installed header
-# finds what it includes there, then builds a consumer against the prefix twice (through
-# the CMake packages and through pkg-config) and runs both.
-#   check-install.sh <cmake> <build dir> <consumer sources> <libdir> <c++ compiler> [<extra flags>]
+# finds what it includes there and that a package whose headers include Boost's says so,
+# then builds a consumer against the prefix three times (through the CMake packages and
+# through pkg-config with the build's compiler, and through pkg-config with the other
+# compiler at its default flags) and runs each.
+#   check-install.sh <cmake> <build dir> <consumer sources> <libdir> <c++ compiler> <other c++ compiler>
+#                    [<extra flags>]
+# A step that fails prints what it wrote.
 set -euo pipefail
-cmake=$1 build=$2 sources=$3 libdir=$4 cxx=$5 flags=${6:-}
+cmake=$1 build=$2 sources=$3 libdir=$4 cxx=$5 other=$6 flags=${7:-}
 
 work=$build/packaging/scratch
 prefix=$work/prefix
 rm -rf "$work"
 mkdir -p "$work"
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log"
+
+# logged <log> <command...>: runs the command with its output in the log, shown on failure.
+logged() {
+  local log=$1
+  shift
+  if ! "$@" >>"$log" 2>&1; then
+    echo "failed: $*" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+}
+
+logged "$work/install.log" "$cmake" --install "$build" --prefix "$prefix"
 
 # Quoted includes of installed headers name headers of the prefix only.
 missing=0
@@ -24,32 +40,54 @@ while IFS= read -r header; do
 done < <(find "$prefix/include" -type f)
 [ "$missing" = 0 ]
 
+# A library whose headers include Boost's needs the Boost headers: its CMake package
+# finds Boost and its pkg-config file says so.
+for lib in $(grep -rl '^#include <boost/' "$prefix/include" | sed "s|^$prefix/include/||; s|/.*||" | sort -u); do
+  if ! grep -q '^find_dependency(Boost' "$prefix/$libdir/cmake/$lib/$lib-config.cmake"; then
+    echo "the CMake package $lib does not find Boost, which its headers include" >&2
+    missing=1
+  fi
+  if ! grep -qi 'boost' "$prefix/$libdir/pkgconfig/$lib.pc"; then
+    echo "$lib.pc does not say that its headers need Boost's" >&2
+    missing=1
+  fi
+done
+[ "$missing" = 0 ]
+
 # The consumer is copied out of the source tree so that nothing of it can reach the suite's.
 cp -r "$sources" "$work/src"
 
-"$cmake" -S "$work/src" -B "$work/cmake-build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+logged "$work/cmake-consumer.log" "$cmake" -S "$work/src" -B "$work/cmake-build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
-  -DCMAKE_PREFIX_PATH="$prefix" >"$work/cmake-consumer.log"
-"$cmake" --build "$work/cmake-build" >>"$work/cmake-consumer.log"
+  -DCMAKE_PREFIX_PATH="$prefix"
+logged "$work/cmake-consumer.log" "$cmake" --build "$work/cmake-build"
 
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
-# shellcheck disable=SC2046,SC2086 # flag lists are split on purpose
-"$cxx" -std=c++20 $flags "$work/src/consumer.cpp" -o "$work/pkg-config-consumer" \
-  $(pkg-config --cflags --libs quenlo karnix pretty xhtml) -Wl,-rpath,"$prefix/$libdir"
+read -r -a cflags <<<"$(pkg-config --cflags quenlo karnix pretty xhtml)"
+read -r -a libs <<<"$(pkg-config --libs quenlo karnix pretty xhtml)"
+read -r -a extra <<<"$flags"
+logged "$work/pkg-config-consumer.log" "$cxx" -std=c++20 "${extra[@]}" "$work/src/consumer.cpp" \
+  -o "$work/pkg-config-consumer" "${cflags[@]}" "${libs[@]}" -Wl,-rpath,"$prefix/$libdir"
+# The other compiler compiles with nothing but the language level; the build's compiler
+# links, as the libraries may need its sanitizer runtime.
+logged "$work/other-consumer.log" "$other" -std=c++20 -c "$work/src/consumer.cpp" -o "$work/other-consumer.o" \
+  "${cflags[@]}"
+logged "$work/other-consumer.log" "$cxx" "${extra[@]}" "$work/other-consumer.o" -o "$work/other-consumer" \
+  "${libs[@]}" -Wl,-rpath,"$prefix/$libdir"
 # The C entry points compiled as C, with nothing but karnix's flags.
-# shellcheck disable=SC2046,SC2086
-"$cxx" -x c -std=c11 $flags -c "$work/src/number_entry_points.c" -o "$work/number_entry_points.o" \
-  $(pkg-config --cflags karnix)
-# shellcheck disable=SC2046,SC2086
-"$cxx" $flags "$work/number_entry_points.o" -o "$work/pkg-config-c-consumer" \
-  $(pkg-config --libs karnix) -Wl,-rpath,"$prefix/$libdir"
+read -r -a karnix_cflags <<<"$(pkg-config --cflags karnix)"
+read -r -a karnix_libs <<<"$(pkg-config --libs karnix)"
+logged "$work/pkg-config-c-consumer.log" "$cxx" -x c -std=c11 "${extra[@]}" -c "$work/src/number_entry_points.c" \
+  -o "$work/number_entry_points.o" "${karnix_cflags[@]}"
+logged "$work/pkg-config-c-consumer.log" "$cxx" "${extra[@]}" "$work/number_entry_points.o" \
+  -o "$work/pkg-config-c-consumer" "${karnix_libs[@]}" -Wl,-rpath,"$prefix/$libdir"
 
 expected='line: a line from a pipe
 product: 340282366920938463463374607431768211456
 document: let x = (42)
 xhtml: <p>a &lt; b</p>'
 status=0
-for consumer in "$work/cmake-build/consumer" "$work/pkg-config-consumer"; do
+for consumer in "$work/cmake-build/consumer" "$work/pkg-config-consumer" "$work/other-consumer"; do
   actual=$(printf 'a line from a pipe\n' | "$consumer")
   if [ "$actual" != "$expected" ]; then
     printf '%s printed:\n%s\nexpected:\n%s\n' "$consumer" "$actual" "$expected" >&2
@@ -66,5 +104,5 @@ for consumer in "$work/cmake-build/c_consumer" "$work/pkg-config-c-consumer"; do
     status=1
   fi
 done
-[ "$status" = 0 ] && echo "both consumers built against $prefix and ran"
+[ "$status" = 0 ] && echo "five consumers built against $prefix (with $cxx and $other) and ran"
 exit "$status"

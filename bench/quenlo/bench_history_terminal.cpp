@@ -238,7 +238,7 @@ void printTable() {
               "ratio", "enter ms q/rl", "ratio", "vs 1e3", "ctrl-r ms", "ratio", "up100 ms", "ratio", "start s q/rl");
   const double enter0 = gRows.empty() ? 0 : gRows.begin()->second.q[2];
   for (const auto& [lines, row] : gRows) {
-    auto ratio = [&](int i) { return row.r[i] > 0 ? row.q[i] / row.r[i] : 0.0; };
+    auto ratio = [&r = row](int i) { return r.r[i] > 0 ? r.q[i] / r.r[i] : 0.0; };
     std::printf("%8zu %8.0f | %6.0f/%-7.0f %6.2f | %5.2f/%-7.2f %6.2f %7.2f | %5.2f/%-7.2f %6.2f | %5.1f/%-7.1f %6.2f | %5.2f/%-5.2f\n",
                 lines, row.fileKB, row.q[1], row.r[1], ratio(1), row.q[2] * 1e3, row.r[2] * 1e3, ratio(2),
                 enter0 > 0 ? row.q[2] / enter0 : 0.0, row.q[3] * 1e3, row.r[3] * 1e3, ratio(3), row.q[4] * 1e3,

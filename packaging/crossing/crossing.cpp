@@ -2,14 +2,9 @@
 // which carries its own copy of the platform layer: errors thrown inside a library are
 // caught here by their type, and the per-thread state of the memoising thunk is one for
 // the whole process, whichever library's code forces a thunk.
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <variant>
-#include <vector>
 
 #include "brask/os_path.hpp"
 #include "fulvane/fulvane.hpp"
@@ -30,21 +25,6 @@ void expect(bool ok, const std::string& what) {
   }
 }
 
-// The loaded objects whose file name contains one of `names`.
-std::vector<std::string> loadedLibraries(const std::vector<std::string_view>& names) {
-  std::vector<std::string> found;
-  auto visit = [](dl_phdr_info* info, std::size_t, void* data) {
-    auto& out = *static_cast<std::pair<const std::vector<std::string_view>*, std::vector<std::string>*>*>(data);
-    std::string_view path = info->dlpi_name;
-    for (std::string_view name : *out.first)
-      if (path.find(name) != std::string_view::npos) out.second->emplace_back(path);
-    return 0;
-  };
-  std::pair<const std::vector<std::string_view>*, std::vector<std::string>*> data{&names, &found};
-  dl_iterate_phdr(visit, &data);
-  return found;
-}
-
 }  // namespace
 
 int main() {
@@ -61,36 +41,27 @@ int main() {
   } catch (const karnix::DivideByZero&) {
   }
 
-  // The libraries that force thunks resolve the thunk's per-thread state to the program's
-  // own: a thunk forced by one library's code inside another's sees one nesting depth.
-  const std::pair<const char*, const void*> state[] = {
-      {"_ZN8platform6detail9pureDepthE", &platform::detail::pureDepth},
-      {"_ZN8platform6detail8deadHeadE", &platform::detail::deadHead},
-      {"_ZN8platform6detail8drainingE", &platform::detail::draining},
-      {"_ZN8platform6detail9evaluatorE", &platform::detail::evaluator},
-      {"_ZN8platform6detail8stackLowE", &platform::detail::stackLow},
-      {"_ZN8platform6detail8cellPoolE", &platform::detail::cellPool},
-  };
-  // A thunk made here, combined by fulvane's code (whose own thunk forces it) and forced
-  // here; pretty renders. Both libraries are in use, so both are loaded.
-  bool ran = false;
-  fulvane::Unit mine{platform::Lazy<std::monostate>::delayPure([&ran] {
-    ran = true;
+  // The libraries that force thunks use the process's one per-thread thunk state, though
+  // each has a copy of its own (GCC makes the copies one symbol for the process; with
+  // clang they stay weak symbols, and the dynamic linker binds every library's uses to
+  // the first). A pure thunk made here and forced by a library's code runs one level
+  // deeper than the forcing code: it sees that depth here only when the library and the
+  // program use the same state; else it sees 0, as no pure thunk is running here.
+  int depthUnderFulvane = 0;
+  fulvane::Unit mine{platform::Lazy<std::monostate>::delayPure([&depthUnderFulvane] {
+    depthUnderFulvane = platform::detail::pureDepth;
     return std::monostate{};
   })};
-  fulvane::mconcat({mine, fulvane::mempty()}).runUnit.force();
-  expect(ran, "fulvane's combination forces a thunk made here");
-  expect(pretty::render(pretty::text("x")) == "x", "pretty renders");
-  const auto libraries = loadedLibraries({"libfulvane.so", "libpretty.so"});
-  expect(libraries.size() == 2, "fulvane and pretty are loaded");
-  for (const std::string& path : libraries) {
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    expect(library != nullptr, "dlopen " + path);
-    if (library == nullptr) continue;
-    for (const auto& [symbol, own] : state)
-      expect(dlsym(library, symbol) == own, path + " shares " + symbol);
-    dlclose(library);
-  }
+  fulvane::mconcat({mine, fulvane::mempty()}).runUnit.force();  // fulvane's thunk forces mine
+  expect(depthUnderFulvane > 0, "a thunk forced by fulvane's code shares its nesting depth with the program");
+
+  int depthUnderPretty = 0;
+  const pretty::Doc doc(pretty::Doc::Annotated::delay([&depthUnderPretty] {
+    depthUnderPretty = platform::detail::pureDepth;
+    return pretty::text("x").annotated();
+  }));
+  expect(pretty::render(doc) == "x", "pretty renders");
+  expect(depthUnderPretty > 0, "a thunk forced by pretty's code shares its nesting depth with the program");
 
   if (failures == 0) std::puts("errors and thunk state cross the library boundaries");
   return failures == 0 ? 0 : 1;

@@ -54,7 +54,7 @@ std::string History::at(std::size_t i) const {
 std::vector<std::string> History::lines() const {
   std::vector<std::string> out;
   out.reserve(size());
-  forEachLine([&out](std::string_view line) { out.emplace_back(line); });
+  Store::forEachLine(*this, [&out](std::string_view line) { out.emplace_back(line); });
   return out;
 }
 
@@ -186,7 +186,7 @@ History stifleHistory(std::optional<std::int64_t> cap, const History& h) {
 std::string showsPrec(int, const History& h) {
   std::string out = "fromList [";
   bool first = true;
-  h.forEachLine([&](std::string_view line) {
+  History::Store::forEachLine(h, [&](std::string_view line) {
     if (!first) out += ',';
     first = false;
     out += platform::showStringLiteral(line);
@@ -339,7 +339,7 @@ bool writeEntries(int fd, const History& h) {
   std::string buffer;
   buffer.reserve(kChunk * 2);
   bool ok = true;
-  h.forEachLine([&](std::string_view line) {
+  History::Store::forEachLine(h, [&](std::string_view line) {
     appendEntry(buffer, line);
     if (ok && buffer.size() >= kChunk) {
       ok = writeAll(fd, buffer);

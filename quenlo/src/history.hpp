@@ -33,19 +33,26 @@ struct History::Store {
   }
   bool usual(std::size_t i) const { return (ends[i] & kUnusual) == 0; }
   void append(std::string_view line);
+
+  // The walks of the library's searches over the entries a history sees, without
+  // copying them (defined below).
+  template <class F>
+  static void forEachLine(const History& h, F f);
+  template <class F>
+  static std::size_t scan(const History& h, std::size_t first, std::size_t count, int step, F f);
 };
 
 namespace detail {
 using HistoryStore = History::Store;
 }  // namespace detail
 
-// Calls f(bytes) on each line, newest first, without copying them. f must not change
-// the history.
+// Calls f(bytes) on each line of h, newest first, without copying them. f must not
+// change the history.
 template <class F>
-void History::forEachLine(F f) const {
-  if (empty()) return;
-  std::lock_guard lock(store_->mutex);
-  for (std::size_t i = end_; i > begin_; --i) f(store_->entry(i - 1));
+void History::Store::forEachLine(const History& h, F f) {
+  if (h.empty()) return;
+  std::lock_guard lock(h.store_->mutex);
+  for (std::size_t i = h.end_; i > h.begin_; --i) f(h.store_->entry(i - 1));
 }
 
 // Visits up to `count` entries from entry `first` (counted from the newest), one by
@@ -53,12 +60,12 @@ void History::forEachLine(F f) const {
 // f(bytes, usual) until it gives true; gives the number of entries passed before
 // that one (count when f never gave true). f must not change the history.
 template <class F>
-std::size_t History::scan(std::size_t first, std::size_t count, int step, F f) const {
+std::size_t History::Store::scan(const History& h, std::size_t first, std::size_t count, int step, F f) {
   if (count == 0) return 0;
-  std::lock_guard lock(store_->mutex);
-  std::size_t i = end_ - 1 - first;  // store index
+  std::lock_guard lock(h.store_->mutex);
+  std::size_t i = h.end_ - 1 - first;  // store index
   for (std::size_t n = 0; n < count; ++n, i -= static_cast<std::size_t>(step)) {
-    if (f(store_->entry(i), store_->usual(i))) return n;
+    if (f(h.store_->entry(i), h.store_->usual(i))) return n;
   }
   return count;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "semaphore_call.hpp"
 
@@ -15,14 +16,11 @@ namespace detail {
 
 namespace {
 
-// A NUL would end the name early and name another semaphore. The error shows each
-// NUL as \0, since the message itself is a C string.
+// A NUL would end the name early and name another semaphore.
 void refuseEmbeddedNul(const std::string& name, const char* call) {
   if (name.find('\0') == std::string::npos) return;
-  std::string shown;
-  for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
   throw platform::IOError(platform::IOErrorType::InvalidArgument, call,
-                          "semaphore name contains an embedded NUL character", EINVAL, shown);
+                          "semaphore name contains an embedded NUL character", EINVAL, shownName(name));
 }
 
 // sem_open takes an unsigned int; a count it cannot hold must not wrap around.
@@ -31,24 +29,48 @@ void refuseCountOutOfRange(const std::string& name, std::int64_t initialCount) {
     throw platform::IOError(platform::IOErrorType::InvalidArgument, "sem_open",
                             "initial count " + std::to_string(initialCount) + " is outside 0.." +
                                 std::to_string(SEM_VALUE_MAX),
-                            EINVAL, name);
+                            EINVAL, shownName(name));
 }
 
 void closeHandle(sem_t* handle) { ::sem_close(handle); }
 
 }  // namespace
 
+std::string shownName(const std::string& name) {
+  // Longer than any file name: not the name of anything, and only its start is of use.
+  constexpr std::size_t kLongest = NAME_MAX;
+  constexpr std::size_t kShownStart = 32;
+  const bool cut = name.size() > kLongest;
+  std::string shown;
+  for (char c : cut ? std::string_view(name).substr(0, kShownStart) : std::string_view(name)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0) {
+      shown += "\\0";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xf];
+    } else {
+      shown += c;
+    }
+  }
+  if (cut) shown += "... (" + std::to_string(name.size()) + " bytes)";
+  return shown;
+}
+
 platform::IOError nameCallError(int err, const char* call, const std::string& name) {
+  // The message starts with the name already (as the error's path).
   if (err == EINVAL || err == ENAMETOOLONG)
     return platform::IOError(platform::ioErrorTypeFromErrno(err), call,
-                             "the system refuses the semaphore name \"" + name +
-                                 "\" (empty, containing '/' or too long): " + std::strerror(err),
-                             err, name);
-  return platform::IOError::fromErrno(err, call, name);
+                             std::string("the system refuses the semaphore name (empty, containing '/' or too long): ") +
+                                 std::strerror(err),
+                             err, shownName(name));
+  return platform::IOError::fromErrno(err, call, shownName(name));
 }
 
 platform::IOError handleCallError(int err, const char* call, const Semaphore& sem) {
-  return platform::IOError::fromErrno(err, call, sem.semaphoreName().getSemaphoreName());
+  return platform::IOError::fromErrno(err, call, shownName(sem.semaphoreName().getSemaphoreName()));
 }
 
 void throwUnlessInterrupted(int err, const char* call, const Semaphore& sem) {

@@ -16,8 +16,12 @@ inline constexpr mode_t createMode = 0600;
 // count when exclusive, plainly otherwise. Throws the open's IOError.
 Semaphore openNamed(const SemaphoreName& name, bool exclusive, std::int64_t initialCount);
 
-// The IOError of a failed call that takes the name (sem_open, sem_unlink). When the
-// system refused the name itself, the description says so and quotes it.
+// A semaphore name as errors show it: control bytes escaped (NUL as \0, the others as
+// \xHH) and a name longer than any file name cut to its start and its length.
+std::string shownName(const std::string& name);
+
+// The IOError of a failed call that takes the name (sem_open, sem_unlink), whose path is
+// the shown name. When the system refused the name itself, the description says so.
 platform::IOError nameCallError(int err, const char* call, const std::string& name);
 
 // The IOError of a failed call on an open handle.

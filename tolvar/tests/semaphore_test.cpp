@@ -149,25 +149,76 @@ TEST(Semaphore, InitialCountOutsideTheSystemRangeIsRefused) {
   EXPECT_EQ(getSemaphoreValue(createSemaphore(SemaphoreName(name), SEM_VALUE_MAX)), SEM_VALUE_MAX);
 }
 
+// The number of times `part` occurs in `text`.
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+bool holdsControlBytes(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
 TEST(Semaphore, RefusedNamesGiveAClearErrorNamingTheSemaphore) {
-  const std::string cases[] = {"", "a/b", std::string(300, 'x'), std::string("a\0b", 3)};
+  // Each name as the error shows it: once, with control bytes escaped, and cut when it is
+  // longer than any file name.
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a/b", "a/b"},
+      {std::string(300, 'x'), std::string(32, 'x') + "... (300 bytes)"},
+      {std::string("a\0b", 3), "a\\0b"},
+      {std::string(1000, '\x1b'), [] {
+         std::string escaped;
+         for (int i = 0; i < 32; ++i) escaped += "\\x1b";
+         return escaped + "... (1000 bytes)";
+       }()},
+  };
   NameGuard names;
   Semaphore real = createSemaphore(SemaphoreName(names.make()), 0);
-  for (const std::string& name : cases) {
+  for (const Case& c : cases) {
+    const std::string& name = c.name;
+    const std::string& shown = c.shown;
     // A handle under a refused name, to reach the unlink call too.
     Semaphore misnamed(SemaphoreName(name), real.semaphore());
     for (IOError e : {ioErrorOf([&] { createSemaphore(SemaphoreName(name), 0); }),
+                      ioErrorOf([&] { openSemaphore(SemaphoreName(name)); }),
+                      ioErrorOf([&] { destroySemaphore(misnamed); })}) {
+      const std::string message = e.what();
+      EXPECT_EQ(e.filePath(), shown) << message;
+      if (!shown.empty()) {
+        EXPECT_EQ(occurrences(message, shown), 1u) << message;
+      }
+      EXPECT_FALSE(holdsControlBytes(message)) << message;
+      EXPECT_LT(message.size(), 300u) << message;
+    }
+    for (IOError e : {ioErrorOf([&] { createSemaphore(SemaphoreName(name), 0); }),
                       ioErrorOf([&] { openSemaphore(SemaphoreName(name)); })}) {
       EXPECT_EQ(e.type(), IOErrorType::InvalidArgument) << e.what();
-      const bool hasNul = name.find('\0') != std::string::npos;
-      EXPECT_EQ(e.filePath(), hasNul ? "a\\0b" : name);
-      const std::string shown = hasNul ? "a\\0b: sem_open: semaphore name contains an embedded NUL" : "\"" + name + "\"";
-      EXPECT_NE(std::string(e.what()).find(shown), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("semaphore name"), std::string::npos) << e.what();
     }
-    // The system answers an unlink of such a name as of one that does not exist.
-    EXPECT_THROW(destroySemaphore(misnamed), IOError);
   }
   EXPECT_THROW(Semaphore(SemaphoreName("x"), nullptr), std::invalid_argument);
+}
+
+TEST(Semaphore, ControlBytesOfAValidNameAreEscapedInErrors) {
+  NameGuard names;
+  const std::string name = names.add(tolvar_test::uniqueName("\x1b[2J\a"));
+  const std::string shown = name.substr(0, name.size() - 5) + "\\x1b[2J\\x07";
+  const Semaphore real = createSemaphore(SemaphoreName(names.make()), 0);
+  const Semaphore misnamed(SemaphoreName(name), real.semaphore());
+  for (IOError e : {ioErrorOf([&] { openSemaphore(SemaphoreName(name)); }),
+                    ioErrorOf([&] { destroySemaphore(misnamed); })}) {
+    EXPECT_EQ(e.type(), IOErrorType::NoSuchThing) << e.what();
+    EXPECT_EQ(e.filePath(), shown);
+    EXPECT_FALSE(holdsControlBytes(e.what())) << e.what();
+  }
 }
 
 TEST(Semaphore, DestroyRemovesTheNameButLeavesHandlesUsable) {

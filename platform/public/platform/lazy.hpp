@@ -75,9 +75,9 @@ struct LazyCellBase {
   static void* operator new(std::size_t size) { return cellAllocate(size); }
   static void operator delete(void* block, std::size_t size) noexcept { cellFree(block, size); }
   static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
-  static void operator delete(void* block, std::size_t size, std::align_val_t a) noexcept {
-    ::operator delete(block, size, a);
-  }
+  // The global sized aligned delete is declared only with -fsized-deallocation (clang's
+  // default leaves it out), so the unsized one frees the block.
+  static void operator delete(void* block, std::size_t, std::align_val_t a) noexcept { ::operator delete(block, a); }
 };
 
 // Drops one reference; the last one deletes the cell. Cells freed while another is

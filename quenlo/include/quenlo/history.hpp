@@ -33,12 +33,6 @@ class History {
 
   // Lines newest first.
   std::vector<std::string> lines() const;
-  // Walk over the stored entries without copying them (newest first), and a scan of
-  // part of them; they serve the library's searches and are defined inside it.
-  template <class F>
-  void forEachLine(F f) const;
-  template <class F>
-  std::size_t scan(std::size_t first, std::size_t count, int step, F f) const;
   // True when both are views of the same entries (the same store and range).
   bool sameEntries(const History& o) const { return store_ == o.store_ && begin_ == o.begin_ && end_ == o.end_; }
 
@@ -62,6 +56,9 @@ class History {
   std::size_t end_ = 0;    // one past the newest
   std::optional<std::int64_t> stifleAmt_;
 };
+
+// Equal when they hold the same lines and the same cap.
+bool operator==(const History& a, const History& b);
 
 inline const History emptyHistory{};
 

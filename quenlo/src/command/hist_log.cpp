@@ -99,7 +99,7 @@ platform::PList<Graphemes> HistLines::toList() const {
       continue;
     }
     const Run& run = std::get<Run>(segment);
-    run.entries.scan(run.first, run.count, run.step, [&](std::string_view bytes, bool) {
+    History::Store::scan(run.entries, run.first, run.count, run.step, [&](std::string_view bytes, bool) {
       lines.push_back(entryGraphemes(bytes));
       return false;
     });

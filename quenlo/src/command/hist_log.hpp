@@ -85,12 +85,13 @@ auto findInLines(const HistLines& lines, std::string_view needle, const Cond& co
     }
     const HistLines::Run& run = std::get<HistLines::Run>(segment);
     decltype(cond(std::declval<const Graphemes&>())) found;
-    const std::size_t skipped = run.entries.scan(run.first, run.count, run.step, [&](std::string_view bytes, bool usual) {
+    const auto look = [&](std::string_view bytes, bool usual) {
       // The graphemes of a usual entry spell its bytes (less leading marks).
       if (usual && !detail::bytesHold(bytes, needle)) return false;
       found = cond(entryGraphemes(bytes));
       return found.has_value();
-    });
+    };
+    const std::size_t skipped = History::Store::scan(run.entries, run.first, run.count, run.step, look);
     if (found) return std::pair{passed + skipped, std::move(*found)};
     passed += run.count;
   }
