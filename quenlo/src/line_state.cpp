@@ -25,16 +25,7 @@ CommandMode cmodeFromHead(Graphemes before, const Graphemes& rest) {
 
 namespace detail {
 
-Graphemes listFromVector(std::vector<Grapheme>&& items) {
-  Graphemes out;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) out = out.cons(std::move(*it));
-  return out;
-}
-
-Graphemes append(const Graphemes& xs, const Graphemes& ys) {
-  if (ys.empty()) return xs;
-  return reverseOnto(reverse(xs), ys);
-}
+Graphemes listFromVector(std::vector<Grapheme>&& items) { return Graphemes::fromVector(std::move(items)); }
 
 Graphemes argPrefix(std::int64_t n) {
   std::vector<Grapheme> out;
@@ -50,6 +41,7 @@ Grapheme baseGrapheme(char32_t c) { return Grapheme{c, {}}; }
 
 Graphemes stringToGraphemes(std::u32string_view s) {
   std::vector<Grapheme> out;
+  out.reserve(s.size());
   // Where the next STX stands; remembered so that many ESCs do not rescan the text.
   std::size_t stx = 0;
   bool stxKnown = false;
@@ -66,13 +58,13 @@ Graphemes stringToGraphemes(std::u32string_view s) {
         stxKnown = true;
       }
       if (stx != std::u32string_view::npos) {
-        out.push_back(Grapheme{kESC, std::u32string(s.substr(i + 1, stx - i - 1))});
+        out.push_back(Grapheme{kESC, s.substr(i + 1, stx - i - 1)});
         i = skipMarks(s, stx + 1);
         continue;
       }
     }
     const std::size_t end = skipMarks(s, i + 1);
-    out.push_back(Grapheme{c, std::u32string(s.substr(i + 1, end - i - 1))});
+    out.push_back(Grapheme{c, s.substr(i + 1, end - i - 1)});
     i = end;
   }
   return detail::listFromVector(std::move(out));
@@ -80,7 +72,8 @@ Graphemes stringToGraphemes(std::u32string_view s) {
 
 std::u32string graphemesToString(const Graphemes& gs) {
   std::u32string out;
-  for (const Grapheme& g : gs) {
+  out.reserve(gs.size());
+  for (const Grapheme g : gs) {
     out += g.gBaseChar;
     out += g.combiningChars;
   }
@@ -188,7 +181,7 @@ namespace {
 
 void appendGrapheme(std::string& out, const Grapheme& g) {
   std::u32string text(1, g.gBaseChar);
-  text += g.combiningChars;
+  text += g.combiningChars.view();
   platform::appendStringLiteral(out, text);
 }
 
