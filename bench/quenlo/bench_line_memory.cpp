@@ -277,14 +277,15 @@ void BM_CpuPerKey(benchmark::State& state, Host host) {
 
 constexpr std::size_t kMB = 1 << 20;
 
-// Printable ASCII that ends in a mark seen nowhere else in it.
+// Printable ASCII that ends in a mark seen nowhere else in it: one character, which a
+// wrap of the row cannot cut.
 std::string longLine(std::size_t bytes) {
   std::string out;
   out.reserve(bytes);
   const std::string piece = "git commit -m \"fix\" && make -j4 && ls -la | grep x ";
   while (out.size() + piece.size() < bytes) out += piece;
-  out.resize(bytes - 4, 'y');
-  return out + "@END";
+  out.resize(bytes - 1, 'y');
+  return out + "@";
 }
 
 void BM_Paste1MB(benchmark::State& state, Host host) {
@@ -299,10 +300,10 @@ void BM_Paste1MB(benchmark::State& state, Host host) {
 }
 
 std::string historyWithLine(std::size_t bytes) {
-  const fs::path path = fs::temp_directory_path() / ("quenlo_bench_long_line_" + std::to_string(bytes));
+  const fs::path path = fs::temp_directory_path() / ("quenlo_bench_one_long_line_" + std::to_string(bytes));
   if (!fs::exists(path)) {
     std::ofstream out(path);
-    out << "echo older\n" << longLine(bytes) << '\n';
+    out << longLine(bytes) << '\n';  // alone: the two hosts' files list entries in opposite orders
   }
   return path.string();
 }
@@ -314,7 +315,7 @@ void BM_UpOntoLongLine(benchmark::State& state, Host host) {
   for (auto _ : state) {
     HostSession s(host, file);
     const auto start = Clock::now();
-    s.send("\x1b[A", "@END", std::chrono::seconds(600));
+    s.send("\x1b[A", "@", std::chrono::seconds(600));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
     record(state, label + "seconds", host, "seconds", seconds);

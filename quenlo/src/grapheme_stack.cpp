@@ -1,11 +1,36 @@
 #include "grapheme_stack.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <utility>
 
 namespace quenlo {
 
 namespace {
+
+// A long line's buffer gives its pages back to the system when it goes: malloc keeps
+// what is freed for later, and a pasted megabyte (with the buffers it outgrew on the
+// way) would otherwise stay resident for the life of the host.
+constexpr std::size_t kGiveBackBytes = std::size_t{1} << 20;
+
+// A buffer that does so; S is the class's buffer type.
+template <class S>
+struct GivingBack : S {
+  GivingBack() = default;
+  GivingBack(const GivingBack&) = delete;
+  GivingBack& operator=(const GivingBack&) = delete;
+  ~GivingBack() {
+    const bool large = this->items.capacity() * sizeof(Grapheme) >= kGiveBackBytes;
+    std::vector<Grapheme>().swap(this->items);
+    if (large) ::malloc_trim(0);
+  }
+};
+
+template <class S>
+std::shared_ptr<S> newStore() {
+  return std::make_shared<GivingBack<S>>();
+}
 
 // Grows by half rather than doubling: a long line holds less room it does not use.
 void pushGrowing(std::vector<Grapheme>& items, Grapheme g) {
@@ -19,14 +44,14 @@ Graphemes Graphemes::fromVector(std::vector<Grapheme> items) {
   Graphemes out;
   if (items.empty()) return out;
   out.size_ = items.size();
-  auto store = std::make_shared<Store>();
+  auto store = newStore<Store>();
   store->items = std::move(items);
   out.runs_[0] = Run{std::move(store), 0, out.size_, true};
   return out;
 }
 
 Graphemes Graphemes::copied(const Grapheme* g) const {
-  auto store = std::make_shared<Store>();
+  auto store = newStore<Store>();
   std::vector<Grapheme>& items = store->items;
   items.reserve(size_ + (g ? 1 : 0) + 16);
   items.resize(size_);
@@ -128,7 +153,7 @@ Graphemes Graphemes::concat(const Graphemes& a, const Graphemes& b) {
     return out;
   }
   // More runs than a value holds: one buffer, filled from the end.
-  auto store = std::make_shared<Store>();
+  auto store = newStore<Store>();
   std::vector<Grapheme>& items = store->items;
   items.reserve(out.size_ + 16);
   items.resize(out.size_);
