@@ -16,6 +16,15 @@ std::size_t skipMarks(std::u32string_view s, std::size_t i) {
   return i;
 }
 
+// xs put onto the part before the cursor one by one (xs reversed, followed by onto).
+// Unlike joining the two, this leaves that part one run of one buffer, which a redraw
+// passes over without copying; onto the end of its buffer they go in place.
+Graphemes pushEach(const Graphemes& xs, Graphemes onto) {
+  if (onto.empty()) return detail::reverse(xs);  // shared as it is
+  for (const Grapheme g : xs) onto = onto.cons(g);
+  return onto;
+}
+
 // The cursor grapheme is the head of the list; the list is never empty here.
 CommandMode cmodeFromHead(Graphemes before, const Graphemes& rest) {
   return CMode{std::move(before), rest.front(), rest.tail()};
@@ -102,7 +111,7 @@ InsertMode goRight(const InsertMode& s) {
 
 InsertMode moveToStart(const InsertMode& s) { return {Graphemes{}, detail::reverseOnto(s.before, s.after)}; }
 
-InsertMode moveToEnd(const InsertMode& s) { return {detail::reverseOnto(s.after, s.before), Graphemes{}}; }
+InsertMode moveToEnd(const InsertMode& s) { return {pushEach(s.after, s.before), Graphemes{}}; }
 
 std::size_t lengthToEnd(const InsertMode& s) { return s.after.size(); }
 
@@ -152,7 +161,7 @@ CommandMode moveToStart(const CommandMode& s) {
 CommandMode moveToEnd(const CommandMode& s) {
   const CMode* c = s.cmode();
   if (!c) return s;
-  const Graphemes fromEnd = detail::reverseOnto(c->after, c->before.cons(c->cursor));
+  const Graphemes fromEnd = pushEach(c->after, c->before.cons(c->cursor));
   return CMode{fromEnd.tail(), fromEnd.front(), Graphemes{}};
 }
 
