@@ -16,6 +16,15 @@ std::size_t skipMarks(std::u32string_view s, std::size_t i) {
   return i;
 }
 
+// xs put onto the part before the cursor one by one (xs reversed, followed by onto).
+// Unlike joining the two, this leaves that part one run of one buffer, which a redraw
+// passes over without copying; onto the end of its buffer they go in place.
+Graphemes pushEach(const Graphemes& xs, Graphemes onto) {
+  if (onto.empty()) return detail::reverse(xs);  // shared as it is
+  for (const Grapheme g : xs) onto = onto.cons(g);
+  return onto;
+}
+
 // The cursor grapheme is the head of the list; the list is never empty here.
 CommandMode cmodeFromHead(Graphemes before, const Graphemes& rest) {
   return CMode{std::move(before), rest.front(), rest.tail()};
@@ -25,16 +34,7 @@ CommandMode cmodeFromHead(Graphemes before, const Graphemes& rest) {
 
 namespace detail {
 
-Graphemes listFromVector(std::vector<Grapheme>&& items) {
-  Graphemes out;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) out = out.cons(std::move(*it));
-  return out;
-}
-
-Graphemes append(const Graphemes& xs, const Graphemes& ys) {
-  if (ys.empty()) return xs;
-  return reverseOnto(reverse(xs), ys);
-}
+Graphemes listFromVector(std::vector<Grapheme>&& items) { return Graphemes::fromVector(std::move(items)); }
 
 Graphemes argPrefix(std::int64_t n) {
   std::vector<Grapheme> out;
@@ -50,6 +50,7 @@ Grapheme baseGrapheme(char32_t c) { return Grapheme{c, {}}; }
 
 Graphemes stringToGraphemes(std::u32string_view s) {
   std::vector<Grapheme> out;
+  out.reserve(s.size());
   // Where the next STX stands; remembered so that many ESCs do not rescan the text.
   std::size_t stx = 0;
   bool stxKnown = false;
@@ -66,13 +67,13 @@ Graphemes stringToGraphemes(std::u32string_view s) {
         stxKnown = true;
       }
       if (stx != std::u32string_view::npos) {
-        out.push_back(Grapheme{kESC, std::u32string(s.substr(i + 1, stx - i - 1))});
+        out.push_back(Grapheme{kESC, s.substr(i + 1, stx - i - 1)});
         i = skipMarks(s, stx + 1);
         continue;
       }
     }
     const std::size_t end = skipMarks(s, i + 1);
-    out.push_back(Grapheme{c, std::u32string(s.substr(i + 1, end - i - 1))});
+    out.push_back(Grapheme{c, s.substr(i + 1, end - i - 1)});
     i = end;
   }
   return detail::listFromVector(std::move(out));
@@ -80,7 +81,8 @@ Graphemes stringToGraphemes(std::u32string_view s) {
 
 std::u32string graphemesToString(const Graphemes& gs) {
   std::u32string out;
-  for (const Grapheme& g : gs) {
+  out.reserve(gs.size());
+  for (const Grapheme g : gs) {
     out += g.gBaseChar;
     out += g.combiningChars;
   }
@@ -109,7 +111,7 @@ InsertMode goRight(const InsertMode& s) {
 
 InsertMode moveToStart(const InsertMode& s) { return {Graphemes{}, detail::reverseOnto(s.before, s.after)}; }
 
-InsertMode moveToEnd(const InsertMode& s) { return {detail::reverseOnto(s.after, s.before), Graphemes{}}; }
+InsertMode moveToEnd(const InsertMode& s) { return {pushEach(s.after, s.before), Graphemes{}}; }
 
 std::size_t lengthToEnd(const InsertMode& s) { return s.after.size(); }
 
@@ -159,7 +161,7 @@ CommandMode moveToStart(const CommandMode& s) {
 CommandMode moveToEnd(const CommandMode& s) {
   const CMode* c = s.cmode();
   if (!c) return s;
-  const Graphemes fromEnd = detail::reverseOnto(c->after, c->before.cons(c->cursor));
+  const Graphemes fromEnd = pushEach(c->after, c->before.cons(c->cursor));
   return CMode{fromEnd.tail(), fromEnd.front(), Graphemes{}};
 }
 
@@ -188,7 +190,7 @@ namespace {
 
 void appendGrapheme(std::string& out, const Grapheme& g) {
   std::u32string text(1, g.gBaseChar);
-  text += g.combiningChars;
+  text += g.combiningChars.view();
   platform::appendStringLiteral(out, text);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Graphemes (a base character with the non-spacing marks that follow it) and the
 // immutable states of the line being edited. Each state splits the line at the
-// cursor into two persistent lists, the part before the cursor nearest first, so
-// that work at the cursor touches only list heads and successive states share tails.
+// cursor into two stacks of graphemes, the part before the cursor nearest first, so
+// that work at the cursor touches only their tops and successive states share buffers.
 #include <concepts>
 #include <cstdint>
 #include <optional>
@@ -14,17 +14,11 @@
 #include <variant>
 #include <vector>
 
+#include "grapheme.hpp"
+#include "grapheme_stack.hpp"
 #include "platform/persistent_list.hpp"
 
 namespace quenlo {
-
-struct Grapheme {
-  char32_t gBaseChar = 0;
-  std::u32string combiningChars;  // marks in text order; for ESC, the control sequence
-  friend bool operator==(const Grapheme&, const Grapheme&) = default;
-};
-
-using Graphemes = platform::PList<Grapheme>;
 // The graphemes before the cursor (prompt included) and from the cursor on, in display order.
 using LineChars = std::pair<Graphemes, Graphemes>;
 
@@ -94,8 +88,10 @@ template <class T>
 platform::PList<T> reverse(const platform::PList<T>& xs) {
   return reverseOnto(xs, platform::PList<T>{});
 }
-// xs followed by ys, sharing ys.
-Graphemes append(const Graphemes& xs, const Graphemes& ys);
+inline Graphemes reverseOnto(const Graphemes& xs, const Graphemes& tail) { return Graphemes::reverseOnto(xs, tail); }
+inline Graphemes reverse(const Graphemes& xs) { return xs.reversed(); }
+// xs followed by ys, sharing both.
+inline Graphemes append(const Graphemes& xs, const Graphemes& ys) { return Graphemes::concat(xs, ys); }
 }  // namespace detail
 
 template <class F>

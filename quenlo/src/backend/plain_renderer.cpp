@@ -33,10 +33,23 @@ void appendGraphemes(std::string& out, const Graphemes& gs) {
   }
 }
 
+// What is left of gs past the graphemes that fit in budget columns, and the columns
+// left over (as splitAtWidthPrime cuts, without building what it takes).
+std::pair<Graphemes, std::int64_t> dropWidth(std::int64_t budget, const Graphemes& gs) {
+  std::size_t taken = 0;
+  for (const Grapheme g : gs) {
+    const std::int64_t w = gWidth(g);
+    if (w > budget) break;
+    budget -= w;
+    ++taken;
+  }
+  return {gs.drop(taken), budget};
+}
+
 // The last frame of gs in rows of u columns, with its width: the whole list when it fits.
 std::pair<Graphemes, std::int64_t> dropFrames(std::int64_t u, Graphemes gs) {
   for (;;) {
-    auto [taken, rest, left] = splitAtWidthPrime(u, gs);
+    auto [rest, left] = dropWidth(u, gs);
     if (rest.empty()) return {std::move(gs), u - left};
     gs = std::move(rest);
   }
@@ -56,6 +69,14 @@ void refitLine(DumbRenderer& d, const LineChars& lc) {
   d.window.pos = k;
 }
 
+// What is left of xs and ys after their longest common beginning.
+std::pair<Graphemes, Graphemes> dropCommonBeginning(const Graphemes& xs, const Graphemes& ys) {
+  Graphemes::const_iterator i = xs.begin();
+  Graphemes::const_iterator j = ys.begin();
+  const std::size_t common = Graphemes::skipCommon(i, j);
+  return {xs.drop(common), ys.drop(common)};
+}
+
 // xs followed by ys equals zs, compared grapheme by grapheme.
 bool appendsTo(const Graphemes& xs, const Graphemes& ys, const Graphemes& zs) {
   Graphemes rest = zs;
@@ -69,7 +90,7 @@ bool appendsTo(const Graphemes& xs, const Graphemes& ys, const Graphemes& zs) {
 void drawLineDiffPrime(DumbRenderer& d, const LineChars& old, const LineChars& next) {
   const std::int64_t p = d.window.pos;
   const std::int64_t u = maxWidth(d);
-  auto [d1, d2] = matchInit(std::equal_to<Grapheme>{}, old.first, next.first);
+  auto [d1, d2] = dropCommonBeginning(old.first, next.first);
   const std::int64_t w1 = gsWidth(d1);
   const std::int64_t w2 = gsWidth(d2);
   const std::int64_t newP = p + w2 - w1;

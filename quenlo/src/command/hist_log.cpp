@@ -1,12 +1,50 @@
 #include "command/hist_log.hpp"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/utf8.hpp"
 
 namespace quenlo {
 
-Graphemes entryGraphemes(std::string_view bytes) { return stringToGraphemes(platform::decodeUtf8(bytes)); }
+Graphemes entryGraphemes(std::string_view bytes) {
+  if (bytes.find_first_of(std::string_view("\x01\x1b", 2)) != std::string_view::npos) {
+    return stringToGraphemes(platform::decodeUtf8(bytes));
+  }
+  // Without markup each character begins a grapheme or marks the one before, so a long
+  // entry is decoded a piece at a time rather than whole beside its graphemes.
+  std::size_t chars = 0;
+  for (char b : bytes) chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80 ? 1 : 0;
+  std::vector<Grapheme> out;
+  out.reserve(chars);
+  std::u32string marks;
+  const auto endGrapheme = [&] {
+    if (!out.empty() && !marks.empty()) out.back().combiningChars = Marks(marks);
+    marks.clear();
+  };
+  platform::Utf8Decoder decoder;
+  std::u32string piece;
+  const auto take = [&] {
+    for (char32_t c : piece) {
+      if (isCombiningChar(c)) {
+        if (!out.empty()) marks += c;  // marks before any base are dropped
+        continue;
+      }
+      endGrapheme();
+      out.push_back(baseGrapheme(c));
+    }
+    piece.clear();
+  };
+  constexpr std::size_t kPiece = 1 << 16;
+  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+    decoder.feed(bytes.substr(at, kPiece), piece);
+    take();
+  }
+  decoder.finish(piece);
+  take();
+  endGrapheme();
+  return Graphemes::fromVector(std::move(out));
+}
 
 std::string graphemesUtf8(const Graphemes& line) { return platform::toUtf8(graphemesToString(line)); }
 

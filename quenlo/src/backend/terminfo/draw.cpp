@@ -1,5 +1,8 @@
 #include "backend/terminfo/draw.hpp"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "backend/posix/signals.hpp"  // [signals]
 #include "backend/wcwidth.hpp"
 #include "caret.hpp"
@@ -25,17 +28,14 @@ void appendGrapheme(std::string& out, const Grapheme& g) {
   for (char32_t m : g.combiningChars) platform::appendUtf8(out, m);
 }
 
-// The redraw walks the lists with iterators: a suffix of a list is its iterator, the
-// end is the default iterator, and two iterators on the same node start equal suffixes.
+// The redraw walks the lines with iterators: a suffix of a line is its iterator, the
+// end is the default iterator, and two equal iterators start equal suffixes.
 using GIter = Graphemes::const_iterator;
 
 // The suffixes from xs and ys are equal.
 bool sameFrom(GIter xs, GIter ys) {
-  for (; xs != GIter() && ys != GIter(); ++xs, ++ys) {
-    if (xs == ys) return true;  // shared tail
-    if (!(*xs == *ys)) return false;
-  }
-  return xs == ys;
+  Graphemes::skipCommon(xs, ys);
+  return xs == GIter() && ys == GIter();
 }
 
 // The suffix from xs followed by the one from ys equals the one from zs.
@@ -88,6 +88,23 @@ GIter visibleFrom(GIter it, Graphemes& holder) {
 }
 
 }  // namespace
+
+std::vector<RowLengths::value_type>::const_iterator RowLengths::lowerBound(std::int64_t row) const {
+  return std::lower_bound(rows_.begin(), rows_.end(), row,
+                          [](const value_type& entry, std::int64_t r) { return entry.first < r; });
+}
+
+std::int64_t RowLengths::at(std::int64_t row) const {
+  auto it = find(row);
+  if (it == rows_.end()) throw std::out_of_range("no such row");
+  return it->second;
+}
+
+std::int64_t& RowLengths::operator[](std::int64_t row) {
+  auto it = rows_.begin() + (lowerBound(row) - rows_.cbegin());
+  if (it == rows_.end() || it->first != row) it = rows_.insert(it, value_type{row, 0});
+  return it->second;
+}
 
 TermOutput ActionT::collected(const Actions& a) const {
   TermOutput out;
@@ -146,6 +163,7 @@ TermAction changePos(TermPos from, TermPos to) {
 }
 
 void moveToPos(ActionT& t, TermPos to) {
+  if (to == t.pos()) return;  // a move of nothing sends nothing
   t.output(changePos(t.pos(), to));
   t.pos() = to;
 }
@@ -253,11 +271,8 @@ Graphemes caretNotation(const Graphemes& gs) {
 void drawLineDiffT(ActionT& t, const LineChars& old, const LineChars& next) {
   GIter o = old.first.begin();
   GIter n = next.first.begin();
-  while (o != GIter() && n != GIter() && o != n && *o == *n) {
-    ++o;
-    ++n;
-  }
-  if (o == n) o = n = GIter();  // a shared tail: nothing differs
+  // What the two lines share is passed over without a look, so a key costs what it changes.
+  Graphemes::skipCommon(o, n);
   Graphemes h1, h2, h3, h4;
   const GIter oldRest = visibleFrom(o, h1);
   const GIter newRest = visibleFrom(n, h2);
@@ -273,7 +288,8 @@ void drawLineDiffT(ActionT& t, const LineChars& old, const LineChars& next) {
     changeRight(t, widthFrom(newRest));
     return;
   }
-  const TermRows oldRows = t.rows();
+  TermRows& oldRows = t.draw().rowsAtRedraw;
+  oldRows = t.rows();
   changeLeft(t, widthFrom(oldRest));
   printFrom(t, newRest);
   const TermPos saved = t.pos();

@@ -29,9 +29,37 @@ struct TermPos {
   friend bool operator==(const TermPos&, const TermPos&) = default;
 };
 
+// Cells written per row, ordered by row. Flat, so that a drawing step copies it into
+// storage it already has rather than allocating per row.
+class RowLengths {
+ public:
+  using value_type = std::pair<std::int64_t, std::int64_t>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  RowLengths() = default;
+  RowLengths(const std::map<std::int64_t, std::int64_t>& rows)  // NOLINT(google-explicit-constructor)
+      : rows_(rows.begin(), rows.end()) {}
+
+  const_iterator begin() const { return rows_.begin(); }
+  const_iterator end() const { return rows_.end(); }
+  const_iterator find(std::int64_t row) const {
+    auto it = lowerBound(row);
+    return it != rows_.end() && it->first == row ? it : rows_.end();
+  }
+  // The length of a recorded row; throws std::out_of_range for another.
+  std::int64_t at(std::int64_t row) const;
+  // The length of the row, recorded as 0 if it was not.
+  std::int64_t& operator[](std::int64_t row);
+  friend bool operator==(const RowLengths&, const RowLengths&) = default;
+
+ private:
+  std::vector<value_type>::const_iterator lowerBound(std::int64_t row) const;
+  std::vector<value_type> rows_;
+};
+
 struct TermRows {
-  std::map<std::int64_t, std::int64_t> rowLengths;  // cells written per row; absent reads as 0
-  std::int64_t lastRow = 0;                         // the row recorded most recently
+  RowLengths rowLengths;    // cells written per row; absent reads as 0
+  std::int64_t lastRow = 0;  // the row recorded most recently
   friend bool operator==(const TermRows&, const TermRows&) = default;
 };
 
@@ -57,6 +85,10 @@ class Draw {
 
   TermPos termPos;
   TermRows termRows;
+  // The rows as a step found them (to undo a failed step) and as a redraw found them:
+  // kept here so that each key copies into storage already there.
+  TermRows rowsAtStep;
+  TermRows rowsAtRedraw;
 
  private:
   const Layout* layout_;
@@ -94,7 +126,7 @@ void writeOutput(const Draw& draw, const TermOutput& out);
 template <class Step>
 auto runActionT(Draw& draw, Step&& step) -> std::invoke_result_t<Step&, ActionT&> {
   const TermPos savedPos = draw.termPos;
-  TermRows savedRows = draw.termRows;
+  draw.rowsAtStep = draw.termRows;
   ActionT t(draw);
   auto finish = [&] { writeOutput(draw, t.collected(draw.actions())); };
   try {
@@ -108,7 +140,7 @@ auto runActionT(Draw& draw, Step&& step) -> std::invoke_result_t<Step&, ActionT&
     }
   } catch (...) {
     draw.termPos = savedPos;
-    draw.termRows = std::move(savedRows);
+    draw.termRows = draw.rowsAtStep;
     throw;
   }
 }

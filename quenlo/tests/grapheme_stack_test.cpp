@@ -1,0 +1,156 @@
+#include "grapheme_stack.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "command/hist_log.hpp"
+#include "line_fixtures.hpp"
+#include "platform/utf8.hpp"
+
+namespace quenlo {
+namespace {
+
+using testing::g;
+
+std::vector<Grapheme> items(const Graphemes& gs) { return std::vector<Grapheme>(gs.begin(), gs.end()); }
+
+// Values sharing buffers are put through random edits beside plain vectors: whatever one
+// value does to a shared buffer (appending in place, reusing what lies above its top,
+// writing over it when alone), every other value keeps its graphemes. The alphabet is
+// small so that reuse happens often.
+TEST(GraphemeStack, ValuesSharingBuffersKeepTheirGraphemes) {
+  std::mt19937 random(7);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const Grapheme alphabet[] = {g(U'a'), g(U'b'), g(U'a', U"\u0301")};
+  std::vector<std::pair<Graphemes, std::vector<Grapheme>>> pool{{Graphemes{}, {}}};
+  for (int step = 0; step < 2000; ++step) {
+    // Some values are dropped, so that buffers are sometimes held by one value alone.
+    if (pool.size() > 40) pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(pick(pool.size())));
+    const auto& [value, model] = pool[pick(pool.size())];
+    std::pair<Graphemes, std::vector<Grapheme>> next;
+    switch (pick(6)) {
+      case 0:
+      case 1: {
+        const Grapheme x = alphabet[pick(3)];
+        next = {value.cons(x), model};
+        next.second.insert(next.second.begin(), x);
+        break;
+      }
+      case 2:
+        if (model.empty()) continue;
+        next = {value.tail(), {model.begin() + 1, model.end()}};
+        break;
+      case 3:
+        next = {value.reversed(), {model.rbegin(), model.rend()}};
+        break;
+      case 4: {
+        const auto& [other, otherModel] = pool[pick(pool.size())];
+        next = {Graphemes::concat(value, other), model};
+        next.second.insert(next.second.end(), otherModel.begin(), otherModel.end());
+        break;
+      }
+      case 5: {
+        const auto& [other, otherModel] = pool[pick(pool.size())];
+        next = {Graphemes::reverseOnto(value, other), {model.rbegin(), model.rend()}};
+        next.second.insert(next.second.end(), otherModel.begin(), otherModel.end());
+        break;
+      }
+    }
+    if (next.second.size() > 120) continue;
+    pool.push_back(std::move(next));
+    for (const auto& [v, m] : pool) {
+      ASSERT_EQ(items(v), m) << "step " << step;
+      ASSERT_EQ(v.size(), m.size());
+      if (!m.empty()) {
+        ASSERT_EQ(v.front(), m.front());
+      }
+    }
+  }
+}
+
+TEST(GraphemeStack, TypingAndMovingShareOneBuffer) {
+  // Typed one by one, a line grows in place: every earlier state is a run of the same buffer.
+  Graphemes line;
+  std::vector<Graphemes> states;
+  for (char32_t c : std::u32string(100, U'x')) {
+    line = line.cons(g(c));
+    states.push_back(line);
+  }
+  EXPECT_TRUE(states[10].sharesWith(line.drop(89)));
+  // Stepping back onto what was just left takes the same run again.
+  EXPECT_TRUE(line.tail().cons(g(U'x')).sharesWith(line));
+  // Something else in its place copies: the longer state is left as it was.
+  const Graphemes changed = states[50].cons(g(U'y'));
+  EXPECT_EQ(changed.front(), g(U'y'));
+  EXPECT_EQ(states[51].front(), g(U'x'));
+}
+
+TEST(GraphemeStack, SkipCommonAndEquality) {
+  const Graphemes shared = testing::graphemes(U"abcdef");
+  struct Case {
+    Graphemes a, b;
+    std::size_t common;
+  };
+  const Case cases[] = {
+      {shared, shared, 6},
+      {shared.drop(2), shared.drop(2), 4},
+      {Graphemes::concat(shared, testing::graphemes(U"xy")), Graphemes::concat(shared, testing::graphemes(U"xz")), 7},
+      {shared, testing::graphemes(U"abcXef"), 3},
+      {shared, testing::graphemes(U"abc"), 3},
+      {shared.reversed(), testing::graphemes(U"fedcba"), 6},
+      {Graphemes{}, shared, 0},
+  };
+  for (const Case& c : cases) {
+    auto i = c.a.begin();
+    auto j = c.b.begin();
+    EXPECT_EQ(Graphemes::skipCommon(i, j), c.common) << testing::text(c.a) << " / " << testing::text(c.b);
+    EXPECT_EQ(c.a == c.b, c.common == c.a.size() && c.common == c.b.size());
+    // Past the common beginning the iterators stand on what differs.
+    if (i != c.a.end() && j != c.b.end()) {
+      EXPECT_NE(*i, *j);
+    }
+  }
+}
+
+TEST(GraphemeMarks, EqualRunsAreEqualAndOutliveTheirSource) {
+  Marks acute;
+  {
+    const std::u32string run = U"\u0301";
+    acute = Marks(run);
+  }
+  Grapheme e = g(U'e');
+  e.combiningChars += U'\u0301';
+  EXPECT_EQ(e.combiningChars, acute);
+  EXPECT_EQ(e, g(U'e', U"\u0301"));
+  e.combiningChars += U'\u0302';
+  EXPECT_EQ(e.combiningChars.view(), U"\u0301\u0302");
+  EXPECT_NE(e.combiningChars, acute);
+  EXPECT_EQ(acute.view(), U"\u0301");
+  EXPECT_TRUE(Marks().empty());
+}
+
+// A stored entry without markup is decoded a piece at a time; it must read exactly as
+// the whole text would, marks across a piece's edge and undecodable bytes included.
+TEST(GraphemeStack, EntriesDecodeAsTheWholeText) {
+  std::string acrossPieces(65535, 'a');
+  acrossPieces += "e\xCC\x81\xCC\x82 z";  // a mark whose bytes straddle the first piece's end
+  const std::string cases[] = {
+      "",
+      "plain",
+      "\xCC\x81leading mark",
+      "caf\xC3\xA9 e\xCC\x81 \xE4\xB8\x80",
+      "bad \xFF byte \xE4\xB8",
+      acrossPieces,
+      std::string(1 << 17, 'b') + "\xE4\xB8\x80",
+      "with \x1b[1m\x02 markup",
+  };
+  for (const std::string& bytes : cases) {
+    EXPECT_EQ(entryGraphemes(bytes), stringToGraphemes(platform::decodeUtf8(bytes))) << bytes.size();
+  }
+}
+
+}  // namespace
+}  // namespace quenlo
