@@ -10,6 +10,7 @@
 #include "public_api/key_reads.hpp"
 #include "public_api/prompt.hpp"
 #include "vi/vi_commands.hpp"
+#include "worker/cancel.hpp"
 #include "platform/unicode.hpp"
 #include "platform/utf8.hpp"
 #include "quenlo/quenlo.hpp"
@@ -24,6 +25,8 @@ using Ctx = detail::InputContext;
 
 template <class TermReader, class FileReader>
 auto promptedInput(Ctx& ctx, std::string_view prompt, TermReader&& termReader, FileReader&& fileReader) {
+  // A cancelled read touches nothing: no prompt, no terminal modes.
+  detail::throwIfCancelled();
   std::cout.flush();
   std::fflush(stdout);
   const RunTerm& rt = ctx.runTerm;
