@@ -45,11 +45,16 @@ Event keyEventLoop(KeySource& source, EventQueue& queue, const std::vector<Watch
       if (waitOn[i + 1].revents != 0) watches[i].onReadable();
     }
     if (!inputReady) continue;
+    std::vector<Event> block;
     try {
-      queue.postAll(source.readBlock());
+      block = source.readBlock();
     } catch (...) {
-      queue.post(ErrorEvent{std::current_exception()});
+      block.emplace_back(ErrorEvent{std::current_exception()});
     }
+    // The common case, one event and nothing queued meanwhile, skips the queue and
+    // the two system calls of its wake-up descriptor.
+    if (block.size() == 1 && queue.empty()) return std::move(block.front());
+    queue.postAll(std::move(block));
   }
 }
 
