@@ -48,16 +48,25 @@ void BM_PasteBurst(benchmark::State& state) {
   for (int i = 0; i < kPaste; ++i) keys.push_back(simpleChar(U'a' + static_cast<char32_t>(i % 26)));
   keys.push_back(simpleChar(U'\n'));
   std::size_t bytes = 0, writes = 0;
-  TermOps ops;
-  ops.getLayout = [] { return Layout{80, 24}; };
-  ops.newRenderer = dumbRenderer([&](const std::string& t) {
-    bytes += t.size();
-    ++writes;
-  });
-  ops.saveUnusedKeys = [](std::vector<Key>) {};
-  ops.withGetEvent = [&](const Prefs&, const std::function<void(const std::function<Event()>&)>& body) {
-    body([&]() -> Event { return KeyInput{keys}; });
+  // A terminal whose one event is the whole paste, drawn by the plain renderer.
+  struct PasteTerm final : TermOps {
+    const std::vector<Key>& keys;
+    RendererMaker renderer;
+    PasteTerm(const std::vector<Key>& k, RendererMaker r) : keys(k), renderer(std::move(r)) {}
+    Layout getLayout() const override { return Layout{80, 24}; }
+    void withGetEvent(const Prefs&, const std::function<void(const std::function<Event()>&)>& body) const override {
+      body([this]() -> Event { return KeyInput{keys}; });
+    }
+    std::unique_ptr<Renderer> newRenderer(const Layout& layout) const override { return renderer(layout); }
+    void saveUnusedKeys(std::vector<Key>) const override {}
+    std::function<void(std::string)> externalPrint() const override {
+      return [](std::string) {};
+    }
   };
+  const PasteTerm ops(keys, dumbRenderer([&](const std::string& t) {
+                        bytes += t.size();
+                        ++writes;
+                      }));
   const Graphemes prompt = stringToGraphemes(U"> ");
   for (auto _ : state) {
     bytes = writes = 0;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <span>
+#include <vector>
 
 #include "platform/utf8.hpp"
 
@@ -138,16 +140,17 @@ class HandleState {
   bool isEOF() {
     std::unique_lock lock(readMutex_);
     beginRead("hIsEOF");
-    return !haveChar(std::nullopt, -1, "hIsEOF");
+    return !haveChar(std::nullopt, {}, "hIsEOF");
   }
 
-  InputWait waitForInput(int wakeFd, std::chrono::milliseconds timeout, const char* location, bool eofFails) {
+  InputWait waitForInput(std::span<pollfd> wakes, std::chrono::milliseconds timeout, const char* location,
+                         bool eofFails) {
     std::unique_lock lock(readMutex_);
     beginRead(location);
     std::optional<Clock::time_point> deadline;
     if (timeout.count() >= 0) deadline = Clock::now() + timeout;
     InputWait outcome = InputWait::Ready;
-    bool have = haveChar(deadline, wakeFd, location, &outcome);
+    bool have = haveChar(deadline, wakes, location, &outcome);
     if (!have && outcome == InputWait::Ready && eofFails) throw IOError::endOfFile(location, name_);
     return outcome;
   }
@@ -155,7 +158,7 @@ class HandleState {
   char32_t getChar(bool consume, const char* location) {
     std::unique_lock lock(readMutex_);
     beginRead(location);
-    if (!haveChar(std::nullopt, -1, location)) throw IOError::endOfFile(location, name_);
+    if (!haveChar(std::nullopt, {}, location)) throw IOError::endOfFile(location, name_);
     char32_t c;
     std::size_t len;
     decodeAt(c, len);
@@ -169,7 +172,7 @@ class HandleState {
     std::string line;
     bool any = false;
     for (;;) {
-      if (!haveChar(std::nullopt, -1, location)) {
+      if (!haveChar(std::nullopt, {}, location)) {
         if (!any) throw IOError::endOfFile(location, name_);
         return line;
       }
@@ -197,7 +200,7 @@ class HandleState {
   std::string getContents() {
     std::unique_lock lock(readMutex_);
     beginRead("hGetContents");
-    while (fill(std::nullopt, -1, "hGetContents", nullptr)) {
+    while (fill(std::nullopt, {}, "hGetContents", nullptr)) {
     }
     std::string out = rbuf_.substr(rpos_);
     rbuf_.clear();
@@ -208,7 +211,7 @@ class HandleState {
   std::string getSome(std::size_t max) {
     std::unique_lock lock(readMutex_);
     beginRead("hGetSome");
-    if (rpos_ == rbuf_.size() && !fill(std::nullopt, -1, "hGetSome", nullptr)) return {};
+    if (rpos_ == rbuf_.size() && !fill(std::nullopt, {}, "hGetSome", nullptr)) return {};
     std::size_t n = std::min(max, rbuf_.size() - rpos_);
     std::string out = rbuf_.substr(rpos_, n);
     rpos_ += n;
@@ -324,18 +327,18 @@ class HandleState {
   }
 
   // Makes sure a whole character is buffered, reading as needed. False at the end of
-  // the input, or (with outcome set) when the deadline passed or wakeFd woke.
-  bool haveChar(const std::optional<Clock::time_point>& deadline, int wakeFd, const char* location,
+  // the input, or (with outcome set) when the deadline passed or one of wakes woke.
+  bool haveChar(const std::optional<Clock::time_point>& deadline, std::span<pollfd> wakes, const char* location,
                 InputWait* outcome = nullptr) {
     while (!charComplete()) {
       if (eof_ && rpos_ == rbuf_.size()) {
         // A terminal may be read again after an end-of-file key.
         if (!terminal_) return false;
         eof_ = false;
-        if (!fill(deadline, wakeFd, location, outcome)) return false;
+        if (!fill(deadline, wakes, location, outcome)) return false;
         continue;
       }
-      if (!fill(deadline, wakeFd, location, outcome)) {
+      if (!fill(deadline, wakes, location, outcome)) {
         if (outcome && *outcome != InputWait::Ready) return false;
         if (rpos_ == rbuf_.size()) return false;  // at the end; a cut-off sequence still decodes
       }
@@ -344,9 +347,28 @@ class HandleState {
     return true;
   }
 
+  // One poll over the descriptor and wakes (their revents filled in); inputWoke_ tells
+  // whether the descriptor itself is readable.
+  int pollWithWakes(std::span<pollfd> wakes, int timeout) {
+    constexpr std::size_t kInPlace = 8;
+    pollfd inPlace[kInPlace];
+    std::vector<pollfd> many;
+    pollfd* fds = inPlace;
+    if (wakes.size() + 1 > kInPlace) {
+      many.resize(wakes.size() + 1);
+      fds = many.data();
+    }
+    fds[0] = {fd_, POLLIN, 0};
+    for (std::size_t i = 0; i < wakes.size(); ++i) fds[i + 1] = {wakes[i].fd, wakes[i].events, 0};
+    const int n = ::poll(fds, static_cast<nfds_t>(wakes.size() + 1), timeout);
+    inputWoke_ = n > 0 && fds[0].revents != 0;
+    for (std::size_t i = 0; i < wakes.size(); ++i) wakes[i].revents = n > 0 ? fds[i + 1].revents : 0;
+    return n;
+  }
+
   // Reads once more into the buffer. False at the end of the input (eof_ set), or
   // with *outcome set to TimedOut or Woken.
-  bool fill(const std::optional<Clock::time_point>& deadline, int wakeFd, const char* location,
+  bool fill(const std::optional<Clock::time_point>& deadline, std::span<pollfd> wakes, const char* location,
             InputWait* outcome) {
     if (rpos_ > 0 && rpos_ == rbuf_.size()) {
       rbuf_.clear();
@@ -355,16 +377,15 @@ class HandleState {
       rbuf_.erase(0, rpos_);
       rpos_ = 0;
     }
-    bool mustPoll = deadline.has_value() || wakeFd >= 0;
+    bool mustPoll = deadline.has_value() || !wakes.empty();
     for (;;) {
       if (mustPoll) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        int n = ::poll(fds, wakeFd >= 0 ? 2 : 1, pollTimeout(deadline));
+        const int n = pollWithWakes(wakes, pollTimeout(deadline));
         if (n == -1) {
           if (errno == EINTR) continue;
           throw IOError::fromErrno(errno, location, std::nullopt, name_);
         }
-        if (fds[0].revents == 0) {
+        if (n == 0 || !inputWoke_) {
           if (outcome) *outcome = n == 0 ? InputWait::TimedOut : InputWait::Woken;
           return false;
         }
@@ -439,6 +460,7 @@ class HandleState {
   std::size_t rpos_ = 0;
   bool eof_ = false;
   std::string wbuf_;
+  bool inputWoke_ = false;
 };
 
 }  // namespace detail
@@ -497,10 +519,14 @@ void Handle::setEcho(bool on) { state_->setEcho(on); }
 
 bool Handle::isEOF() { return state_->isEOF(); }
 bool Handle::waitForInput(std::chrono::milliseconds timeout) {
-  return state_->waitForInput(-1, timeout, "hWaitForInput", true) == InputWait::Ready;
+  return state_->waitForInput({}, timeout, "hWaitForInput", true) == InputWait::Ready;
 }
 InputWait Handle::waitForInputOrWake(int wakeFd, std::chrono::milliseconds timeout) {
-  return state_->waitForInput(wakeFd, timeout, "hWaitForInput", false);
+  pollfd wake{wakeFd, POLLIN, 0};
+  return state_->waitForInput(std::span<pollfd>(&wake, wakeFd >= 0 ? 1 : 0), timeout, "hWaitForInput", false);
+}
+InputWait Handle::waitForInputOrWake(std::span<pollfd> wakes, std::chrono::milliseconds timeout) {
+  return state_->waitForInput(wakes, timeout, "hWaitForInput", false);
 }
 char32_t Handle::getChar() { return state_->getChar(true, "hGetChar"); }
 char32_t Handle::lookAhead() { return state_->getChar(false, "hLookAhead"); }

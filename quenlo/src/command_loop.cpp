@@ -52,125 +52,117 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
-class Loop final : WalkHooks {
- public:
-  Loop(LineEditor& editor, const TermOps& ops, Renderer& renderer, const Graphemes& prompt)
-      : editor_(editor), ops_(ops), renderer_(renderer), prompt_(prompt) {}
-
-  void run(const LineChars& initial, std::unique_ptr<Frame> root, const std::function<Event()>& nextEvent) {
-    drawn_ = visibleLineChars(prompt_, initial);
-    drawLine(renderer_, drawn_);
-    Walk walk(std::move(root));
-    while (!walk.advance(editor_, *this)) {
-      // The program waits for a key.
-      if (keys_.empty()) {
-        flush();
-        awaitEvent(nextEvent);
-        continue;
-      }
-      const Key key = keys_.front();
-      keys_.pop_front();
-      switch (walk.feedKey(key)) {
-        case KeyOutcome::Unbound:
-          // The keys after an unbound one in the same event are dropped.
-          keys_.clear();
-          flush();
-          actBell();
-          break;
-        case KeyOutcome::NotConsumed: keys_.push_front(key); break;
-        case KeyOutcome::Consumed: break;
-      }
-    }
-    flush();
-    ops_.saveUnusedKeys(std::vector<Key>(keys_.begin(), keys_.end()));
-    renderer_.moveToNextLine(drawn_);
-  }
-
- private:
-  void showEffect(const Effect& e) override {
-    if (const auto* change = std::get_if<LineChange>(&e)) {
-      // Only the last of adjacent line changes is drawn.
-      pending_ = change->lineChars;
-    } else {
-      flush();
-      drawEffect(e);
-    }
-  }
-  void beforeAction() override { flush(); }
-
-  void flush() {
-    if (!pending_) return;
-    LineChars next = visibleLineChars(prompt_, pending_(prompt_));
-    pending_ = {};
-    renderer_.drawLineDiff(drawn_, next);
-    drawn_ = std::move(next);
-  }
-
-  void actBell() {
-    switch (editor_.prefs.bellStyle) {
-      case BellStyle::NoBell: break;
-      case BellStyle::VisualBell: renderer_.ringBell(false); break;
-      case BellStyle::AudibleBell: renderer_.ringBell(true); break;
-    }
-  }
-
-  bool drawnEmpty() const { return drawn_.first.empty() && drawn_.second.empty(); }
-
-  void drawEffect(const Effect& e) {
-    if (std::holds_alternative<ClearScreen>(e)) {
-      renderer_.clearLayout();
-      drawLine(renderer_, drawn_);
-    } else if (const auto* p = std::get_if<PrintLines>(&e)) {
-      if (!drawnEmpty()) renderer_.moveToNextLine(drawn_);
-      std::vector<std::string> lines;
-      for (const std::string& l : p->lines) lines.push_back(visibleText(l));
-      renderer_.printLines(lines);
-      drawLine(renderer_, drawn_);
-    } else if (std::holds_alternative<RingBell>(e)) {
-      actBell();
-    }
-  }
-
-  void awaitEvent(const std::function<Event()>& nextEvent) {
-    Event ev;
-    try {
-      ev = nextEvent();
-    } catch (...) {
-      renderer_.moveToNextLine(drawn_);
-      throw;
-    }
-    if (std::holds_alternative<WindowResize>(ev)) {
-      const Layout old = editor_.layout;
-      editor_.layout = ops_.getLayout();
-      if (!(old == editor_.layout)) renderer_.reposition(old, drawn_);
-    } else if (auto* input = std::get_if<KeyInput>(&ev)) {
-      if (input->alreadyBound) {
-        keys_.insert(keys_.end(), input->keys.begin(), input->keys.end());
-      } else {
-        for (const Key& k : input->keys) {
-          for (Key bound : lookupKeyBinding(k, editor_.prefs)) keys_.push_back(bound);
-        }
-      }
-    } else if (auto* error = std::get_if<ErrorEvent>(&ev)) {
-      renderer_.moveToNextLine(drawn_);
-      std::rethrow_exception(error->error);
-    } else if (auto* print = std::get_if<ExternalPrint>(&ev)) {
-      clearLine(renderer_, drawn_);
-      renderer_.printLines(splitLines(print->text));
-      drawLine(renderer_, drawn_);
-    }
-  }
-
-  LineEditor& editor_;
-  const TermOps& ops_;
-  Renderer& renderer_;
-  const Graphemes& prompt_;
-  LineChars drawn_;
-  std::deque<Key> keys_;
-  std::function<LineChars(const Graphemes&)> pending_;
-};
-
 }  // namespace
+
+LineRead::LineRead(LineEditor& editor, const TermOps& ops, Renderer& renderer, const Graphemes& prompt,
+                   std::unique_ptr<Frame> root)
+    : editor_(editor), ops_(ops), renderer_(renderer), prompt_(prompt), walk_(std::move(root)) {}
+
+void LineRead::start(const LineChars& initial) {
+  drawn_ = visibleLineChars(prompt_, initial);
+  drawLine(renderer_, drawn_);
+  proceed();
+}
+
+void LineRead::feed(const Event& ev) {
+  if (std::holds_alternative<WindowResize>(ev)) {
+    const Layout old = editor_.layout;
+    editor_.layout = ops_.getLayout();
+    if (!(old == editor_.layout)) renderer_.reposition(old, drawn_);
+  } else if (const auto* input = std::get_if<KeyInput>(&ev)) {
+    if (input->alreadyBound) {
+      keys_.insert(keys_.end(), input->keys.begin(), input->keys.end());
+    } else {
+      for (const Key& k : input->keys) {
+        for (Key bound : lookupKeyBinding(k, editor_.prefs)) keys_.push_back(bound);
+      }
+    }
+  } else if (const auto* error = std::get_if<ErrorEvent>(&ev)) {
+    abandon();
+    std::rethrow_exception(error->error);
+  } else if (const auto* print = std::get_if<ExternalPrint>(&ev)) {
+    clearLine(renderer_, drawn_);
+    renderer_.printLines(splitLines(print->text));
+    drawLine(renderer_, drawn_);
+  }
+  proceed();
+}
+
+void LineRead::abandon() { renderer_.moveToNextLine(drawn_); }
+
+void LineRead::proceed() {
+  for (;;) {
+    if (walk_.advance(editor_, *this)) {
+      finished_ = true;
+      flush();
+      ops_.saveUnusedKeys(std::vector<Key>(keys_.begin(), keys_.end()));
+      renderer_.moveToNextLine(drawn_);
+      return;
+    }
+    // The program waits for a key.
+    if (keys_.empty()) {
+      flush();
+      return;
+    }
+    const Key key = keys_.front();
+    keys_.pop_front();
+    switch (walk_.feedKey(key)) {
+      case KeyOutcome::Unbound:
+        // The keys after an unbound one in the same event are dropped.
+        keys_.clear();
+        flush();
+        actBell();
+        break;
+      case KeyOutcome::NotConsumed: keys_.push_front(key); break;
+      case KeyOutcome::Consumed: break;
+    }
+  }
+}
+
+void LineRead::showEffect(const Effect& e) {
+  if (const auto* change = std::get_if<LineChange>(&e)) {
+    // Only the last of adjacent line changes is drawn.
+    pending_ = change->lineChars;
+  } else {
+    flush();
+    drawEffect(e);
+  }
+}
+
+void LineRead::beforeAction() { flush(); }
+
+void LineRead::flush() {
+  if (!pending_) return;
+  LineChars next = visibleLineChars(prompt_, pending_(prompt_));
+  pending_ = {};
+  renderer_.drawLineDiff(drawn_, next);
+  drawn_ = std::move(next);
+}
+
+void LineRead::actBell() {
+  switch (editor_.prefs.bellStyle) {
+    case BellStyle::NoBell: break;
+    case BellStyle::VisualBell: renderer_.ringBell(false); break;
+    case BellStyle::AudibleBell: renderer_.ringBell(true); break;
+  }
+}
+
+bool LineRead::drawnEmpty() const { return drawn_.first.empty() && drawn_.second.empty(); }
+
+void LineRead::drawEffect(const Effect& e) {
+  if (std::holds_alternative<ClearScreen>(e)) {
+    renderer_.clearLayout();
+    drawLine(renderer_, drawn_);
+  } else if (const auto* p = std::get_if<PrintLines>(&e)) {
+    if (!drawnEmpty()) renderer_.moveToNextLine(drawn_);
+    std::vector<std::string> lines;
+    for (const std::string& l : p->lines) lines.push_back(visibleText(l));
+    renderer_.printLines(lines);
+    drawLine(renderer_, drawn_);
+  } else if (std::holds_alternative<RingBell>(e)) {
+    actBell();
+  }
+}
 
 LineChars visibleLineChars(const Graphemes& prompt, const LineChars& line) {
   if (auto rest = dropPrefix(prompt, line.first)) {
@@ -198,8 +190,18 @@ void runProgramLoop(LineEditor& editor, const TermOps& ops, const Graphemes& pro
                     std::unique_ptr<Frame> root) {
   const std::unique_ptr<Renderer> renderer = ops.newRenderer(editor.layout);
   ops.withGetEvent(editor.prefs, [&](const std::function<Event()>& nextEvent) {
-    Loop loop(editor, ops, *renderer, prompt);
-    loop.run(initial, std::move(root), nextEvent);
+    LineRead read(editor, ops, *renderer, prompt, std::move(root));
+    read.start(initial);
+    while (!read.finished()) {
+      Event ev;
+      try {
+        ev = nextEvent();
+      } catch (...) {
+        read.abandon();
+        throw;
+      }
+      read.feed(ev);
+    }
   });
 }
 

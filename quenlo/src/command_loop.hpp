@@ -2,6 +2,7 @@
 // The command loop: draws the prompt and the line, feeds the keys of each terminal
 // event through the custom bindings and the key map, shows the effects the commands
 // emit, follows resizes and external prints, and gives the first command's result.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,45 @@
 namespace quenlo {
 
 namespace detail {
+
+// One line read on a terminal, driven from outside: start draws the line and runs the
+// program until it waits for a key; each event fed is shown or turned into keys, and
+// the program runs on as far as the keys take it. Once finished, the keys not used are
+// saved for the next read, the cursor is below the line, and the root frame holds the
+// result. The read waits for nothing itself, so any loop (or a test) can drive it.
+class LineRead final : WalkHooks {
+ public:
+  LineRead(LineEditor& editor, const TermOps& ops, Renderer& renderer, const Graphemes& prompt,
+           std::unique_ptr<Frame> root);
+  LineRead(const LineRead&) = delete;
+  LineRead& operator=(const LineRead&) = delete;
+
+  void start(const LineChars& initial);
+  // An ErrorEvent leaves the line (as abandon does) and raises its error.
+  void feed(const Event& event);
+  bool finished() const { return finished_; }
+  // Moves below the line when the read ends early (a failed wait, say).
+  void abandon();
+
+ private:
+  void proceed();
+  void showEffect(const Effect& e) override;
+  void beforeAction() override;
+  void flush();
+  void actBell();
+  bool drawnEmpty() const;
+  void drawEffect(const Effect& e);
+
+  LineEditor& editor_;
+  const TermOps& ops_;
+  Renderer& renderer_;
+  const Graphemes& prompt_;
+  Walk walk_;
+  LineChars drawn_;
+  std::deque<Key> keys_;
+  std::function<LineChars(const Graphemes&)> pending_;
+  bool finished_ = false;
+};
 
 // Runs the program of `root` to its end on the terminal of ops; the frame keeps the value.
 void runProgramLoop(LineEditor& editor, const TermOps& ops, const Graphemes& prompt, const LineChars& initial,

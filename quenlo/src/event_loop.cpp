@@ -1,56 +1,61 @@
-// The key-event loop over the event queue: a key reader runs only while a wait lasts,
-// and is stopped cooperatively (a flag and a wake-up descriptor) before the wait
-// returns. The reader runs on a thread kept for the waiting thread and parked between
-// waits (parked_thread.hpp).
-#include <memory>
-#include <thread>
+// The key-event loop: everything a read waits for is one poll on the reading thread,
+// so a typed key costs a poll, a read and the drawing, and no thread hand-off.
+#include <poll.h>
 
-#include "parked_thread.hpp"
+#include <array>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
 #include "term.hpp"
 #include "worker/cancel.hpp"
 
 namespace quenlo {
 
 namespace {
-
-// Reads until a block is non-empty and queues it whole; a stop ends it between blocks.
-void readerLoop(const BlockReader& readBlock, EventQueue& queue, const ParkedThread& thread) {
-  try {
-    while (!thread.stopRequested()) {
-      std::vector<Event> block = readBlock(thread.stopFd());
-      if (!block.empty()) {
-        queue.postAll(std::move(block));
-        return;
-      }
-    }
-  } catch (...) {
-    queue.post(ErrorEvent{std::current_exception()});
-  }
-}
-
-struct KeyReaderTag {};
-
+thread_local std::uint64_t waits = 0;
 }  // namespace
 
-Event keyEventLoop(const BlockReader& readBlock, EventQueue& queue) {
-  detail::throwIfCancelled();
-  if (auto queued = queue.tryTake()) return std::move(*queued);
-  ParkedThread& reader = callingThreadParked<KeyReaderTag>();
-  reader.start([&readBlock, &queue, &reader] { readerLoop(readBlock, queue, reader); });
-  // Stops the reading on every exit of the wait.
-  struct Stopper {
-    ParkedThread& reader;
-    ~Stopper() { reader.stop(); }
-  } stopper{reader};
-  // A cancel from another thread ends the wait through the queue.
-  detail::CancelToken* cancel = detail::CancelToken::current();
-  if (cancel == nullptr) return queue.take();
-  cancel->watchQueue(&queue);
-  struct Unwatch {
-    detail::CancelToken& token;
-    ~Unwatch() { token.watchQueue(nullptr); }
-  } unwatch{*cancel};
-  return queue.take();
+std::uint64_t detail::eventWaits() { return waits; }
+
+Event keyEventLoop(KeySource& source, EventQueue& queue, const std::vector<Watch>& watches) {
+  if (watches.size() > kMaxWatches) throw std::invalid_argument("keyEventLoop: too many watches");
+  // The queue first, then the watches, then the cancel; kept on the stack, as this
+  // runs for every key.
+  std::array<pollfd, kMaxWatches + 2> wakes;
+  std::size_t count = 0;
+  wakes[count++] = {queue.wakeFd(), POLLIN, 0};
+  for (const Watch& w : watches) wakes[count++] = {w.fd, POLLIN, 0};
+  const int cancel = detail::cancelFd();
+  if (cancel >= 0) wakes[count++] = {cancel, POLLIN, 0};
+  const std::span<pollfd> waitOn(wakes.data(), count);
+  for (;;) {
+    detail::throwIfCancelled();
+    if (auto queued = queue.tryTake()) return std::move(*queued);
+    ++waits;
+    bool inputReady;
+    try {
+      inputReady = source.waitForInput(waitOn);
+    } catch (...) {
+      return ErrorEvent{std::current_exception()};
+    }
+    for (std::size_t i = 0; i < watches.size(); ++i) {
+      if (waitOn[i + 1].revents != 0) watches[i].onReadable();
+    }
+    if (!inputReady) continue;
+    std::vector<Event> block;
+    try {
+      block = source.readBlock();
+    } catch (...) {
+      block.emplace_back(ErrorEvent{std::current_exception()});
+    }
+    // The common case, one event and nothing queued meanwhile, skips the queue and
+    // the two system calls of its wake-up descriptor.
+    if (block.size() == 1 && queue.empty()) return std::move(block.front());
+    queue.postAll(std::move(block));
+  }
 }
 
 void saveKeys(EventQueue& queue, std::vector<Key> keys) { queue.post(KeyInput{std::move(keys), true}); }

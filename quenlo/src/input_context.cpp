@@ -46,13 +46,8 @@ Behavior useFileHandle(platform::Handle h) {
 Behavior useFile(std::string path) {
   return behaviorOf([path] {
     platform::Handle file = platform::Handle::openFile(path, platform::IOMode::ReadMode);
-    RunTerm rt = posixFileRunTerm(
-        Handles{externalHandle(file), externalHandle(platform::stdoutHandle()), [] {}});
-    rt.closeTerm = [close = rt.closeTerm, file]() mutable {
-      close();
-      file.close();
-    };
-    return rt;
+    return posixFileRunTerm(Handles{externalHandle(file), externalHandle(platform::stdoutHandle()),
+                                    [file]() mutable { file.close(); }});
   });
 }
 

@@ -48,6 +48,6 @@ void drawLine(Renderer& renderer, const LineChars& s) { renderer.drawLineDiff(em
 
 void clearLine(Renderer& renderer, const LineChars& s) { renderer.drawLineDiff(s, emptyLineChars); }
 
-bool isTerminalStyle(const RunTerm& rt) { return std::holds_alternative<TermOps>(rt.termOps); }
+bool isTerminalStyle(const RunTerm& rt) { return rt.termOps() != nullptr; }
 
 }  // namespace quenlo

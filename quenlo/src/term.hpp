@@ -1,8 +1,9 @@
 #pragma once
 // The records a back end hands to an input context (RunTerm, with the operations of a
 // terminal or of plain reading), over the events a read receives and the renderer
-// interface. Back ends are chosen at run time, so the records hold std::function fields.
+// interface.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -21,39 +22,66 @@
 namespace quenlo {
 
 // ---- back ends ----
+//
+// Back ends are chosen at run time: each implements these small interfaces whole, so
+// an operation a back end lacks fails to compile.
 
 // The operations of a terminal back end.
-struct TermOps {
-  std::function<Layout()> getLayout;
+class TermOps {
+ public:
+  virtual ~TermOps() = default;
+  virtual Layout getLayout() const = 0;
   // Prepares the terminal for reading keys around body, which receives the wait for
   // the next event; undoes the preparation on every exit.
-  std::function<void(const Prefs& prefs, const std::function<void(const std::function<Event()>& nextEvent)>& body)>
-      withGetEvent;
-  // The renderer of each line read.
-  RendererMaker newRenderer;
+  virtual void withGetEvent(const Prefs& prefs,
+                            const std::function<void(const std::function<Event()>& nextEvent)>& body) const = 0;
+  // The renderer of one line read.
+  virtual std::unique_ptr<Renderer> newRenderer(const Layout& layout) const = 0;
   // Keeps keys read but not used for the next read.
-  std::function<void(std::vector<Key> keys)> saveUnusedKeys;
-  // Queues text to print above the edited line; callable from any thread.
-  std::function<void(std::string text)> externalPrint;
+  virtual void saveUnusedKeys(std::vector<Key> keys) const = 0;
+  // Queues text to print above the edited line: callable from any thread, also after
+  // the run has closed (it does nothing then).
+  virtual std::function<void(std::string text)> externalPrint() const = 0;
 };
 
 // The operations of plain reading from a handle.
-struct FileOps {
-  std::function<void(const std::function<void()>& action)> withoutInputEcho;
-  std::function<void(const std::function<void()>& action)> wrapFileInput;
-  std::function<std::optional<std::string>()> getLocaleLine;  // without its line feed
-  std::function<std::optional<char32_t>()> getLocaleChar;
-  std::function<void()> maybeReadNewline;
+class FileOps {
+ public:
+  virtual ~FileOps() = default;
+  virtual void withoutInputEcho(const std::function<void()>& action) const = 0;
+  virtual void wrapFileInput(const std::function<void()>& action) const = 0;
+  virtual std::optional<std::string> getLocaleLine() const = 0;  // without its line feed
+  virtual std::optional<char32_t> getLocaleChar() const = 0;
+  virtual void maybeReadNewline() const = 0;
 };
 
-// What a back end hands to an input context for one run.
-struct RunTerm {
-  std::function<void(const std::string& text)> putStrOut;
-  std::variant<TermOps, FileOps> termOps;
-  // Runs an action with the interrupt key raising Interrupt in this thread.
-  std::function<void(const std::function<void()>& action)> wrapInterrupt;
-  // Prints the output still queued, then releases what the back end opened.
-  std::function<void()> closeTerm;
+// What a back end hands to an input context for one run: a value sharing the back
+// end, which is either a terminal (termOps) or plain reading (fileOps).
+class RunTerm {
+ public:
+  class Backend {
+   public:
+    virtual ~Backend() = default;
+    virtual void putStrOut(const std::string& text) const = 0;
+    // Exactly one of the two is present.
+    virtual const TermOps* termOps() const = 0;
+    virtual const FileOps* fileOps() const = 0;
+    // Runs an action with the interrupt key raising Interrupt in this thread.
+    virtual void wrapInterrupt(const std::function<void()>& action) const = 0;
+    // Prints the output still queued, then releases what the back end opened.
+    virtual void closeTerm() const = 0;
+  };
+
+  explicit RunTerm(std::shared_ptr<const Backend> backend) : backend_(std::move(backend)) {}
+
+  void putStrOut(const std::string& text) const { backend_->putStrOut(text); }
+  const TermOps* termOps() const { return backend_->termOps(); }
+  const FileOps* fileOps() const { return backend_->fileOps(); }
+  void wrapInterrupt(const std::function<void()>& action) const { backend_->wrapInterrupt(action); }
+  void closeTerm() const { backend_->closeTerm(); }
+
+ private:
+  std::shared_ptr<const Backend> backend_;
 };
 
 bool isTerminalStyle(const RunTerm& rt);

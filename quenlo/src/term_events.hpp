@@ -1,9 +1,14 @@
 #pragma once
 // The events a running line read receives, the queue they travel through, and the
-// key-event loop that fills it while a read waits.
+// loop that waits for them on the reading thread.
+#include <poll.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -36,21 +41,42 @@ std::string show(const Event& e);
 
 // ---- the event queue ----
 //
-// Several threads append (the key reader, the window-change relay, external prints,
-// unused keys); only the thread that runs the input context takes.
+// Any thread may append (external prints, unused keys); only the thread that runs the
+// input context takes, and it alone reads keys and signals while it waits.
 using EventQueue = platform::EventQueue<Event>;
 
-// Reads the keys that are available, waiting for input until stopFd turns readable;
-// gives the events of what it read (none when stopped before reading anything).
-// A block it has begun reading it finishes and returns, so nothing read is lost.
-using BlockReader = std::function<std::vector<Event>(int stopFd)>;
+// A descriptor a read's wait watches beside the input, and what its turning readable
+// means: onReadable consumes what made it readable and may queue events.
+struct Watch {
+  int fd;
+  std::function<void()> onReadable;
+};
 
-// The next event: one already queued (no reader is started then), or else the first
-// to arrive while a key reader runs the block reader on a thread of its own. The
-// reading is stopped, and has ended, before this returns; a block it had read is
-// queued behind, so every key read is delivered exactly once. A failing read queues
-// an ErrorEvent. Call it from one thread per queue: the thread of the input context.
-Event keyEventLoop(const BlockReader& readBlock, EventQueue& queue);
+// The input a read waits on for keys.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Waits until input can be read (true), or until one of wakes turns readable first
+  // (false; the wakes' revents say which).
+  virtual bool waitForInput(std::span<pollfd> wakes) = 0;
+  // Reads the burst of input that is there and gives it as events; a burst it has
+  // begun it reads whole, so nothing read is lost. Empty when nothing was there.
+  virtual std::vector<Event> readBlock() = 0;
+};
+
+// The next event: one already queued, or else the first to arrive. One wait on the
+// calling thread covers the input, the queue's wake-up descriptor (prints and saved
+// keys from any thread), the calling thread's cancel descriptor and the watches (at
+// most kMaxWatches). A block read is queued whole, so keys that arrive beside another
+// event wait their turn. A failing read gives an ErrorEvent; a cancel raises
+// ReadCancelled. Call it from one thread per queue.
+inline constexpr std::size_t kMaxWatches = 6;
+Event keyEventLoop(KeySource& source, EventQueue& queue, const std::vector<Watch>& watches = {});
+
+namespace detail {
+// How many times the calling thread's event loops have waited: an idle wait is one.
+std::uint64_t eventWaits();
+}  // namespace detail
 
 // Appends KeyInput of the keys (even none) behind what is queued.
 void saveKeys(EventQueue& queue, std::vector<Key> keys);

@@ -36,8 +36,8 @@ struct Pipe {
   }
 };
 
-const FileOps& fileOps(const RunTerm& rt) { return std::get<FileOps>(rt.termOps); }
-const TermOps& termOps(const RunTerm& rt) { return std::get<TermOps>(rt.termOps); }
+const FileOps& fileOps(const RunTerm& rt) { return *rt.fileOps(); }
+const TermOps& termOps(const RunTerm& rt) { return *rt.termOps(); }
 
 TEST(FileRunTerm, ReadsLinesAndCharactersPlainly) {
   struct Case {
@@ -150,7 +150,7 @@ TEST(PosixRunTerm, ReadsKeysThroughTheRendererWrapperAndSequences) {
 TEST(PosixRunTerm, SavedKeysAndPrintsKeepTheirOrder) {
   TerminalRun t;
   const Prefs prefs;
-  termOps(t.rt).externalPrint("first");
+  termOps(t.rt).externalPrint()("first");
   termOps(t.rt).saveUnusedKeys({simpleChar('k')});
   std::vector<Event> events;
   termOps(t.rt).withGetEvent(prefs, [&](const std::function<Event()>& next) {
@@ -164,7 +164,7 @@ TEST(PosixRunTerm, SavedKeysAndPrintsKeepTheirOrder) {
 
 TEST(PosixRunTerm, CloseTermPrintsQueuedTextThenClosesHandles) {
   TerminalRun t;
-  auto print = termOps(t.rt).externalPrint;
+  auto print = termOps(t.rt).externalPrint();
   std::thread([&] { print("one"); }).join();
   print("two");
   termOps(t.rt).saveUnusedKeys({simpleChar('x')});  // dropped at close

@@ -52,18 +52,18 @@ TEST(WithHandler, InstallsForTheActionAndRestoresOnEveryExit) {
 
 TEST(WindowHandler, RelaysResizesWhileItLivesOnly) {
   ASSERT_EQ(currentHandler(SIGWINCH), SIG_DFL);
-  std::atomic<int> resizes{0};
+  ::raise(SIGWINCH);  // ignored by default; no handler notes it
   {
-    WindowHandler handler([&] { resizes.fetch_add(1); });
+    WindowHandler handler;
+    EXPECT_FALSE(WindowHandler::take());  // nothing from before
     ::raise(SIGWINCH);
-    for (int i = 0; i < 200 && resizes.load() == 0; ++i) std::this_thread::sleep_for(5ms);
-    EXPECT_GE(resizes.load(), 1);
+    EXPECT_TRUE(readableWithin(WindowHandler::fd(), 1000ms));
+    EXPECT_TRUE(WindowHandler::take());
+    EXPECT_FALSE(WindowHandler::take());
   }
   EXPECT_EQ(currentHandler(SIGWINCH), SIG_DFL);
-  int before = resizes.load();
-  ::raise(SIGWINCH);  // ignored by default, and nobody relays it now
-  std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(resizes.load(), before);
+  ::raise(SIGWINCH);  // nobody relays it now
+  EXPECT_FALSE(readableWithin(WindowHandler::fd(), 20ms));
 }
 
 TEST(InterruptScope, NotesSigintForTheInnermostScope) {

@@ -57,21 +57,28 @@ struct Loop : ::testing::Test {
   KillRing ring;
   History history;
 
-  TermOps ops() {
-    TermOps o;
-    o.getLayout = [this] { return size; };
-    o.withGetEvent = [this](const Prefs&, const std::function<void(const std::function<Event()>&)>& body) {
+  // The fixture's terminal: events from its list, renderers recording into its log.
+  struct ScriptedTerm final : TermOps {
+    Loop& f;
+    explicit ScriptedTerm(Loop& fixture) : f(fixture) {}
+    Layout getLayout() const override { return f.size; }
+    void withGetEvent(const Prefs&, const std::function<void(const std::function<Event()>&)>& body) const override {
       body([this]() -> Event {
-        if (events.empty()) throw std::runtime_error("no more events");
-        Event e = events.front();
-        events.pop_front();
+        if (f.events.empty()) throw std::runtime_error("no more events");
+        Event e = f.events.front();
+        f.events.pop_front();
         return e;
       });
-    };
-    o.newRenderer = [this](const Layout& layout) { return std::make_unique<RecordingTerm>(term->calls, layout); };
-    o.saveUnusedKeys = [this](std::vector<Key> k) { saved.push_back(std::move(k)); };
-    return o;
-  }
+    }
+    std::unique_ptr<Renderer> newRenderer(const Layout& layout) const override {
+      return std::make_unique<RecordingTerm>(f.term->calls, layout);
+    }
+    void saveUnusedKeys(std::vector<Key> k) const override { f.saved.push_back(std::move(k)); }
+    std::function<void(std::string)> externalPrint() const override {
+      return [](std::string) {};
+    }
+  };
+  ScriptedTerm ops() { return ScriptedTerm(*this); }
   Out read(std::string_view prompt = "> ", InsertMode initial = emptyIM) {
     LineEditor m(prefs, size, history, ring, noCompletion);
     term->calls.clear();

@@ -4,11 +4,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
+#include <functional>
 #include <latch>
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "term.hpp"
 
@@ -17,8 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A pipe whose read end the test's block reader turns into key events, one key per byte.
-struct KeyPipe {
+// A pipe whose read end the test's key source turns into key events, one key per byte.
+struct KeyPipe : KeySource {
   int fds[2] = {-1, -1};
   std::atomic<int> reads{0};
   KeyPipe() { EXPECT_EQ(::pipe(fds), 0); }
@@ -28,20 +29,30 @@ struct KeyPipe {
   }
   void type(const std::string& text) { EXPECT_EQ(::write(fds[1], text.data(), text.size()), ssize_t(text.size())); }
 
-  BlockReader reader() {
-    return [this](int stopFd) -> std::vector<Event> {
-      pollfd waits[2] = {{fds[0], POLLIN, 0}, {stopFd, POLLIN, 0}};
-      while (::poll(waits, 2, -1) == -1) {
-      }
-      if (!(waits[0].revents & POLLIN)) return {};  // stopped before any input
-      char buf[64];
-      const ssize_t n = ::read(fds[0], buf, sizeof buf);
-      ++reads;
-      std::vector<Key> keys;
-      for (ssize_t i = 0; i < n; ++i) keys.push_back(simpleChar(static_cast<unsigned char>(buf[i])));
-      return {KeyInput{keys}};
-    };
+  bool waitForInput(std::span<pollfd> wakes) override {
+    std::vector<pollfd> all{{fds[0], POLLIN, 0}};
+    all.insert(all.end(), wakes.begin(), wakes.end());
+    while (::poll(all.data(), all.size(), -1) == -1) {
+    }
+    for (std::size_t i = 0; i < wakes.size(); ++i) wakes[i].revents = all[i + 1].revents;
+    return (all[0].revents & POLLIN) != 0;
   }
+  std::vector<Event> readBlock() override {
+    char buf[64];
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    ++reads;
+    std::vector<Key> keys;
+    for (ssize_t i = 0; i < n; ++i) keys.push_back(simpleChar(static_cast<unsigned char>(buf[i])));
+    return {KeyInput{keys}};
+  }
+};
+
+// A source that always has input and reads it with the given function.
+struct ScriptedSource : KeySource {
+  std::function<std::vector<Event>()> read;
+  explicit ScriptedSource(std::function<std::vector<Event>()> f) : read(std::move(f)) {}
+  bool waitForInput(std::span<pollfd>) override { return true; }
+  std::vector<Event> readBlock() override { return read(); }
 };
 
 std::string showAll(EventQueue& queue) {
@@ -54,10 +65,10 @@ TEST(EventLoop, QueuedEventsAreReturnedWithoutAReader) {
   EventQueue queue;
   queue.post(WindowResize{});
   int calls = 0;
-  const BlockReader counting = [&](int) {
+  ScriptedSource counting([&] {
     ++calls;
     return std::vector<Event>{};
-  };
+  });
   EXPECT_EQ(show(keyEventLoop(counting, queue)), "WindowResize");
   EXPECT_EQ(calls, 0);
 }
@@ -65,10 +76,10 @@ TEST(EventLoop, QueuedEventsAreReturnedWithoutAReader) {
 TEST(EventLoop, EmptyBlocksAreReadAgainAndABlockIsQueuedWhole) {
   EventQueue queue;
   int calls = 0;
-  const BlockReader reader = [&](int) -> std::vector<Event> {
+  ScriptedSource reader([&]() -> std::vector<Event> {
     if (++calls < 4) return {};
     return {KeyInput{{simpleChar(U'a')}}, WindowResize{}, KeyInput{{simpleChar(U'b')}}};
-  };
+  });
   EXPECT_EQ(show(keyEventLoop(reader, queue)), "KeyInput [a]");
   EXPECT_EQ(show(keyEventLoop(reader, queue)), "WindowResize");
   EXPECT_EQ(show(keyEventLoop(reader, queue)), "KeyInput [b]");
@@ -82,11 +93,11 @@ TEST(EventLoop, APrintEndsABlockedWaitAndLaterKeysAreReadOnce) {
     std::this_thread::sleep_for(50ms);
     queue.post(ExternalPrint{"hello"});
   });
-  EXPECT_EQ(show(keyEventLoop(pipe.reader(), queue)), "ExternalPrint \"hello\"");
+  EXPECT_EQ(show(keyEventLoop(pipe, queue)), "ExternalPrint \"hello\"");
   printer.join();
   EXPECT_EQ(pipe.reads, 0);
   pipe.type("ab");
-  EXPECT_EQ(show(keyEventLoop(pipe.reader(), queue)), "KeyInput [a,b]");
+  EXPECT_EQ(show(keyEventLoop(pipe, queue)), "KeyInput [a,b]");
   EXPECT_EQ(pipe.reads, 1);
   EXPECT_TRUE(queue.empty());
 }
@@ -96,11 +107,11 @@ TEST(EventLoop, KeysReadWhileTheWaitEndsAreQueuedNotLost) {
   std::latch printed(1);
   std::latch keysRead(1);
   // The reader has taken keys from its input when another event ends the wait.
-  const BlockReader slowReader = [&](int) -> std::vector<Event> {
+  ScriptedSource slowReader([&]() -> std::vector<Event> {
     keysRead.count_down();
     printed.wait();
     return {KeyInput{{simpleChar(U'k')}}};
-  };
+  });
   std::thread printer([&] {
     keysRead.wait();
     queue.post(ExternalPrint{"p"});
@@ -113,31 +124,49 @@ TEST(EventLoop, KeysReadWhileTheWaitEndsAreQueuedNotLost) {
 
 TEST(EventLoop, AFailingReadGivesOneErrorEvent) {
   EventQueue queue;
-  const BlockReader failing = [](int) -> std::vector<Event> { throw std::runtime_error("read failed"); };
+  ScriptedSource failing([]() -> std::vector<Event> { throw std::runtime_error("read failed"); });
   EXPECT_EQ(show(keyEventLoop(failing, queue)), "ErrorEvent read failed");
   EXPECT_TRUE(queue.empty());
 }
 
-double cpuSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
+// Waiting idly is one wait that a print ends, not a loop of wake-ups.
 TEST(EventLoop, AnIdleWaitUsesNoProcessor) {
   EventQueue queue;
   KeyPipe pipe;
   std::thread printer([&] {
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(100ms);
     queue.post(ExternalPrint{"late"});
   });
-  const double before = cpuSeconds();
-  keyEventLoop(pipe.reader(), queue);
-  const double used = cpuSeconds() - before;
+  const std::uint64_t before = detail::eventWaits();
+  EXPECT_EQ(show(keyEventLoop(pipe, queue)), "ExternalPrint \"late\"");
   printer.join();
-  // Polling would spend most of the 0.4 s; the bound leaves room for starting the
-  // reader thread under sanitizers on a loaded machine.
-  EXPECT_LT(used, 0.2) << "a wait of 0.4 s used " << used << " s of processor time";
+  EXPECT_EQ(detail::eventWaits() - before, 1u);
+  EXPECT_EQ(pipe.reads, 0);
+}
+
+// The watches wake the same wait: each readable one is called, and what it queues
+// comes next.
+TEST(EventLoop, AWatchedDescriptorEndsTheWait) {
+  EventQueue queue;
+  KeyPipe pipe;
+  int signalled[2];
+  ASSERT_EQ(::pipe(signalled), 0);
+  int calls = 0;
+  const std::vector<Watch> watches{{signalled[0], [&] {
+                                      char c;
+                                      EXPECT_EQ(::read(signalled[0], &c, 1), 1);
+                                      ++calls;
+                                      queue.post(WindowResize{});
+                                    }}};
+  std::thread signaller([&] {
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(::write(signalled[1], "s", 1), 1);
+  });
+  EXPECT_EQ(show(keyEventLoop(pipe, queue, watches)), "WindowResize");
+  signaller.join();
+  EXPECT_EQ(calls, 1);
+  ::close(signalled[0]);
+  ::close(signalled[1]);
 }
 
 TEST(EventLoop, ConcurrentPrintsAreAllDeliveredInOrderPerThread) {
@@ -154,7 +183,7 @@ TEST(EventLoop, ConcurrentPrintsAreAllDeliveredInOrderPerThread) {
   }
   std::map<int, int> next;
   for (int n = 0; n < kThreads * kPrints; ++n) {
-    const Event e = keyEventLoop(pipe.reader(), *queue);
+    const Event e = keyEventLoop(pipe, *queue);
     const std::string& text = std::get<ExternalPrint>(e).text;
     const auto colon = text.find(':');
     const int thread = std::stoi(text.substr(0, colon));

@@ -23,11 +23,11 @@ namespace fs = std::filesystem;
 void readLines(detail::InputContext& c) {
   const RunTerm& rt = c.runTerm;
   if (!haveTerminalUI(c)) {
-    const auto& file = std::get<FileOps>(rt.termOps);
+    const FileOps& file = *rt.fileOps();
     while (auto line = file.getLocaleLine()) rt.putStrOut("file[" + *line + "]\n");
     return;
   }
-  const auto& ops = std::get<TermOps>(rt.termOps);
+  const TermOps& ops = *rt.termOps();
   const Graphemes prompt = stringToGraphemes(U"> ");
   for (;;) {
     LineEditor m = lineEditor(c, ops.getLayout());

@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/posix/run_term.hpp"
 #include "input_context.hpp"
 
 namespace quenlo {
 namespace {
 
+// Plain reading from /dev/null: the standard handles stay untouched, as the forked
+// terminal tests of this process need them.
+RunTerm nullRunTerm() {
+  const auto open = [](platform::IOMode mode) { return platform::Handle::openFile("/dev/null", mode); };
+  return posixFileRunTerm(Handles{externalHandle(open(platform::IOMode::ReadMode)),
+                                  externalHandle(open(platform::IOMode::WriteMode)), [] {}});
+}
+
 TEST(LineEditor, EachEditStartsFreshOverTheRunsKillRingAndHistory) {
   Ref<History> history(History::fromLines({"newest", "older"}, std::nullopt));
-  detail::InputContext run(RunTerm{}, history, Prefs{}, Settings{});
+  detail::InputContext run(nullRunTerm(), history, Prefs{}, Settings{});
   {
     LineEditor m = lineEditor(run, Layout{30, 7});
     EXPECT_EQ(m.layout, (Layout{30, 7}));
@@ -38,7 +47,7 @@ TEST(LineEditor, RunCompletionGivesTheSettingsAnswerUnchanged) {
     seen = {std::string(left), std::string(right)};
     return CompletionResult{"other", {}};
   };
-  detail::InputContext run(RunTerm{}, Ref<History>(History{}), Prefs{}, s);
+  detail::InputContext run(nullRunTerm(), Ref<History>(History{}), Prefs{}, s);
   LineEditor m = lineEditor(run, Layout{80, 24});
   const CompletionResult r = m.runCompletion({"ba", "c"});
   EXPECT_EQ(r.first, "other");

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "backend/posix/run_term.hpp"
 #include "line_fixtures.hpp"
 
 namespace quenlo {
@@ -83,8 +84,13 @@ TEST(Term, DrawAndClearLineDiffAgainstTheEmptyLine) {
 }
 
 TEST(Term, TerminalStyleFollowsTheOperations) {
-  RunTerm file{.termOps = FileOps{}};
-  RunTerm terminal{.termOps = TermOps{}};
+  // Over /dev/null: the standard handles stay untouched for the forked terminal tests.
+  const auto open = [](platform::IOMode mode) { return platform::Handle::openFile("/dev/null", mode); };
+  const Handles hs{externalHandle(open(platform::IOMode::ReadMode)), externalHandle(open(platform::IOMode::WriteMode)),
+                   [] {}};
+  const RunTerm file = posixFileRunTerm(hs);
+  const RunTerm terminal = posixRunTerm(
+      hs, {}, {}, [](const std::function<void()>& read) { read(); }, [](const Handles&) { return RendererMaker(); });
   EXPECT_FALSE(isTerminalStyle(file));
   EXPECT_TRUE(isTerminalStyle(terminal));
 }

@@ -145,7 +145,7 @@ TEST_F(TerminfoSetup, ADescriptionDrivesReadsAndDrawing) {
   std::optional<RunTerm> rt = runTerminfoDraw(h);
   ASSERT_TRUE(rt);
   ASSERT_TRUE(isTerminalStyle(*rt));
-  TermOps& ops = std::get<TermOps>(rt->termOps);
+  const TermOps& ops = *rt->termOps();
   EXPECT_EQ(pty.screen(20ms), "") << "nothing is written at set-up";
   EXPECT_EQ(ops.getLayout(), (Layout{80, 24}));  // the window's size comes first
 

@@ -234,6 +234,24 @@ TEST_F(Worker, CallsFromAnActionDoNotWaitForThemselves) {
   EXPECT_EQ(p.wait(), 0);
 }
 
+// A read that begins after the cancel fails before it touches the terminal: no mode
+// strings, no prompt.
+TEST_F(Worker, AReadAfterTheCancelWritesNothing) {
+  auto p = host([] {
+    InputState input = initializeInput(defaultSettings());
+    const std::string got = outcome([&] {
+      return queryInput(input, [&](InputT& in) {
+        cancelInput(input);
+        return in.getInputLine("prompt> ").value_or("EOF");
+      });
+    });
+    std::printf("[%s]\n", got.c_str());
+  });
+  ASSERT_TRUE(p.waitFor("[stopped]"));
+  EXPECT_EQ(p.wait(), 0);
+  EXPECT_EQ(p.output(), "[stopped]\r\n");
+}
+
 // A host that forks after reading keeps reading in both processes.
 TEST_F(Worker, AForkedChildReadsLines) {
   auto p = host([] {

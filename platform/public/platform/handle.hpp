@@ -15,10 +15,13 @@
 //
 // Threads: any number of threads may read or write one handle; reads are
 // serialised with each other and writes with each other. Failures are IOError.
+#include <poll.h>
+
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -80,6 +83,9 @@ class Handle {
   // The end of the input counts as Ready (the read that follows reports it).
   // wakeFd is only watched, never read.
   InputWait waitForInputOrWake(int wakeFd, std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
+  // The same over several descriptors in one poll: Woken when one of wakes turned
+  // readable first, and each wake's revents then tells which.
+  InputWait waitForInputOrWake(std::span<pollfd> wakes, std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
 
   // Character and line reads fail with an end-of-file error at the end of the input.
   char32_t getChar();

@@ -10,6 +10,7 @@
 #include "public_api/key_reads.hpp"
 #include "public_api/prompt.hpp"
 #include "vi/vi_commands.hpp"
+#include "worker/cancel.hpp"
 #include "platform/unicode.hpp"
 #include "platform/utf8.hpp"
 #include "quenlo/quenlo.hpp"
@@ -24,14 +25,17 @@ using Ctx = detail::InputContext;
 
 template <class TermReader, class FileReader>
 auto promptedInput(Ctx& ctx, std::string_view prompt, TermReader&& termReader, FileReader&& fileReader) {
+  // A cancelled read touches nothing: no prompt, no terminal modes.
+  detail::throwIfCancelled();
   std::cout.flush();
   std::fflush(stdout);
   const RunTerm& rt = ctx.runTerm;
-  if (const auto* file = std::get_if<FileOps>(&rt.termOps)) {
+  if (const FileOps* file = rt.fileOps()) {
     rt.putStrOut(std::string(prompt));
-    return callWrapped(file->wrapFileInput, [&] { return fileReader(*file); });
+    const auto wrapper = [file](const std::function<void()>& action) { file->wrapFileInput(action); };
+    return callWrapped(wrapper, [&] { return fileReader(*file); });
   }
-  const auto& ops = std::get<TermOps>(rt.termOps);
+  const TermOps& ops = *rt.termOps();
   const auto [printed, prefix] = splitPrompt(stringToGraphemes(platform::decodeUtf8(prompt)));
   rt.putStrOut(platform::toUtf8(graphemesToString(printed)));
   return termReader(ops, prefix);
@@ -139,8 +143,8 @@ void InputT::withInterruptErased(const std::function<void()>& action) {
 
 std::function<void(std::string)> InputT::getExternalPrint() {
   const RunTerm& rt = context_->runTerm;
-  if (const auto* ops = std::get_if<TermOps>(&rt.termOps)) return ops->externalPrint;
-  return [put = rt.putStrOut](std::string text) { put(text); };
+  if (const TermOps* ops = rt.termOps()) return ops->externalPrint();
+  return [rt](const std::string& text) { rt.putStrOut(text); };
 }
 
 bool InputT::haveTerminalUI() const { return quenlo::haveTerminalUI(*context_); }
@@ -162,7 +166,7 @@ void debugTerminalKeys() {
     InputT in(ctx);
     in.outputStr("Press any keys to debug Quenlo's input, or ctrl-c to exit:\n");
     const RunTerm& rt = ctx.runTerm;
-    const auto* ops = std::get_if<TermOps>(&rt.termOps);
+    const TermOps* ops = rt.termOps();
     if (!ops) throw std::runtime_error("debugTerminalKeys: not run in terminal mode");
     editWith(ctx, *ops, stringToGraphemes(U"> "), debugKeys(), emptyIM);
   });

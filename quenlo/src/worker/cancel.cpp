@@ -25,15 +25,6 @@ void CancelToken::cancel() {
   const std::uint64_t one = 1;
   while (::write(fd_, &one, sizeof one) == -1 && errno == EINTR) {
   }
-  std::scoped_lock lock(mutex_);
-  if (waiting_ != nullptr) waiting_->post(ErrorEvent{std::make_exception_ptr(ReadCancelled())});
-}
-
-void CancelToken::watchQueue(EventQueue* queue) {
-  std::scoped_lock lock(mutex_);
-  waiting_ = queue;
-  // A cancel that came just before the wait began still ends it.
-  if (queue != nullptr && cancelled()) queue->post(ErrorEvent{std::make_exception_ptr(ReadCancelled())});
 }
 
 CancelToken* CancelToken::current() { return currentToken; }

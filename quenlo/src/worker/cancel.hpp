@@ -1,12 +1,9 @@
 #pragma once
 // Cooperative cancellation of the reads of one thread: a latch that another thread
-// sets, seen by the reading thread as a flag, as a readable descriptor (file-style
-// reads poll it) and as an event on the key queue it is waiting on (terminal style).
+// sets, seen by the reading thread as a flag and as a readable descriptor, which every
+// wait for input polls.
 #include <atomic>
 #include <exception>
-#include <mutex>
-
-#include "term.hpp"
 
 namespace quenlo::detail {
 
@@ -28,17 +25,12 @@ class CancelToken {
   // Readable once cancelled.
   int fd() const { return fd_; }
 
-  // While a terminal-style wait lasts, a cancel also posts its error to that queue.
-  void watchQueue(EventQueue* queue);
-
   // The token of the calling thread's innermost scope, or null.
   static CancelToken* current();
 
  private:
   int fd_;
   std::atomic<bool> cancelled_{false};
-  std::mutex mutex_;
-  EventQueue* waiting_ = nullptr;
 };
 
 // Makes token the calling thread's token while it lives.

@@ -2,17 +2,25 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/io_error.hpp"
+
 namespace quenlo {
 
-std::vector<Event> readKeyBlock(platform::Handle& in, const KeyTrie& trie, int stopFd) {
-  if (in.waitForInputOrWake(stopFd) == platform::InputWait::Woken) return {};
+bool TerminalKeys::waitForInput(std::span<pollfd> wakes) {
+  return in_.waitForInputOrWake(wakes) == platform::InputWait::Ready;
+}
+
+std::vector<Event> TerminalKeys::readBlock() {
   std::vector<Event> events;
-  events.emplace_back(KeyInput{lexKeys(trie, getBlockOfChars(in))});
+  events.emplace_back(KeyInput{lexKeys(trie_, getBlockOfChars(in_))});
   return events;
 }
 
 Event getEvent(platform::Handle& in, const KeyTrie& trie, EventQueue& queue) {
-  return keyEventLoop([&](int stopFd) { return readKeyBlock(in, trie, stopFd); }, queue);
+  TerminalKeys keys(in, trie);
+  return keyEventLoop(keys, queue);
 }
 
 void throwIfInterrupted() {
@@ -42,59 +50,63 @@ bool isInterruptWake(const Event& e) {
     return false;
   }
 }
-// The interrupt key wakes the waiting command loop; nextEvent turns the wake into
-// Interrupt while the interrupt is still pending. After a stop the terminal was set up
-// again by the signal handler; an external print of nothing makes the command loop draw
-// the line afresh where the cursor now is.
-FdWatcher::Watches relayedWatches(EventQueue& queue) {
-  FdWatcher::Watches watches;
-  watches.emplace_back(RestoreTerminalOnSignals::continuedFd(), [&queue] {
-    if (RestoreTerminalOnSignals::takeContinued()) queue.post(ExternalPrint{""});
-  });
+
+// What the wait watches beside the input. A window change queues a resize. The
+// interrupt key wakes the waiting command loop; next() turns the wake into Interrupt
+// while the interrupt is still pending. After a stop the terminal was set up again by
+// the signal handler; an external print of nothing makes the command loop draw the
+// line afresh where the cursor now is.
+std::vector<Watch> watchesOf(EventQueue& queue) {
+  std::vector<Watch> watches;
+  watches.push_back({WindowHandler::fd(), [&queue] {
+                       if (WindowHandler::take()) queue.post(WindowResize{});
+                     }});
+  watches.push_back({RestoreTerminalOnSignals::continuedFd(), [&queue] {
+                       if (RestoreTerminalOnSignals::takeContinued()) queue.post(ExternalPrint{""});
+                     }});
   InterruptScope* scope = InterruptScope::current();
   if (!scope) return watches;
-  watches.emplace_back(scope->fd(), [scope, &queue] {
-    if (scope->collect()) queue.post(ErrorEvent{std::make_exception_ptr(InterruptWake())});
-  });
+  watches.push_back({scope->fd(), [scope, &queue] {
+                       if (scope->collect()) queue.post(ErrorEvent{std::make_exception_ptr(InterruptWake())});
+                     }});
   return watches;
 }
 }  // namespace
 
-std::optional<RestoreTerminalOnSignals> guardTerminal(const Handles& hs) {
-  int fd = unsafeHandleToFD(ehIn(hs));
+termios readAttributes(const Handles& hs) {
   termios t{};
-  if (::tcgetattr(fd, &t) == -1) return std::nullopt;
-  return std::optional<RestoreTerminalOnSignals>(std::in_place, fd, unsafeHandleToFD(ehOut(hs)), t);
+  if (::tcgetattr(unsafeHandleToFD(ehIn(hs)), &t) == -1) {
+    throw platform::IOError::fromErrno(errno, "getTerminalAttributes");
+  }
+  return t;
 }
 
-RawModeNote::RawModeNote(std::optional<RestoreTerminalOnSignals>& guard, const Handles& hs) {
-  termios t{};
-  if (!guard || ::tcgetattr(unsafeHandleToFD(ehIn(hs)), &t) == -1) return;
-  guard_ = &*guard;
-  guard_->setRaw(t);
+termios rawAttributes(termios t) {
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
 }
 
-RawModeNote::~RawModeNote() {
-  if (guard_) guard_->forgetRaw();
+void writeAttributes(const Handles& hs, const termios& t) {
+  const int fd = unsafeHandleToFD(ehIn(hs));
+  int rc;
+  while ((rc = ::tcsetattr(fd, TCSANOW, &t)) == -1 && errno == EINTR) {
+  }
+  if (rc == -1) throw platform::IOError::fromErrno(errno, "setTerminalAttributes", std::nullopt, ehIn(hs).name());
 }
 
-ReadSession::ReadSession(EventQueue& queue, const Handles& hs, const std::vector<KeySequence>& rendererKeys,
-                         const Prefs& prefs)
-    : queue_(queue),
-      in_(ehIn(hs)),
-      trie_(getKeySequences(in_, rendererKeys, prefs)),
-      window_([&queue] { queue.post(WindowResize{}); }, relayedWatches(queue)) {}
+ReadSession::ReadSession(EventQueue& queue, const Handles& hs, KeyTrie trie)
+    : queue_(queue), trie_(std::move(trie)), keys_(ehIn(hs), trie_), watches_(watchesOf(queue)) {}
 
-NextEvent ReadSession::nextEvent() {
-  return [this] {
-    for (;;) {
-      Event e = getEvent(in_, trie_, queue_);
-      if (!isInterruptWake(e)) return e;
-      // A wake whose interrupt was taken already (by the end of an earlier wrapper) is stale.
-      InterruptScope* scope = InterruptScope::current();
-      if (scope && scope->take()) return Event(ErrorEvent{std::make_exception_ptr(Interrupt())});
-    }
-  };
+Event ReadSession::next() {
+  for (;;) {
+    Event e = keyEventLoop(keys_, queue_, watches_);
+    if (!isInterruptWake(e)) return e;
+    // A wake whose interrupt was taken already (by the end of an earlier wrapper) is stale.
+    InterruptScope* scope = InterruptScope::current();
+    if (scope && scope->take()) return Event(ErrorEvent{std::make_exception_ptr(Interrupt())});
+  }
 }
 
 }  // namespace detail

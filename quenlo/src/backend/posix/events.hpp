@@ -1,7 +1,6 @@
 #pragma once
-// One read of keys on a terminal: the raw modes, the key table, the window-change
-// relay and the interrupt relay around the command loop, and the next-event action
-// it is given.
+// One read of keys on a terminal: the raw modes, the key table, the window-change and
+// interrupt relays around the command loop, and the next-event action it is given.
 #include <termios.h>
 
 #include <functional>
@@ -11,6 +10,7 @@
 #include "backend/posix/handles.hpp"
 #include "backend/posix/key_decoding.hpp"
 #include "backend/posix/signals.hpp"
+#include "handle_input.hpp"
 #include "prefs.hpp"
 #include "term.hpp"
 
@@ -18,55 +18,78 @@ namespace quenlo {
 
 using NextEvent = std::function<Event()>;
 
-// One burst of input as one KeyInput event; no events when stopFd turns readable
-// before any input arrives. Once a burst has begun it is read whole.
-std::vector<Event> readKeyBlock(platform::Handle& in, const KeyTrie& trie, int stopFd);
+// The keys of a terminal handle: a wait that also watches the wake-ups, and one
+// burst of input as one KeyInput event. Once a burst has begun it is read whole.
+class TerminalKeys final : public KeySource {
+ public:
+  TerminalKeys(platform::Handle in, const KeyTrie& trie) : in_(std::move(in)), trie_(trie) {}
+  bool waitForInput(std::span<pollfd> wakes) override;
+  std::vector<Event> readBlock() override;
+
+ private:
+  platform::Handle in_;
+  const KeyTrie& trie_;
+};
 
 // The next event: one already queued, else whatever arrives first, keys included.
 Event getEvent(platform::Handle& in, const KeyTrie& trie, EventQueue& queue);
 
 namespace detail {
-// Everything of one read inside the raw modes: the key table and the relays of the
-// window-change signal, the interrupt key and a continuation after a stop to the queue.
+// Everything of one read inside the raw modes: the key table, and the window-change
+// signal, the interrupt key and a continuation after a stop watched beside the input.
 class ReadSession {
  public:
-  ReadSession(EventQueue& queue, const Handles& hs, const std::vector<KeySequence>& rendererKeys,
-              const Prefs& prefs);
-  NextEvent nextEvent();
+  ReadSession(EventQueue& queue, const Handles& hs, KeyTrie trie);
+  Event next();
 
  private:
   EventQueue& queue_;
-  platform::Handle in_;
   KeyTrie trie_;
+  TerminalKeys keys_;
   WindowHandler window_;
+  std::vector<Watch> watches_;
 };
-// Puts the input's terminal attributes of now back should a signal end or stop the
-// process while the guard lives; nothing when the input is no terminal.
-std::optional<RestoreTerminalOnSignals> guardTerminal(const Handles& hs);
-// Tells the guard the attributes of the read, for the time the raw modes are on.
-class RawModeNote {
- public:
-  RawModeNote(std::optional<RestoreTerminalOnSignals>& guard, const Handles& hs);
-  ~RawModeNote();
-  RawModeNote(const RawModeNote&) = delete;
-  RawModeNote& operator=(const RawModeNote&) = delete;
 
- private:
-  RestoreTerminalOnSignals* guard_ = nullptr;
-};
+// The input's terminal attributes, read once for the whole read; an IOError when the
+// input is no terminal.
+termios readAttributes(const Handles& hs);
+// What a read of keys sets: no line-by-line input, no echo, a read waits for one byte.
+termios rawAttributes(termios attributes);
+// Sets the input's attributes; an IOError when the terminal refuses.
+void writeAttributes(const Handles& hs, const termios& attributes);
 }  // namespace detail
 
 // Runs body with the terminal set up for reading keys, giving it the next-event
-// action; everything is undone on every exit, window handler first, modes last.
+// action; everything is undone on every exit, window handler first, modes last. The
+// attributes are read once, set once and put back once; the key table comes from the
+// attributes read, before anything changes.
 template <class Body>
 auto withPosixGetEvent(EventQueue& queue, const Handles& hs, const std::vector<KeySequence>& rendererKeys,
                        const Prefs& prefs, Body&& body) -> std::invoke_result_t<Body&, NextEvent> {
-  std::optional<RestoreTerminalOnSignals> rescue = detail::guardTerminal(hs);
-  return wrapTerminalOps(hs, [&]() -> std::invoke_result_t<Body&, NextEvent> {
-    detail::RawModeNote raw(rescue, hs);
-    detail::ReadSession session(queue, hs, rendererKeys, prefs);
-    return body(session.nextEvent());
-  });
+  const termios saved = detail::readAttributes(hs);
+  KeyTrie trie = getKeySequences(saved, rendererKeys, prefs);
+  // Puts the attributes of now back should a signal end or stop the process meanwhile.
+  RestoreTerminalOnSignals rescue(unsafeHandleToFD(ehIn(hs)), unsafeHandleToFD(ehOut(hs)), saved);
+  platform::Handle out = ehOut(hs);
+  const termios raw = detail::rawAttributes(saved);
+  return bracketSet(
+      [&] { return saved; }, [&](const termios& t) { detail::writeAttributes(hs, t); }, raw,
+      [&]() -> std::invoke_result_t<Body&, NextEvent> {
+        rescue.setRaw(raw);
+        struct Forget {
+          RestoreTerminalOnSignals& rescue;
+          ~Forget() { rescue.forgetRaw(); }
+        } forget{rescue};
+        return bracketSet([&] { return out.buffering(); }, [&](platform::BufferMode m) { out.setBuffering(m); },
+                          platform::BufferMode::LineBuffering, [&] {
+                            return withCodingMode(hs.hIn, [&] {
+                              return withCodingMode(hs.hOut, [&] {
+                                detail::ReadSession session(queue, hs, std::move(trie));
+                                return body([&session] { return session.next(); });
+                              });
+                            });
+                          });
+      });
 }
 
 // Runs action with the interrupt key raising Interrupt in the calling thread: at its

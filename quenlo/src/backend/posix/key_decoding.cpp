@@ -66,6 +66,10 @@ std::vector<Key> lexKeys(const KeyTrie& trie, std::u32string_view input) {
 std::vector<KeySequence> terminalControlKeys(int fd) {
   termios t{};
   if (::tcgetattr(fd, &t) == -1) throw platform::IOError::fromErrno(errno, "getTerminalAttributes");
+  return terminalControlKeys(t);
+}
+
+std::vector<KeySequence> terminalControlKeys(const termios& t) {
   std::vector<KeySequence> keys;
   auto add = [&](cc_t c, Key k) {
     if (c != _POSIX_VDISABLE) keys.emplace_back(std::u32string(1, static_cast<char32_t>(c)), std::move(k));
@@ -99,7 +103,14 @@ KeyTrie keyTrieFrom(const std::vector<const std::vector<KeySequence>*>& sources)
 
 KeyTrie getKeySequences(const platform::Handle& in, const std::vector<KeySequence>& rendererKeys,
                         const Prefs& prefs) {
-  std::vector<KeySequence> control = terminalControlKeys(unsafeHandleToFD(in));
+  termios t{};
+  if (::tcgetattr(unsafeHandleToFD(in), &t) == -1) throw platform::IOError::fromErrno(errno, "getTerminalAttributes");
+  return getKeySequences(t, rendererKeys, prefs);
+}
+
+KeyTrie getKeySequences(const termios& attributes, const std::vector<KeySequence>& rendererKeys,
+                        const Prefs& prefs) {
+  std::vector<KeySequence> control = terminalControlKeys(attributes);
   std::vector<KeySequence> custom = getCustomKeySeqs(prefs);
   return keyTrieFrom({&ansiKeys(), &rendererKeys, &control, &custom});
 }

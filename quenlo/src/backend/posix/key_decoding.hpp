@@ -1,6 +1,8 @@
 #pragma once
 // Turning the characters a terminal sends into keys: the table of known sequences
 // for one read, reading one burst of input, and decoding a burst.
+#include <termios.h>
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +30,8 @@ std::vector<Key> lexKeys(const KeyTrie& trie, std::u32string_view input);
 // The terminal's erase character as Backspace and its kill character as KillLine,
 // each when the terminal has one. Fails with an IOError when fd is no terminal.
 std::vector<KeySequence> terminalControlKeys(int fd);
+// The same from attributes read already.
+std::vector<KeySequence> terminalControlKeys(const termios& attributes);
 
 // The preferences' custom sequences for the terminal named by TERM (unset: "") and
 // for any terminal, in the preferences' order. Empty sequences are left out.
@@ -39,6 +43,9 @@ KeyTrie keyTrieFrom(const std::vector<const std::vector<KeySequence>*>& sources)
 // The trie for one read: the built-in table, then the renderer's sequences, then the
 // terminal's control keys, then the user's sequences.
 KeyTrie getKeySequences(const platform::Handle& in, const std::vector<KeySequence>& rendererKeys,
+                        const Prefs& prefs);
+// The same from the input's attributes read already.
+KeyTrie getKeySequences(const termios& attributes, const std::vector<KeySequence>& rendererKeys,
                         const Prefs& prefs);
 
 // One character, waiting for it, then every character available at once. A failure

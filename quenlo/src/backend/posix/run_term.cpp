@@ -49,32 +49,87 @@ void awaitInput(platform::Handle& h) {
   }
 }
 
-FileOps fileOpsOf(const Handles& hs) {
-  platform::Handle in = ehIn(hs);
-  FileOps ops;
-  ops.withoutInputEcho = [in](const std::function<void()>& action) mutable {
+// Plain reading from the pair's input, writing to its output.
+class PosixFile final : public RunTerm::Backend, public FileOps {
+ public:
+  explicit PosixFile(Handles hs) : hs_(std::move(hs)), in_(ehIn(hs_)), putStrOut_(putStrOutOf(hs_)) {}
+
+  void putStrOut(const std::string& text) const override { putStrOut_(text); }
+  const TermOps* termOps() const override { return nullptr; }
+  const FileOps* fileOps() const override { return this; }
+  void wrapInterrupt(const std::function<void()>& action) const override { withSigIntHandler(action); }
+  void closeTerm() const override { hs_.closeHandles(); }
+
+  void withoutInputEcho(const std::function<void()>& action) const override {
+    platform::Handle in = in_;
     bracketSet([&] { return in.echo(); }, [&](bool on) { in.setEcho(on); }, false, action);
-  };
-  ops.wrapFileInput = [hIn = hs.hIn](const std::function<void()>& action) { withCodingMode(hIn, action); };
-  ops.getLocaleLine = [in]() mutable {
+  }
+  void wrapFileInput(const std::function<void()>& action) const override { withCodingMode(hs_.hIn, action); }
+  std::optional<std::string> getLocaleLine() const override {
+    platform::Handle in = in_;
     awaitInput(in);
     return guardedEOF([](platform::Handle& h) { return h.getLine(); }, in);
-  };
-  ops.getLocaleChar = [in]() mutable {
+  }
+  std::optional<char32_t> getLocaleChar() const override {
+    platform::Handle in = in_;
     awaitInput(in);
     return guardedEOF([](platform::Handle& h) { return h.getChar(); }, in);
-  };
-  ops.maybeReadNewline = [in]() mutable { hMaybeReadNewline(in); };
-  return ops;
-}
+  }
+  void maybeReadNewline() const override {
+    platform::Handle in = in_;
+    hMaybeReadNewline(in);
+  }
 
-void wrapInterrupt(const std::function<void()>& action) { withSigIntHandler(action); }
+ private:
+  Handles hs_;
+  platform::Handle in_;
+  std::function<void(const std::string&)> putStrOut_;
+};
+
+// A terminal with a renderer; the run's event queue carries prints from other threads
+// and the keys one read leaves to the next.
+class PosixTerminal final : public RunTerm::Backend, public TermOps {
+ public:
+  PosixTerminal(const Handles& hs, std::vector<LayoutSource> layouts, std::vector<KeySequence> rendererKeys,
+                EventWrapper eventWrapper, RendererFactory rendererFactory)
+      : file_(hs),
+        hs_(hs),
+        layouts_(std::move(layouts)),
+        rendererKeys_(std::move(rendererKeys)),
+        eventWrapper_(std::move(eventWrapper)),
+        newRenderer_(rendererFactory(hs)) {}
+
+  void putStrOut(const std::string& text) const override { file_.putStrOut(text); }
+  const TermOps* termOps() const override { return this; }
+  const FileOps* fileOps() const override { return nullptr; }
+  void wrapInterrupt(const std::function<void()>& action) const override { file_.wrapInterrupt(action); }
+  void closeTerm() const override {
+    // The handles are released even when printing the queued output fails.
+    detail::withRestore([&] { flushEventQueue([this](const std::string& t) { putStrOut(t); }, *queue_); },
+                        [&] { file_.closeTerm(); });
+  }
+
+  Layout getLayout() const override { return tryGetLayouts(layouts_); }
+  void withGetEvent(const Prefs& prefs, const std::function<void(const NextEvent&)>& body) const override {
+    eventWrapper_([&] { withPosixGetEvent(*queue_, hs_, rendererKeys_, prefs, body); });
+  }
+  std::unique_ptr<Renderer> newRenderer(const Layout& layout) const override { return newRenderer_(layout); }
+  void saveUnusedKeys(std::vector<Key> keys) const override { saveKeys(*queue_, std::move(keys)); }
+  std::function<void(std::string)> externalPrint() const override { return externalPrinter(queue_); }
+
+ private:
+  std::shared_ptr<EventQueue> queue_ = std::make_shared<EventQueue>();
+  PosixFile file_;
+  Handles hs_;
+  std::vector<LayoutSource> layouts_;
+  std::vector<KeySequence> rendererKeys_;
+  EventWrapper eventWrapper_;
+  RendererMaker newRenderer_;
+};
 
 }  // namespace
 
-RunTerm posixFileRunTerm(const Handles& hs) {
-  return RunTerm{putStrOutOf(hs), fileOpsOf(hs), wrapInterrupt, hs.closeHandles};
-}
+RunTerm posixFileRunTerm(const Handles& hs) { return RunTerm(std::make_shared<const PosixFile>(hs)); }
 
 RunTerm fileRunTerm(platform::Handle in) {
   return posixFileRunTerm(
@@ -83,26 +138,8 @@ RunTerm fileRunTerm(platform::Handle in) {
 
 RunTerm posixRunTerm(const Handles& hs, std::vector<LayoutSource> layouts, std::vector<KeySequence> rendererKeys,
                      EventWrapper eventWrapper, RendererFactory rendererFactory) {
-  auto queue = std::make_shared<EventQueue>();
-  RunTerm file = posixFileRunTerm(hs);
-
-  TermOps ops;
-  ops.getLayout = [layouts = std::move(layouts)] { return tryGetLayouts(layouts); };
-  ops.withGetEvent = [queue, hs, rendererKeys = std::move(rendererKeys), eventWrapper = std::move(eventWrapper)](
-                         const Prefs& prefs, const std::function<void(const NextEvent&)>& body) {
-    eventWrapper([&] { withPosixGetEvent(*queue, hs, rendererKeys, prefs, body); });
-  };
-  ops.newRenderer = rendererFactory(hs);
-  ops.saveUnusedKeys = [queue](std::vector<Key> keys) { saveKeys(*queue, std::move(keys)); };
-  ops.externalPrint = externalPrinter(queue);
-
-  auto putStrOut = file.putStrOut;
-  auto closeFile = file.closeTerm;
-  auto closeTerm = [queue, putStrOut, closeFile] {
-    // The handles are released even when printing the queued output fails.
-    detail::withRestore([&] { flushEventQueue(putStrOut, *queue); }, closeFile);
-  };
-  return RunTerm{putStrOut, std::move(ops), file.wrapInterrupt, closeTerm};
+  return RunTerm(std::make_shared<const PosixTerminal>(hs, std::move(layouts), std::move(rendererKeys),
+                                                       std::move(eventWrapper), std::move(rendererFactory)));
 }
 
 }  // namespace quenlo

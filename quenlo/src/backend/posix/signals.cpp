@@ -1,9 +1,7 @@
 #include "backend/posix/signals.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,9 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <system_error>
-#include <thread>
 
 namespace quenlo {
 
@@ -237,58 +233,17 @@ bool SignalPipe::drain() const {
   }
 }
 
-namespace {
-
-// Calls back for each watched descriptor that turns readable, until the stop
-// descriptor does.
-void watch(const FdWatcher::Watches& watches, int stopFd) {
-  std::vector<pollfd> fds;
-  fds.push_back({stopFd, POLLIN, 0});
-  for (const auto& w : watches) fds.push_back({w.first, POLLIN, 0});
-  for (;;) {
-    if (::poll(fds.data(), fds.size(), -1) == -1) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[0].revents != 0) return;
-    for (std::size_t i = 1; i < fds.size(); ++i) {
-      if (fds[i].revents != 0) watches[i - 1].second();
-    }
-  }
-}
-
-struct WatcherTag {};
-
-}  // namespace
-
-FdWatcher::FdWatcher(Watches watches) : watches_(std::move(watches)), thread_(&callingThreadParked<WatcherTag>()) {
-  // A watcher made while another of the same thread lives gets a thread of its own.
-  if (thread_->busy()) {
-    own_ = std::make_unique<ParkedThread>();
-    thread_ = own_.get();
-  }
-  thread_->start([this] { watch(watches_, thread_->stopFd()); });
-}
-
-FdWatcher::~FdWatcher() { thread_->stop(); }
-
-namespace {
-FdWatcher::Watches withWindowPipe(std::function<void()> onResize, FdWatcher::Watches watches) {
-  watches.emplace_back(windowPipe().readFd(), [onResize = std::move(onResize)] {
-    if (windowPipe().drain()) onResize();
-  });
-  return watches;
-}
-}  // namespace
-
-WindowHandler::WindowHandler(std::function<void()> onResize, FdWatcher::Watches alsoWatch)
-    : previous_(), watcher_(withWindowPipe(std::move(onResize), std::move(alsoWatch))) {
+WindowHandler::WindowHandler() {
   windowPipe().drain();  // changes noted while no read was watching are stale
   windowTarget.store(windowPipe().writeFd());
   previous_ = detail::installHandler(SIGWINCH, onWindowChange);
 }
 
 WindowHandler::~WindowHandler() { detail::restoreHandler(SIGWINCH, previous_); }
+
+int WindowHandler::fd() { return windowPipe().readFd(); }
+
+bool WindowHandler::take() { return windowPipe().drain(); }
 
 InterruptScope::InterruptScope() : outerOfThread_(innermostScope), previousTarget_(interruptTarget.load()) {
   previous_ = detail::installHandler(SIGINT, onInterrupt);

@@ -1,21 +1,16 @@
 #pragma once
 // Signals as the terminal back end sees them. A handler here only notes the signal
-// by writing a byte to a pipe; the threads that care watch the pipe in their polls.
+// by writing a byte to a pipe; the reading thread watches the pipe in its poll.
 #include <signal.h>
 #include <termios.h>
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "backend/posix/encoder.hpp"
-#include "parked_thread.hpp"
 
 namespace quenlo {
 
@@ -48,44 +43,24 @@ class SignalPipe {
   int fds_[2];
 };
 
-// Runs callbacks on another thread whenever one of the watched descriptors turns
-// readable; the callback must consume what made it readable. When destroyed, the
-// watching stops and no callback runs any more. A watcher lives for one read, so it
-// runs on a thread kept for the creating thread and parked between reads.
-class FdWatcher {
- public:
-  using Watches = std::vector<std::pair<int, std::function<void()>>>;
-  explicit FdWatcher(Watches watches);
-  ~FdWatcher();
-  FdWatcher(const FdWatcher&) = delete;
-  FdWatcher& operator=(const FdWatcher&) = delete;
-
- private:
-  Watches watches_;
-  std::unique_ptr<ParkedThread> own_;  // when the creating thread's is busy already
-  ParkedThread* thread_;
-};
-
-// SIGWINCH relayed for the lifetime of the object: onResize runs on a watcher thread
-// after each burst of window changes. The previous handler is back afterwards. The
-// same thread serves alsoWatch.
+// SIGWINCH noted on a pipe for the lifetime of the object; the waiting read watches
+// fd() and takes the changes. Changes noted before it lived are dropped. The previous
+// handler is back afterwards.
 class WindowHandler {
  public:
-  explicit WindowHandler(std::function<void()> onResize, FdWatcher::Watches alsoWatch = {});
+  WindowHandler();
   ~WindowHandler();
   WindowHandler(const WindowHandler&) = delete;
   WindowHandler& operator=(const WindowHandler&) = delete;
 
+  // Readable while a change is noted.
+  static int fd();
+  // Takes the changes noted; true when there was one.
+  static bool take();
+
  private:
   struct sigaction previous_;
-  FdWatcher watcher_;
 };
-
-template <class F>
-auto withWindowHandler(std::function<void()> onResize, F&& action) -> std::invoke_result_t<F&> {
-  WindowHandler handler(std::move(onResize));
-  return action();
-}
 
 // The interrupt key for the thread that entered the scope: while the scope lives,
 // SIGINT is noted on the scope's pipe instead of taking its previous course. Scopes
