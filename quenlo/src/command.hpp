@@ -286,8 +286,34 @@ std::vector<BindingDescription> describeBindings(const KeyMap<T>& km) {
 // ---- effects ----
 
 // The line as it now looks under a given prompt.
+// How the line looks under a given prompt, computed when it is drawn from what its
+// owner keeps (the node that shows a line state keeps that state).
+class LineView {
+ public:
+  using Render = LineChars (*)(const detail::Counted& owner, const Graphemes& prompt);
+  LineView(detail::Rc<detail::Counted> owner, Render render) : owner_(std::move(owner)), render_(render) {}
+  // Any function of the prompt, kept in a shared holder.
+  template <class F>
+    requires(!std::same_as<std::decay_t<F>, LineView> && std::is_invocable_r_v<LineChars, const std::decay_t<F>&, const Graphemes&>)
+  LineView(F&& f)  // NOLINT: implicit on purpose, like std::function
+      : owner_(detail::makeRc<Held<std::decay_t<F>>>(std::forward<F>(f))), render_(&Held<std::decay_t<F>>::render) {}
+  LineChars operator()(const Graphemes& prompt) const { return render_(*owner_.operator->(), prompt); }
+
+ private:
+  template <class F>
+  struct Held final : detail::Counted {
+    explicit Held(F fn) : f(std::move(fn)) {}
+    static LineChars render(const detail::Counted& self, const Graphemes& prompt) {
+      return static_cast<const Held&>(self).f(prompt);
+    }
+    F f;
+  };
+  detail::Rc<detail::Counted> owner_;
+  Render render_;
+};
+
 struct LineChange {
-  std::function<LineChars(const Graphemes& prompt)> lineChars;
+  LineView lineChars;
 };
 // Lines (UTF-8) to print above the edited line.
 struct PrintLines {
@@ -891,11 +917,31 @@ Effect lineChange(S s) {
   return LineChange{[s = std::move(s)](const Graphemes& prompt) { return lineChars(prompt, s); }};
 }
 
+namespace detail {
+// Shows its state and ends with it, in one step; the line drawn is computed from the
+// state the node keeps, so showing it copies nothing.
+template <class S>
+class StateNode final : public Node<S> {
+ public:
+  explicit StateNode(S s) : state_(std::move(s)) {}
+  Step step(Runner<S>& frame, StepContext& cx) const override {
+    cx.hooks.showEffect(Effect(LineChange{LineView(Rc<Counted>(this), &render)}));
+    frame.deliver(state_);
+    return Step::Delivered;
+  }
+
+ private:
+  static LineChars render(const Counted& self, const Graphemes& prompt) {
+    return lineChars(prompt, static_cast<const StateNode&>(self).state_);
+  }
+  S state_;
+};
+}  // namespace detail
+
 // Shows the state (one LineChange, also when nothing changed) and ends with it.
 template <LineState S>
 CmdM<S> setState(S s) {
-  Effect e = lineChange(s);
-  return CmdM<S>::DoEffect(std::move(e), pureCmd(std::move(s)));
+  return CmdM<S>(detail::makeRc<detail::StateNode<S>>(std::move(s)));
 }
 
 // change(f): the command that shows and ends with f of its state.
