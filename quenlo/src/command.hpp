@@ -10,6 +10,10 @@
 // map that refers to itself, or a long run of keys, uses constant stack. Every node
 // and frame knows the type of the value it makes or takes: values pass between binds
 // as themselves, never erased.
+//
+// Key maps are tables built once: the combinators (`useKey`, `choiceCmd`, `followedBy`,
+// ...) write the rows, and a key's lookup is a search of the table, not a call through
+// the combinators. A command bound to a class of keys reads its key when it runs.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
