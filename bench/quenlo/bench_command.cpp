@@ -1,7 +1,8 @@
 // The command language and the event loop:
-// - 10^6 keys through a self-referring key map, against the same edits applied in a
-//   plain loop (the cost of the command language per key); peak memory is reported
-//   so that constant memory shows;
+// - 10^6 keys through a self-referring key map, and 10^5 through the Emacs map,
+//   against the same edits applied in a plain loop (the cost of the command language
+//   per key); peak memory and heap allocations per key are reported, so that constant
+//   memory shows and the walk's own allocations are the difference to the plain loop;
 // - the wake-up latency of a waiting key-event loop after an external print, against
 //   a thread woken from poll by a byte written to a pipe (the plain system calls).
 #include <benchmark/benchmark.h>
@@ -11,13 +12,29 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <semaphore>
 #include <thread>
 
 #include "command.hpp"
 #include "edit_primitives.hpp"
 #include "editor.hpp"
+#include "emacs.hpp"
 #include "term.hpp"
+
+// Every heap allocation of the program is counted.
+namespace {
+std::atomic<std::size_t> allocationCount{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocationCount.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -54,7 +71,8 @@ long peakKilobytes() {
   return usage.ru_maxrss;
 }
 
-void BM_KeysThroughSelfReferringMap(benchmark::State& state) {
+// Walks `program` over n keys per iteration, with the counters of memory and allocations.
+void walkKeys(benchmark::State& state, const Command<InsertMode, LineResult>& program) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const Prefs prefs;
   KillRing ring;
@@ -62,37 +80,56 @@ void BM_KeysThroughSelfReferringMap(benchmark::State& state) {
   // The keys exist before the baseline: the growth shown is the walk's alone.
   std::deque<Key> keys = editKeys(n);
   const long peakBefore = peakKilobytes();
+  std::size_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (keys.empty()) keys = editKeys(n);
+    const std::size_t before = allocationCount.load();
     state.ResumeTiming();
     std::size_t effects = 0;
     auto result = runWithKeys(
-        ctx, editLoop()(emptyIM), keys, [&](const Effect&) { ++effects; }, [](const Key&) {});
+        ctx, program(emptyIM), keys, [&](const Effect&) { ++effects; }, [](const Key&) {});
     benchmark::DoNotOptimize(result);
+    allocations += allocationCount.load() - before;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
   state.counters["peak_growth_kB"] = static_cast<double>(peakKilobytes() - peakBefore);
+  state.counters["allocs_per_key"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations() * static_cast<std::size_t>(n));
+}
+
+void BM_KeysThroughSelfReferringMap(benchmark::State& state) { walkKeys(state, editLoop()); }
+
+// The same keys through the whole Emacs map, as a line read walks them.
+void BM_KeysThroughEmacsMap(benchmark::State& state) {
+  static const Command<InsertMode, LineResult> emacs = keyCommand(emacsCommands());
+  walkKeys(state, emacs);
 }
 
 // The reference: the same edits applied directly, without the command language.
 void BM_KeysPlainLoop(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
+  std::size_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::deque<Key> keys = editKeys(n);
     state.ResumeTiming();
+    const std::size_t before = allocationCount.load();
     InsertMode s = emptyIM;
     for (const Key& k : keys) {
       if (k == simpleChar(U'\n')) break;
       s = k == simpleKey(Backspace{}) ? deletePrev(s) : insertChar(*k.baseKey.character(), s);
     }
     benchmark::DoNotOptimize(s);
+    allocations += allocationCount.load() - before;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+  state.counters["allocs_per_key"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations() * static_cast<std::size_t>(n));
 }
 
 BENCHMARK(BM_KeysThroughSelfReferringMap)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysThroughEmacsMap)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeysPlainLoop)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 using Clock = std::chrono::steady_clock;

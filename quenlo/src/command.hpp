@@ -10,6 +10,11 @@
 // map that refers to itself, or a long run of keys, uses constant stack. Every node
 // and frame knows the type of the value it makes or takes: values pass between binds
 // as themselves, never erased.
+//
+// Key maps are tables built once: the combinators (`useKey`, `choiceCmd`, `followedBy`,
+// ...) write the rows, and a key's lookup is a search of the table, not a call through
+// the combinators. A command bound to a class of keys reads its key when it runs.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -18,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -94,42 +100,224 @@ class SharedFunction<R(Args...)> {
   detail::Rc<Callable> f_;
 };
 
-// A function from a key to what it selects; absent when the key has no binding here.
+// How a row of a key map matches a key.
+enum class KeyClass : std::uint8_t {
+  OneKey,         // exactly the row's key (no normalisation)
+  PrintableChar,  // every printable character key without modifiers
+  AnyKey,         // every key
+  Custom,         // whatever the row's own lookup answers
+};
+
+namespace detail {
+// The character of a plain printable character key: what a PrintableChar row binds.
+std::optional<char32_t> printableKeyChar(const Key& key);
+inline constexpr std::uint32_t kNoRow = static_cast<std::uint32_t>(-1);
+
+// One row of a key map, whatever the map's values are: what it matches, and where the
+// map keeps what it selects (`slot`).
+struct KeyRow {
+  KeyClass match = KeyClass::OneKey;
+  Key key{};  // OneKey rows
+  Consumption consumption = Consumption::Consumed;
+  bool madeFromChar = false;  // a PrintableChar row that makes its value from the character
+  std::uint32_t slot = 0;
+  std::string_view name;  // the command's name, for listing the bindings
+};
+
+// The rows of a key map in lookup order, with the single keys sorted for search. The
+// same for maps of every value type, so it is built and searched by plain code.
+class KeyTable : public Counted {
+ public:
+  explicit KeyTable(std::vector<KeyRow> rows);
+  const std::vector<KeyRow>& rows() const { return rows_; }
+  // The first row from `from` on that binds the key, or that must be asked (Custom);
+  // kNoRow when none does.
+  std::uint32_t candidate(const Key& key, std::uint32_t from) const;
+
+ private:
+  std::vector<KeyRow> rows_;
+  std::vector<std::pair<Key, std::uint32_t>> oneKeys_;  // sorted by key, the first row of each
+  std::vector<std::uint32_t> general_;                  // the other rows, in order
+};
+}  // namespace detail
+
+// A key map: a table from key to what the key selects, built once. A lookup searches
+// the sorted keys of the single-key rows and tries the few rows that bind a class of
+// keys; the first row in table order that binds the key answers. A lookup makes
+// nothing of its own: it copies the selected value (shared, so a count goes up).
 template <class T>
-struct KeyMap {
+class KeyMap {
+ public:
+  using CharFn = SharedFunction<T(char32_t)>;
   using Lookup = SharedFunction<std::optional<KeyConsumed<T>>(const Key&)>;
-  Lookup lookupKM;
+  // What the rows select, by slot.
+  struct Values : detail::Counted {
+    std::vector<T> values;       // rows with a value
+    std::vector<CharFn> makers;  // PrintableChar rows that make their value
+    std::vector<Lookup> asked;   // Custom rows
+  };
 
   // The map that binds no key.
-  KeyMap() : lookupKM([](const Key&) { return std::optional<KeyConsumed<T>>(); }) {}
-  explicit KeyMap(Lookup lookup) : lookupKM(std::move(lookup)) {}
+  KeyMap() : KeyMap(std::vector<detail::KeyRow>{}, detail::makeRc<Values>()) {}
+  // A map that answers with its own lookup function (one Custom row).
+  explicit KeyMap(Lookup lookup) : KeyMap(customRow(std::move(lookup))) {}
+  KeyMap(std::vector<detail::KeyRow> rows, detail::Rc<Values> values)
+      : table_(detail::makeRc<detail::KeyTable>(std::move(rows))), values_(std::move(values)) {}
+  KeyMap(detail::Rc<detail::KeyTable> table, detail::Rc<Values> values)
+      : table_(std::move(table)), values_(std::move(values)) {}
   // A map of values that convert to T (for instance lambdas that become commands).
   template <class U>
     requires(!std::same_as<U, T> && std::convertible_to<U, T>)
-  KeyMap(const KeyMap<U>& other)  // NOLINT: implicit on purpose
-      : lookupKM([inner = other.lookupKM](const Key& k) -> std::optional<KeyConsumed<T>> {
-          auto found = inner(k);
-          if (!found) return std::nullopt;
-          return KeyConsumed<T>{found->consumption, T(std::move(found->value))};
-        }) {}
+  KeyMap(const KeyMap<U>& other);  // NOLINT: implicit on purpose
+
+  std::optional<KeyConsumed<T>> lookupKM(const Key& key) const {
+    const detail::KeyTable& t = *table_.operator->();
+    const Values& v = *values_.operator->();
+    for (std::uint32_t i = t.candidate(key, 0); i != detail::kNoRow; i = t.candidate(key, i + 1)) {
+      const detail::KeyRow& row = t.rows()[i];
+      if (row.match == KeyClass::Custom) {
+        if (auto found = v.asked[row.slot](key)) return found;
+        continue;
+      }
+      if (row.madeFromChar) return KeyConsumed<T>{row.consumption, v.makers[row.slot](*detail::printableKeyChar(key))};
+      return KeyConsumed<T>{row.consumption, v.values[row.slot]};
+    }
+    return std::nullopt;
+  }
+
+  const detail::KeyTable& table() const { return *table_.operator->(); }
+  const detail::Rc<detail::KeyTable>& sharedTable() const { return table_; }
+  const Values& values() const { return *values_.operator->(); }
+
+ private:
+  static KeyMap customRow(Lookup lookup) {
+    auto values = detail::makeRc<Values>();
+    const_cast<Values&>(*values.operator->()).asked.push_back(std::move(lookup));
+    detail::KeyRow row;
+    row.match = KeyClass::Custom;
+    return KeyMap(std::vector<detail::KeyRow>{row}, std::move(values));
+  }
+
+  detail::Rc<detail::KeyTable> table_;
+  detail::Rc<Values> values_;
 };
 
-// The same bindings, each selecting f of what it selected.
+namespace detail {
+template <class F, class T, class U>
+struct MappedMaker {
+  F f;
+  SharedFunction<T(char32_t)> inner;
+  U operator()(char32_t c) const { return f(inner(c)); }
+};
+template <class F, class T, class U>
+struct MappedLookup {
+  F f;
+  SharedFunction<std::optional<KeyConsumed<T>>(const Key&)> inner;
+  std::optional<KeyConsumed<U>> operator()(const Key& k) const {
+    auto found = inner(k);
+    if (!found) return std::nullopt;
+    return KeyConsumed<U>{found->consumption, f(found->value)};
+  }
+};
+// Values a map holds that no other map shares: free to fill.
+template <class T>
+typename KeyMap<T>::Values& fresh(Rc<typename KeyMap<T>::Values>& values) {
+  return const_cast<typename KeyMap<T>::Values&>(*values.operator->());
+}
+}  // namespace detail
+
+// The same bindings, each selecting f of what it selected. f runs once per row when
+// the map is built; rows that make their value from the key apply f to what they make.
 template <class F, class T>
 auto mapKeyMap(F f, const KeyMap<T>& km) {
   using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
-  return KeyMap<U>([f = std::move(f), inner = km.lookupKM](const Key& k) -> std::optional<KeyConsumed<U>> {
-    auto found = inner(k);
-    if (!found) return std::nullopt;
-    return mapKeyConsumed(f, *found);
-  });
+  auto out = detail::makeRc<typename KeyMap<U>::Values>();
+  auto& v = detail::fresh<U>(out);
+  const auto& in = km.values();
+  v.values.reserve(in.values.size());
+  for (const T& t : in.values) v.values.push_back(f(t));
+  for (const auto& m : in.makers) v.makers.push_back(detail::MappedMaker<F, T, U>{f, m});
+  for (const auto& a : in.asked) v.asked.push_back(detail::MappedLookup<F, T, U>{f, a});
+  return KeyMap<U>(km.sharedTable(), std::move(out));
+}
+
+namespace detail {
+template <class T, class U>
+T convertTo(const U& u) {
+  return T(u);
+}
+}  // namespace detail
+
+template <class T>
+template <class U>
+  requires(!std::same_as<U, T> && std::convertible_to<U, T>)
+KeyMap<T>::KeyMap(const KeyMap<U>& other) : KeyMap(mapKeyMap(detail::convertTo<T, U>, other)) {}
+
+// The map with every row named `name` (what describeBindings lists for them).
+template <class T>
+KeyMap<T> named(std::string_view name, const KeyMap<T>& km) {
+  std::vector<detail::KeyRow> rows = km.table().rows();
+  for (auto& row : rows) row.name = name;
+  return KeyMap<T>(std::move(rows), detail::Rc<typename KeyMap<T>::Values>(&km.values()));
+}
+
+// A key, or a class of keys, and the name of the command it is bound to.
+struct BindingDescription {
+  std::string key;  // the key's text form, or the class of keys in angle brackets
+  std::string command;
+  friend bool operator==(const BindingDescription&, const BindingDescription&) = default;
+};
+
+namespace detail {
+std::vector<BindingDescription> describeTable(const KeyTable& table);
+
+// A map's rows as part of a choice: where its slots start among the choice's values.
+struct ChoicePart {
+  const KeyTable* table;
+  std::uint32_t values, makers, asked;
+};
+// The rows of the parts one after another, their slots moved past the parts before.
+std::vector<KeyRow> concatRows(const std::vector<ChoicePart>& parts);
+}  // namespace detail
+
+// What each row of the map binds, in lookup order, without pressing a key. A key
+// bound by an earlier row is listed only there.
+template <class T>
+std::vector<BindingDescription> describeBindings(const KeyMap<T>& km) {
+  return detail::describeTable(km.table());
 }
 
 // ---- effects ----
 
 // The line as it now looks under a given prompt.
+// How the line looks under a given prompt, computed when it is drawn from what its
+// owner keeps (the node that shows a line state keeps that state).
+class LineView {
+ public:
+  using Render = LineChars (*)(const detail::Counted& owner, const Graphemes& prompt);
+  LineView(detail::Rc<detail::Counted> owner, Render render) : owner_(std::move(owner)), render_(render) {}
+  // Any function of the prompt, kept in a shared holder.
+  template <class F>
+    requires(!std::same_as<std::decay_t<F>, LineView> && std::is_invocable_r_v<LineChars, const std::decay_t<F>&, const Graphemes&>)
+  LineView(F&& f)  // NOLINT: implicit on purpose, like std::function
+      : owner_(detail::makeRc<Held<std::decay_t<F>>>(std::forward<F>(f))), render_(&Held<std::decay_t<F>>::render) {}
+  LineChars operator()(const Graphemes& prompt) const { return render_(*owner_.operator->(), prompt); }
+
+ private:
+  template <class F>
+  struct Held final : detail::Counted {
+    explicit Held(F fn) : f(std::move(fn)) {}
+    static LineChars render(const detail::Counted& self, const Graphemes& prompt) {
+      return static_cast<const Held&>(self).f(prompt);
+    }
+    F f;
+  };
+  detail::Rc<detail::Counted> owner_;
+  Render render_;
+};
+
 struct LineChange {
-  std::function<LineChars(const Graphemes& prompt)> lineChars;
+  LineView lineChars;
 };
 // Lines (UTF-8) to print above the edited line.
 struct PrintLines {
@@ -488,8 +676,59 @@ auto lift(F act) {
 
 // ---- commands ----
 
+// A command: from a state S to the program that runs on it. A command bound to a
+// class of keys may read the key that chose it (run); called on a state alone it
+// sees no key. Copies share one body.
 template <class S, class T>
-using Command = SharedFunction<CmdM<T>(const S&)>;
+class Command {
+  struct Body : detail::Counted {
+    virtual CmdM<T> run(const Key& key, const S& s) const = 0;
+  };
+  // F takes the state alone.
+  template <class F>
+  struct OnState final : Body {
+    explicit OnState(F fn) : f(std::move(fn)) {}
+    CmdM<T> run(const Key&, const S& s) const override { return f(s); }
+    mutable F f;
+  };
+  // F takes the key and the state.
+  template <class F>
+  struct OnKey final : Body {
+    explicit OnKey(F fn) : f(std::move(fn)) {}
+    CmdM<T> run(const Key& key, const S& s) const override { return f(key, s); }
+    mutable F f;
+  };
+  template <class F>
+  static detail::Rc<Body> makeBody(F&& f) {
+    using D = std::decay_t<F>;
+    if constexpr (std::is_invocable_r_v<CmdM<T>, D&, const S&>) {
+      return detail::makeRc<OnState<detail::StoredCallable<D, CmdM<T> (*)(const S&)>>>(std::forward<F>(f));
+    } else {
+      return detail::makeRc<OnKey<detail::StoredCallable<D, CmdM<T> (*)(const Key&, const S&)>>>(std::forward<F>(f));
+    }
+  }
+
+ public:
+  Command() = default;
+  template <class F>
+    requires(!std::same_as<std::decay_t<F>, Command> &&
+             (std::is_invocable_r_v<CmdM<T>, std::decay_t<F>&, const S&> ||
+              std::is_invocable_r_v<CmdM<T>, std::decay_t<F>&, const Key&, const S&>))
+  Command(F&& f)  // NOLINT: implicit on purpose, like std::function
+      : body_(makeBody(std::forward<F>(f))) {}
+
+  CmdM<T> operator()(const S& s) const { return body_->run(noKey(), s); }
+  CmdM<T> run(const Key& key, const S& s) const { return body_->run(key, s); }
+  explicit operator bool() const { return static_cast<bool>(body_); }
+
+ private:
+  static const Key& noKey() {
+    static const Key none{};
+    return none;
+  }
+  detail::Rc<Body> body_;
+};
+
 template <class S, class T>
 using KeyCommand = KeyMap<Command<S, T>>;
 
@@ -509,48 +748,83 @@ template <class R, class C, class X>
 struct FirstArg<R (C::*)(X)> {
   using type = std::decay_t<X>;
 };
+template <class S, class T>
+struct FirstArg<Command<S, T>> {
+  using type = S;
+};
 struct Deduce {};
 template <class S, class F>
 using StateParam = std::conditional_t<std::is_same_v<S, Deduce>, typename FirstArg<std::decay_t<F>>::type, S>;
+
+// A map of one row.
+template <class T>
+KeyMap<T> oneRow(KeyClass match, Consumption consumption, const Key& key, T value) {
+  auto values = makeRc<typename KeyMap<T>::Values>();
+  fresh<T>(values).values.push_back(std::move(value));
+  KeyRow row;
+  row.match = match;
+  row.key = key;
+  row.consumption = consumption;
+  return KeyMap<T>(std::vector<KeyRow>{row}, std::move(values));
+}
 }  // namespace detail
 
 // k +> x: binds exactly the keys equal to k (no normalisation) to x, consumed.
 template <class T>
 KeyMap<std::decay_t<T>> useKey(const Key& k, T&& x) {
   using V = std::decay_t<T>;
-  return KeyMap<V>([k, x = V(std::forward<T>(x))](const Key& key) -> std::optional<KeyConsumed<V>> {
-    if (key == k) return Consumed(x);
-    return std::nullopt;
-  });
+  return detail::oneRow<V>(KeyClass::OneKey, Consumption::Consumed, k, V(std::forward<T>(x)));
+}
+
+// The same, with the name of the command for the listing of the bindings.
+template <class T>
+KeyMap<std::decay_t<T>> useKey(const Key& k, std::string_view name, T&& x) {
+  return named(name, useKey(k, std::forward<T>(x)));
 }
 
 // Binds every plain printable character key c to f(c), consumed.
 template <class F>
 auto useChar(F f) {
   using V = std::decay_t<std::invoke_result_t<F&, char32_t>>;
-  return KeyMap<V>([f = std::move(f)](const Key& key) -> std::optional<KeyConsumed<V>> {
-    const auto c = key.baseKey.character();
-    if (!c || key.modifier != noModifier || !platform::isPrintable(*c)) return std::nullopt;
-    return Consumed(f(*c));
-  });
+  auto values = detail::makeRc<typename KeyMap<V>::Values>();
+  detail::fresh<V>(values).makers.push_back(std::move(f));
+  detail::KeyRow row;
+  row.match = KeyClass::PrintableChar;
+  row.madeFromChar = true;
+  return KeyMap<V>(std::vector<detail::KeyRow>{row}, std::move(values));
+}
+
+// Binds every plain printable character key to x, consumed; x is a command that reads
+// the character from the key that chose it.
+template <class T>
+KeyMap<std::decay_t<T>> onPrintableChar(T&& x) {
+  using V = std::decay_t<T>;
+  return detail::oneRow<V>(KeyClass::PrintableChar, Consumption::Consumed, Key{}, V(std::forward<T>(x)));
 }
 
 // Binds every key to x, not consumed.
 template <class T>
 KeyMap<std::decay_t<T>> withoutConsuming(T&& x) {
   using V = std::decay_t<T>;
-  return KeyMap<V>([x = V(std::forward<T>(x))](const Key&) -> std::optional<KeyConsumed<V>> { return NotConsumed(x); });
+  return detail::oneRow<V>(KeyClass::AnyKey, Consumption::NotConsumed, Key{}, V(std::forward<T>(x)));
 }
 
-// For each key, the first map of the list that binds it answers.
+// For each key, the first map of the list that binds it answers: the rows of the maps
+// one after another in one table.
 template <class T>
 KeyMap<T> choiceCmd(std::vector<KeyMap<T>> maps) {
-  return KeyMap<T>([maps = std::move(maps)](const Key& k) -> std::optional<KeyConsumed<T>> {
-    for (const KeyMap<T>& km : maps) {
-      if (auto found = km.lookupKM(k)) return found;
-    }
-    return std::nullopt;
-  });
+  std::vector<detail::ChoicePart> parts;
+  parts.reserve(maps.size());
+  auto values = detail::makeRc<typename KeyMap<T>::Values>();
+  auto& v = detail::fresh<T>(values);
+  for (const KeyMap<T>& km : maps) {
+    parts.push_back({&km.table(), static_cast<std::uint32_t>(v.values.size()),
+                     static_cast<std::uint32_t>(v.makers.size()), static_cast<std::uint32_t>(v.asked.size())});
+    for (const auto& x : km.values().values) v.values.push_back(x);
+    for (const auto& x : km.values().makers) v.makers.push_back(x);
+    for (const auto& x : km.values().asked) v.asked.push_back(x);
+  }
+  return KeyMap<T>(detail::concatRows(parts), std::move(values));
 }
 
 // f >|> g: runs f on the state, then g on the state f ends with.
@@ -559,18 +833,28 @@ auto andThen(F f, G g) {
   return [f = std::move(f), g = std::move(g)](const auto& s) { return bindCmd(f(s), g); };
 }
 
-// km >+> g: every command c chosen by km becomes c >|> g.
+// km >+> g: every command c chosen by km becomes c >|> g (c still sees its key).
 template <class S, class T, class G>
 auto followedBy(const KeyCommand<S, T>& km, G g) {
   using U = typename std::decay_t<std::invoke_result_t<G&, const T&>>::Value;
-  return mapKeyMap([g = std::move(g)](const Command<S, T>& c) { return Command<S, U>(andThen(c, g)); }, km);
+  return mapKeyMap(
+      [g = std::move(g)](const Command<S, T>& c) {
+        return Command<S, U>([c, g](const Key& k, const S& s) { return bindCmd(c.run(k, s), g); });
+      },
+      km);
 }
 
-// Every command c chosen by km becomes cmd >|> c.
+// Every command c chosen by km becomes cmd >|> c (c still sees its key).
 template <class F, class T, class U>
 auto doBefore(F cmd, const KeyCommand<T, U>& km) {
   using S = typename detail::FirstArg<std::decay_t<F>>::type;
-  return mapKeyMap([cmd = std::move(cmd)](const Command<T, U>& c) { return Command<S, U>(andThen(cmd, c)); }, km);
+  return mapKeyMap(
+      [cmd = std::move(cmd)](const Command<T, U>& c) {
+        return Command<S, U>([cmd, c](const Key& k, const S& s) {
+          return bindCmd(cmd(s), [c, k](const T& t) { return c.run(k, t); });
+        });
+      },
+      km);
 }
 
 namespace detail {
@@ -583,7 +867,7 @@ class CommandWaitNode final : public Node<T> {
   std::optional<KeyConsumed<CmdM<T>>> lookupKey(const Key& key) const override {
     auto found = km_.lookupKM(key);
     if (!found) return std::nullopt;
-    return KeyConsumed<CmdM<T>>{found->consumption, found->value(state_)};
+    return KeyConsumed<CmdM<T>>{found->consumption, found->value.run(key, state_)};
   }
 
  private:
@@ -637,11 +921,31 @@ Effect lineChange(S s) {
   return LineChange{[s = std::move(s)](const Graphemes& prompt) { return lineChars(prompt, s); }};
 }
 
+namespace detail {
+// Shows its state and ends with it, in one step; the line drawn is computed from the
+// state the node keeps, so showing it copies nothing.
+template <class S>
+class StateNode final : public Node<S> {
+ public:
+  explicit StateNode(S s) : state_(std::move(s)) {}
+  Step step(Runner<S>& frame, StepContext& cx) const override {
+    cx.hooks.showEffect(Effect(LineChange{LineView(Rc<Counted>(this), &render)}));
+    frame.deliver(state_);
+    return Step::Delivered;
+  }
+
+ private:
+  static LineChars render(const Counted& self, const Graphemes& prompt) {
+    return lineChars(prompt, static_cast<const StateNode&>(self).state_);
+  }
+  S state_;
+};
+}  // namespace detail
+
 // Shows the state (one LineChange, also when nothing changed) and ends with it.
 template <LineState S>
 CmdM<S> setState(S s) {
-  Effect e = lineChange(s);
-  return CmdM<S>::DoEffect(std::move(e), pureCmd(std::move(s)));
+  return CmdM<S>(detail::makeRc<detail::StateNode<S>>(std::move(s)));
 }
 
 // change(f): the command that shows and ends with f of its state.
@@ -668,23 +972,21 @@ CmdM<S> simpleCommand(F f, S s) {
   });
 }
 
-// f(c, state) gives the new state.
+// f(c, state) gives the new state; c is the printable character typed.
 template <class S, class F>
 auto changeFromChar(F f) {
   using T = std::decay_t<std::invoke_result_t<F&, char32_t, const S&>>;
-  return useChar([f = std::move(f)](char32_t c) {
-    return Command<S, T>([f, c](const S& s) { return setState(f(c, s)); });
-  });
+  return onPrintableChar(Command<S, T>(
+      [f = std::move(f)](const Key& k, const S& s) { return setState(f(*detail::printableKeyChar(k), s)); }));
 }
 
 // f(editor, c, state) gives an Effect or a new state, as in simpleCommand.
 template <class S, class F>
 auto charCommand(F f) {
-  return useChar([f = std::move(f)](char32_t c) {
-    return Command<S, S>([f, c](const S& s) {
-      return simpleCommand([f, c](LineEditor& m, const S& st) { return f(m, c, st); }, s);
-    });
-  });
+  return onPrintableChar(Command<S, S>([f = std::move(f)](const Key& k, const S& s) {
+    const char32_t c = *detail::printableKeyChar(k);
+    return simpleCommand([f, c](LineEditor& m, const S& st) { return f(m, c, st); }, s);
+  }));
 }
 
 // ---- walking ----

@@ -16,74 +16,80 @@ namespace quenlo {
 namespace {
 
 using EmacsCommand = KeyCommand<InsertMode, InsertMode>;
+using Step = Command<InsertMode, InsertMode>;
+using LineFn = InsertMode (*)(const InsertMode&);
 
 // A line function as a command that shows its result.
-template <class F>
-Command<InsertMode, InsertMode> changeLine(F f) {
-  return change<InsertMode>([f = std::move(f)](const InsertMode& s) { return f(s); });
-}
+Step changeLine(LineFn f) { return change<InsertMode>(f); }
+
+InsertMode left(const InsertMode& s) { return goLeft(s); }
+InsertMode right(const InsertMode& s) { return goRight(s); }
+InsertMode toStart(const InsertMode& s) { return moveToStart(s); }
+InsertMode toEnd(const InsertMode& s) { return moveToEnd(s); }
+InsertMode capitalizeWord(const InsertMode& s) { return modifyWord(capitalize, s); }
+InsertMode lowerWord(const InsertMode& s) { return modifyWord(lowerCaseWord, s); }
+InsertMode upperWord(const InsertMode& s) { return modifyWord(upperCaseWord, s); }
 
 EmacsCommand simpleActions() {
-  return choiceCmd<Command<InsertMode, InsertMode>>({
-      useKey(simpleKey(LeftKey{}), changeLine([](const InsertMode& s) { return goLeft(s); })),
-      useKey(simpleKey(RightKey{}), changeLine([](const InsertMode& s) { return goRight(s); })),
-      useKey(simpleKey(Backspace{}), changeLine(deletePrev)),
-      useKey(simpleKey(Delete{}), changeLine(deleteNext)),
-      changeFromChar<InsertMode>(insertChar),
-      completionCmd(simpleChar(U'\t')),
-      useKey(simpleKey(UpKey{}), Command<InsertMode, InsertMode>(historyBack<InsertMode>)),
-      useKey(simpleKey(DownKey{}), Command<InsertMode, InsertMode>(historyForward<InsertMode>)),
-      useKey(simpleKey(SearchReverse{}), searchForPrefix(Direction::Reverse)),
-      useKey(simpleKey(SearchForward{}), searchForPrefix(Direction::Forward)),
+  return choiceCmd<Step>({
+      useKey(simpleKey(LeftKey{}), "goLeft", changeLine(left)),
+      useKey(simpleKey(RightKey{}), "goRight", changeLine(right)),
+      useKey(simpleKey(Backspace{}), "deletePrev", changeLine(deletePrev)),
+      useKey(simpleKey(Delete{}), "deleteNext", changeLine(deleteNext)),
+      named("insertChar", changeFromChar<InsertMode>(insertChar)),
+      named("completionCmd", completionCmd(simpleChar(U'\t'))),
+      useKey(simpleKey(UpKey{}), "historyBack", Step(historyBack<InsertMode>)),
+      useKey(simpleKey(DownKey{}), "historyForward", Step(historyForward<InsertMode>)),
+      useKey(simpleKey(SearchReverse{}), "searchForPrefix Reverse", searchForPrefix(Direction::Reverse)),
+      useKey(simpleKey(SearchForward{}), "searchForPrefix Forward", searchForPrefix(Direction::Forward)),
       searchHistory(),
   });
 }
 
-Command<InsertMode, InsertMode> killCmd(InsertMode (*motion)(const InsertMode&)) {
-  return killFromHelper<InsertMode>(SimpleMove{motion});
-}
+Step killCmd(LineFn motion) { return killFromHelper<InsertMode>(SimpleMove{motion}); }
 
 EmacsCommand controlActions() {
-  const Command<InsertMode, InsertMode> undo = Command<InsertMode, InsertMode>(commandUndo<InsertMode>);
-  const auto toStart = changeLine([](const InsertMode& s) { return moveToStart(s); });
-  const auto toEnd = changeLine([](const InsertMode& s) { return moveToEnd(s); });
-  return choiceCmd<Command<InsertMode, InsertMode>>({
-      useKey(ctrlChar(U'a'), toStart),
-      useKey(ctrlChar(U'e'), toEnd),
-      useKey(ctrlChar(U'b'), changeLine([](const InsertMode& s) { return goLeft(s); })),
-      useKey(ctrlChar(U'f'), changeLine([](const InsertMode& s) { return goRight(s); })),
-      useKey(ctrlChar(U'l'), Command<InsertMode, InsertMode>(clearScreenCmd<InsertMode>)),
-      useKey(metaChar(U'f'), changeLine(wordRight)),
-      useKey(metaChar(U'b'), changeLine(wordLeft)),
-      useKey(ctrlKey(simpleKey(LeftKey{})), changeLine(wordLeft)),
-      useKey(ctrlKey(simpleKey(RightKey{})), changeLine(wordRight)),
-      useKey(metaChar(U'c'), changeLine([](const InsertMode& s) { return modifyWord(capitalize, s); })),
-      useKey(metaChar(U'l'), changeLine([](const InsertMode& s) { return modifyWord(lowerCaseWord, s); })),
-      useKey(metaChar(U'u'), changeLine([](const InsertMode& s) { return modifyWord(upperCaseWord, s); })),
-      useKey(ctrlChar(U'_'), undo),
-      useKey(ctrlChar(U'x'), try_(useKey(ctrlChar(U'u'), undo))),
-      useKey(ctrlChar(U't'), changeLine(transposeChars)),
-      useKey(ctrlChar(U'p'), Command<InsertMode, InsertMode>(historyBack<InsertMode>)),
-      useKey(ctrlChar(U'n'), Command<InsertMode, InsertMode>(historyForward<InsertMode>)),
-      useKey(metaChar(U'<'), Command<InsertMode, InsertMode>(historyStart<InsertMode>)),
-      useKey(metaChar(U'>'), Command<InsertMode, InsertMode>(historyEnd<InsertMode>)),
-      useKey(simpleKey(Home{}), toStart),
-      useKey(simpleKey(End{}), toEnd),
-      useKey(ctrlChar(U'w'), killCmd(bigWordLeft)),
-      useKey(metaKey(simpleKey(Backspace{})), killCmd(wordLeft)),
-      useKey(metaChar(U'd'), killCmd(wordRight)),
-      useKey(ctrlChar(U'k'), killCmd([](const InsertMode& s) { return moveToEnd(s); })),
-      useKey(simpleKey(KillLine{}), killCmd([](const InsertMode& s) { return moveToStart(s); })),
-      useKey(ctrlChar(U'y'), Command<InsertMode, InsertMode>(rotatePaste)),
+  const Step undo = Step(commandUndo<InsertMode>);
+  return choiceCmd<Step>({
+      useKey(ctrlChar(U'a'), "moveToStart", changeLine(toStart)),
+      useKey(ctrlChar(U'e'), "moveToEnd", changeLine(toEnd)),
+      useKey(ctrlChar(U'b'), "goLeft", changeLine(left)),
+      useKey(ctrlChar(U'f'), "goRight", changeLine(right)),
+      useKey(ctrlChar(U'l'), "clearScreenCmd", Step(clearScreenCmd<InsertMode>)),
+      useKey(metaChar(U'f'), "wordRight", changeLine(wordRight)),
+      useKey(metaChar(U'b'), "wordLeft", changeLine(wordLeft)),
+      useKey(ctrlKey(simpleKey(LeftKey{})), "wordLeft", changeLine(wordLeft)),
+      useKey(ctrlKey(simpleKey(RightKey{})), "wordRight", changeLine(wordRight)),
+      useKey(metaChar(U'c'), "capitalizeWord", changeLine(capitalizeWord)),
+      useKey(metaChar(U'l'), "lowerCaseWord", changeLine(lowerWord)),
+      useKey(metaChar(U'u'), "upperCaseWord", changeLine(upperWord)),
+      useKey(ctrlChar(U'_'), "commandUndo", undo),
+      useKey(ctrlChar(U'x'), "ctrl-x: commandUndo on ctrl-u", try_(useKey(ctrlChar(U'u'), "commandUndo", undo))),
+      useKey(ctrlChar(U't'), "transposeChars", changeLine(transposeChars)),
+      useKey(ctrlChar(U'p'), "historyBack", Step(historyBack<InsertMode>)),
+      useKey(ctrlChar(U'n'), "historyForward", Step(historyForward<InsertMode>)),
+      useKey(metaChar(U'<'), "historyStart", Step(historyStart<InsertMode>)),
+      useKey(metaChar(U'>'), "historyEnd", Step(historyEnd<InsertMode>)),
+      useKey(simpleKey(Home{}), "moveToStart", changeLine(toStart)),
+      useKey(simpleKey(End{}), "moveToEnd", changeLine(toEnd)),
+      useKey(ctrlChar(U'w'), "killBigWordLeft", killCmd(bigWordLeft)),
+      useKey(metaKey(simpleKey(Backspace{})), "killWordLeft", killCmd(wordLeft)),
+      useKey(metaChar(U'd'), "killWordRight", killCmd(wordRight)),
+      useKey(ctrlChar(U'k'), "killToEnd", killCmd(toEnd)),
+      useKey(simpleKey(KillLine{}), "killToStart", killCmd(toStart)),
+      useKey(ctrlChar(U'y'), "rotatePaste", Step(rotatePaste)),
   });
 }
 
 // During a delete run ctrl-d only deletes, even on a line it has emptied.
 CmdM<LineResult> justDelete(const InsertMode& s) {
-  const Command<InsertMode, LineResult> again = [](const InsertMode& line) {
-    return bindCmd(setState(deleteNext(line)), justDelete);
-  };
-  return keyChoiceCmd<InsertMode, LineResult>({useKey(ctrlChar(U'd'), again), emacsCommands()})(s);
+  static const Command<InsertMode, LineResult> wait = keyChoiceCmd<InsertMode, LineResult>({
+      useKey(ctrlChar(U'd'), "deleteNext", Command<InsertMode, LineResult>([](const InsertMode& line) {
+               return bindCmd(setState(deleteNext(line)), justDelete);
+             })),
+      emacsCommands(),
+  });
+  return wait(s);
 }
 
 // ctrl-d: end of input on an empty line, else delete at the cursor and a delete run.
@@ -94,17 +100,20 @@ CmdM<LineResult> deleteCharOrEOF(const InsertMode& s) {
 
 KeyCommand<InsertMode, LineResult> enders() {
   return choiceCmd<Command<InsertMode, LineResult>>({
-      useKey(simpleChar(U'\n'), Command<InsertMode, LineResult>([](const InsertMode& s) { return finish(s); })),
-      useKey(ctrlChar(U'd'), Command<InsertMode, LineResult>(deleteCharOrEOF)),
+      useKey(simpleChar(U'\n'), "finish", Command<InsertMode, LineResult>(finish<InsertMode>)),
+      useKey(ctrlChar(U'd'), "deleteCharOrEOF", Command<InsertMode, LineResult>(deleteCharOrEOF)),
   });
 }
 
+// The whole map waits for the next key.
+CmdM<LineResult> nextKey(const InsertMode& s) {
+  static const Command<InsertMode, LineResult> wait = keyCommand(emacsCommands());
+  return wait(s);
+}
+
 KeyCommand<InsertMode, LineResult> buildEmacsCommands() {
-  const Command<InsertMode, LineResult> next = [](const InsertMode& s) {
-    return keyCommand(emacsCommands())(s);
-  };
   return choiceCmd<Command<InsertMode, LineResult>>({
-      followedBy(choiceCmd<Command<InsertMode, InsertMode>>({simpleActions(), controlActions()}), next),
+      followedBy(choiceCmd<Step>({simpleActions(), controlActions()}), nextKey),
       enders(),
   });
 }

@@ -104,6 +104,21 @@ TEST(Command, ChoiceTakesTheFirstBindingAndKeepsConsumption) {
   EXPECT_FALSE(both.lookupKM(simpleChar(U'z'))->consumed());
 }
 
+TEST(Command, TableRowsAnswerInOrderAcrossKeysAndClasses) {
+  // A key bound twice answers with the first row, and is listed only there; a class
+  // row before a single-key row takes the key first.
+  const Key k = simpleChar(U'k');
+  const auto twice = choiceCmd<int>({useKey(k, "first", 1), useKey(k, "second", 2), named("typed", useChar([](char32_t) { return 3; }))});
+  EXPECT_EQ(twice.lookupKM(k)->value, 1);
+  EXPECT_EQ(twice.lookupKM(simpleChar(U'z'))->value, 3);
+  EXPECT_EQ(describeBindings(twice),
+            (std::vector<BindingDescription>{{show(k), "first"}, {"<printable character>", "typed"}}));
+  const auto classFirst = choiceCmd<int>({useChar([](char32_t) { return 3; }), useKey(k, 1), withoutConsuming(4)});
+  EXPECT_EQ(classFirst.lookupKM(k)->value, 3);
+  EXPECT_EQ(classFirst.lookupKM(ctrlChar(U'k'))->value, 4);
+  EXPECT_FALSE(classFirst.lookupKM(ctrlChar(U'k'))->consumed());
+}
+
 TEST(Command, WhichKeysMatch) {
   const auto chars = useChar([](char32_t c) { return c; });
   const Key withFlags[] = {Key{Modifier{true, false, false}, KeyChar{U'a'}}, metaChar(U'a'),

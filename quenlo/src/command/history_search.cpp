@@ -133,28 +133,28 @@ Command<SearchMode, SearchMode> searchStep(bool includeCurrent, Direction d) {
 
 // Waits for a key of the search; leaving it hands the key, unconsumed, to the
 // enclosing key map with the found line as the state.
-Command<SearchMode, InsertMode> keepSearching() {
-  const KeyCommand<SearchMode, SearchMode> searching = choiceCmd<Command<SearchMode, SearchMode>>({
-      useChar([](char32_t c) {
-        return Command<SearchMode, SearchMode>([c](const SearchMode& s) {
-          return simpleCommand([c](LineEditor& m, const SearchMode& st) { return doSearch(m, true, addChar(c, st)); },
-                               s);
-        });
-      }),
-      useKey(ctrlChar(U'r'), searchStep(false, Direction::Reverse)),
-      useKey(ctrlChar(U's'), searchStep(false, Direction::Forward)),
-      useKey(simpleKey(Backspace{}), Command<SearchMode, SearchMode>(change(delLastChar))),
-  });
-  const Command<SearchMode, InsertMode> leave = change([](const SearchMode& s) { return s.foundHistory; });
-  return keyChoiceCmd<SearchMode, InsertMode>({
-      followedBy(searching, [](const SearchMode& s) { return keepSearching()(s); }),
-      withoutConsuming(leave),
-  });
+CmdM<InsertMode> keepSearching(const SearchMode& s) {
+  using Searching = Command<SearchMode, SearchMode>;
+  static const Command<SearchMode, InsertMode> wait = [] {
+    const KeyCommand<SearchMode, SearchMode> searching = choiceCmd<Searching>({
+        named("addChar", charCommand<SearchMode>([](LineEditor& m, char32_t c, const SearchMode& st) {
+          return doSearch(m, true, addChar(c, st));
+        })),
+        useKey(ctrlChar(U'r'), "searchStep Reverse", searchStep(false, Direction::Reverse)),
+        useKey(ctrlChar(U's'), "searchStep Forward", searchStep(false, Direction::Forward)),
+        useKey(simpleKey(Backspace{}), "delLastChar", Searching(change(delLastChar))),
+    });
+    const Command<SearchMode, InsertMode> leave = change([](const SearchMode& st) { return st.foundHistory; });
+    return keyChoiceCmd<SearchMode, InsertMode>({
+        followedBy(searching, keepSearching),
+        named("leave", withoutConsuming(leave)),
+    });
+  }();
+  return wait(s);
 }
 
 Command<InsertMode, InsertMode> startSearch(Direction d) {
-  return andThen(change([d](const InsertMode& line) { return startSearchMode(d, line); }),
-                 [](const SearchMode& s) { return keepSearching()(s); });
+  return andThen(change([d](const InsertMode& line) { return startSearchMode(d, line); }), keepSearching);
 }
 
 }  // namespace
@@ -162,10 +162,10 @@ Command<InsertMode, InsertMode> startSearch(Direction d) {
 KeyCommand<InsertMode, InsertMode> searchHistory() {
   using Cmd = Command<InsertMode, InsertMode>;
   return choiceCmd<Cmd>({
-      useKey(metaChar(U'j'), searchForPrefix(Direction::Forward)),
-      useKey(metaChar(U'k'), searchForPrefix(Direction::Reverse)),
-      useKey(ctrlChar(U'r'), startSearch(Direction::Reverse)),
-      useKey(ctrlChar(U's'), startSearch(Direction::Forward)),
+      useKey(metaChar(U'j'), "searchForPrefix Forward", searchForPrefix(Direction::Forward)),
+      useKey(metaChar(U'k'), "searchForPrefix Reverse", searchForPrefix(Direction::Reverse)),
+      useKey(ctrlChar(U'r'), "incrementalSearch Reverse", startSearch(Direction::Reverse)),
+      useKey(ctrlChar(U's'), "incrementalSearch Forward", startSearch(Direction::Forward)),
   });
 }
 

@@ -52,21 +52,21 @@ InsertMode firstNonSpace(const InsertMode& s) { return skipRight(platform::isSpa
 
 const std::vector<MovementKey>& movements() {
   static const std::vector<MovementKey> table{
-      {simpleChar(U'h'), [](const InsertMode& s) { return goLeft(s); }},
-      {simpleChar(U'l'), [](const InsertMode& s) { return goRight(s); }},
-      {simpleChar(U' '), [](const InsertMode& s) { return goRight(s); }},
-      {simpleKey(LeftKey{}), [](const InsertMode& s) { return goLeft(s); }},
-      {simpleKey(RightKey{}), [](const InsertMode& s) { return goRight(s); }},
-      {simpleChar(U'0'), [](const InsertMode& s) { return moveToStart(s); }},
-      {simpleChar(U'$'), [](const InsertMode& s) { return moveToEnd(s); }},
-      {simpleChar(U'^'), firstNonSpace},
-      {simpleChar(U'%'), findMatchingBrace},
-      {simpleChar(U'w'), wordForward},
-      {simpleChar(U'W'), bigWordForward},
-      {simpleChar(U'b'), wordBackward},
-      {simpleChar(U'B'), bigWordBackward},
-      {simpleChar(U'e'), wordEnd},
-      {simpleChar(U'E'), bigWordEnd},
+      {simpleChar(U'h'), [](const InsertMode& s) { return goLeft(s); }, "goLeft"},
+      {simpleChar(U'l'), [](const InsertMode& s) { return goRight(s); }, "goRight"},
+      {simpleChar(U' '), [](const InsertMode& s) { return goRight(s); }, "goRight"},
+      {simpleKey(LeftKey{}), [](const InsertMode& s) { return goLeft(s); }, "goLeft"},
+      {simpleKey(RightKey{}), [](const InsertMode& s) { return goRight(s); }, "goRight"},
+      {simpleChar(U'0'), [](const InsertMode& s) { return moveToStart(s); }, "moveToStart"},
+      {simpleChar(U'$'), [](const InsertMode& s) { return moveToEnd(s); }, "moveToEnd"},
+      {simpleChar(U'^'), firstNonSpace, "firstNonSpace"},
+      {simpleChar(U'%'), findMatchingBrace, "findMatchingBrace"},
+      {simpleChar(U'w'), wordForward, "wordForward"},
+      {simpleChar(U'W'), bigWordForward, "bigWordForward"},
+      {simpleChar(U'b'), wordBackward, "wordBackward"},
+      {simpleChar(U'B'), bigWordBackward, "bigWordBackward"},
+      {simpleChar(U'e'), wordEnd, "wordEnd"},
+      {simpleChar(U'E'), bigWordEnd, "bigWordEnd"},
   };
   return table;
 }

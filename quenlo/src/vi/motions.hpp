@@ -5,6 +5,7 @@
 // function of the insert-mode line that only moves the cursor, in a loop: its cost
 // follows the distance moved, never the length of the line.
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "command/kill_ring.hpp"
@@ -43,6 +44,7 @@ InsertMode goToBigWordDelEnd(const InsertMode& s);
 struct MovementKey {
   Key key;
   Motion motion;
+  std::string_view name;
 };
 
 // The fifteen single-key motions, in the order they are bound.

@@ -9,30 +9,31 @@ namespace quenlo::vi {
 
 using MoveCmd = Command<CountedLine, CommandMode>;
 
-KeyCommand<CountedLine, CommandMode> mkSimpleCommand(const Key& key, Motion motion) {
-  return useKey(key, change<CountedLine>([motion = std::move(motion)](const CountedLine& am) {
+KeyCommand<CountedLine, CommandMode> mkSimpleCommand(const Key& key, std::string_view name, Motion motion) {
+  return useKey(key, name, change<CountedLine>([motion = std::move(motion)](const CountedLine& am) {
                   return applyCmdArg(motion, am);
                 }));
 }
 
-KeyCommand<CountedLine, CommandMode> charMovement(const Key& key, Motion (*makeMotion)(char32_t)) {
+KeyCommand<CountedLine, CommandMode> charMovement(const Key& key, std::string_view name,
+                                                  Motion (*makeMotion)(char32_t)) {
   const MoveCmd search = keyChoiceCmd<CountedLine, CommandMode>({
-      useChar([makeMotion](char32_t x) {
-        return change<CountedLine>([motion = makeMotion(x)](const CountedLine& am) { return applyCmdArg(motion, am); });
-      }),
+      onPrintableChar(MoveCmd([makeMotion](const Key& k, const CountedLine& am) {
+        return setState(applyCmdArg(makeMotion(*quenlo::detail::printableKeyChar(k)), am));
+      })),
       withoutConsuming(change<CountedLine>([](const CountedLine& am) { return am.argState; })),
   });
-  return useKey(key, search);
+  return useKey(key, name, search);
 }
 
 KeyCommand<CountedLine, CommandMode> pureMovements() {
   std::vector<KeyCommand<CountedLine, CommandMode>> maps{
-      charMovement(simpleChar(U'f'), findRight),
-      charMovement(simpleChar(U'F'), findLeft),
-      charMovement(simpleChar(U't'), tillRight),
-      charMovement(simpleChar(U'T'), tillLeft),
+      charMovement(simpleChar(U'f'), "findRight", findRight),
+      charMovement(simpleChar(U'F'), "findLeft", findLeft),
+      charMovement(simpleChar(U't'), "tillRight", tillRight),
+      charMovement(simpleChar(U'T'), "tillLeft", tillLeft),
   };
-  for (const MovementKey& row : movements()) maps.push_back(mkSimpleCommand(row.key, row.motion));
+  for (const MovementKey& row : movements()) maps.push_back(mkSimpleCommand(row.key, row.name, row.motion));
   return choiceCmd(std::move(maps));
 }
 

@@ -52,14 +52,14 @@ KeyCommand<CountedLine, CommandMode> repeatableCmdMode() {
   using PasteFn = CommandMode (*)(const Graphemes&, const CommandMode&);
   const auto paste = [](PasteFn f) { return storedCmdAction(pasteCommand<CommandMode>(f)); };
   return choiceCmd<CmdCmd>({
-      useKey(simpleChar(U'x'), repeatableChange(deleteChar)),
-      useKey(simpleChar(U'X'), repeatableChange(deleteCharBefore)),
-      useKey(simpleChar(U'~'), repeatableChange(swapCaseAndMoveRight)),
-      useKey(simpleChar(U'p'), paste(pasteGraphemesAfter)),
-      useKey(simpleChar(U'P'), paste(pasteGraphemesBefore)),
-      useKey(simpleChar(U'd'), CmdCmd(deletionCmd)),
-      useKey(simpleChar(U'y'), CmdCmd(yankCommand)),
-      useKey(ctrlChar(U'w'), killAndStoreCmd(wordErase)),
+      useKey(simpleChar(U'x'), "deleteChar", repeatableChange(deleteChar)),
+      useKey(simpleChar(U'X'), "deleteCharBefore", repeatableChange(deleteCharBefore)),
+      useKey(simpleChar(U'~'), "swapCase", repeatableChange(swapCaseAndMoveRight)),
+      useKey(simpleChar(U'p'), "pasteAfter", paste(pasteGraphemesAfter)),
+      useKey(simpleChar(U'P'), "pasteBefore", paste(pasteGraphemesBefore)),
+      useKey(simpleChar(U'd'), "deletionCmd", CmdCmd(deletionCmd)),
+      useKey(simpleChar(U'y'), "yankCommand", CmdCmd(yankCommand)),
+      useKey(ctrlChar(U'w'), "wordErase", killAndStoreCmd(wordErase)),
       pureMovements(),
   });
 }
@@ -86,24 +86,22 @@ template <class T>
 KeyCommand<CountedLine, T> useMovementsForKill(Command<CountedLine, T> cancel,
                                                Command<CountedLine, T> (*onKill)(KillHelper)) {
   using Cmd = Command<CountedLine, T>;
-  const auto search = [cancel, onKill](char32_t key, Motion (*makeMotion)(char32_t)) {
-    return useKey(simpleChar(key), keyChoiceCmd<CountedLine, T>({
-                                       useChar([onKill, makeMotion](char32_t c) {
-                                         return onKill(SimpleMove{makeMotion(c)});
-                                       }),
-                                       withoutConsuming(cancel),
-                                   }));
+  const auto search = [cancel, onKill](char32_t key, std::string_view name, Motion (*makeMotion)(char32_t)) {
+    const Cmd onChar = [onKill, makeMotion](const Key& k, const CountedLine& am) {
+      return onKill(SimpleMove{makeMotion(*quenlo::detail::printableKeyChar(k))})(am);
+    };
+    return useKey(simpleChar(key), name, keyChoiceCmd<CountedLine, T>({onPrintableChar(onChar), withoutConsuming(cancel)}));
   };
   std::vector<KeyCommand<CountedLine, T>> maps{
-      useKey(simpleChar(U'e'), onKill(SimpleMove{goToWordDelEnd})),
-      useKey(simpleChar(U'E'), onKill(SimpleMove{goToBigWordDelEnd})),
-      useKey(simpleChar(U'%'), onKill(GenericKill{deleteMatchingBrace})),
-      search(U'f', findRightPast),
-      search(U'F', findLeft),
-      search(U't', findRight),
-      search(U'T', tillLeft),
+      useKey(simpleChar(U'e'), "goToWordDelEnd", onKill(SimpleMove{goToWordDelEnd})),
+      useKey(simpleChar(U'E'), "goToBigWordDelEnd", onKill(SimpleMove{goToBigWordDelEnd})),
+      useKey(simpleChar(U'%'), "deleteMatchingBrace", onKill(GenericKill{deleteMatchingBrace})),
+      search(U'f', "findRightPast", findRightPast),
+      search(U'F', "findLeft", findLeft),
+      search(U't', "findRight", findRight),
+      search(U'T', "tillLeft", tillLeft),
   };
-  for (const MovementKey& row : movements()) maps.push_back(useKey(row.key, onKill(SimpleMove{row.motion})));
+  for (const MovementKey& row : movements()) maps.push_back(useKey(row.key, row.name, onKill(SimpleMove{row.motion})));
   return choiceCmd<Cmd>(std::move(maps));
 }
 
@@ -112,7 +110,7 @@ KeyCommand<CountedLine, T> useMovementsForKill(Command<CountedLine, T> cancel,
 CmdM<CommandMode> deletionCmd(const CountedLine& am) {
   static const CmdCmd wait = keyChoiceCmd<CountedLine, CommandMode>({
       newCount(deletionCmd),
-      useKey(simpleChar(U'd'), killAndStoreCmd(killAll)),
+      useKey(simpleChar(U'd'), "killAll", killAndStoreCmd(killAll)),
       useMovementsForKill(CmdCmd(cancelOperator), killToCommandMode),
       withoutConsuming(CmdCmd(cancelOperator)),
   });
@@ -122,9 +120,9 @@ CmdM<CommandMode> deletionCmd(const CountedLine& am) {
 CmdM<EitherMode> deletionToInsertCmd(const CountedLine& am) {
   static const EitherCmd wait = keyChoiceCmd<CountedLine, EitherMode>({
       newCount(deletionToInsertCmd),
-      useKey(simpleChar(U'c'), killAndStoreIE(killAll)),
-      useKey(simpleChar(U'w'), killAndStoreIE(SimpleMove{goToWordDelEnd})),
-      useKey(simpleChar(U'W'), killAndStoreIE(SimpleMove{goToBigWordDelEnd})),
+      useKey(simpleChar(U'c'), "killAll", killAndStoreIE(killAll)),
+      useKey(simpleChar(U'w'), "goToWordDelEnd", killAndStoreIE(SimpleMove{goToWordDelEnd})),
+      useKey(simpleChar(U'W'), "goToBigWordDelEnd", killAndStoreIE(SimpleMove{goToBigWordDelEnd})),
       useMovementsForKill(EitherCmd(cancelChange), killToInsertMode),
       withoutConsuming(EitherCmd(cancelChange)),
   });
@@ -134,7 +132,7 @@ CmdM<EitherMode> deletionToInsertCmd(const CountedLine& am) {
 CmdM<CommandMode> yankCommand(const CountedLine& am) {
   static const CmdCmd wait = keyChoiceCmd<CountedLine, CommandMode>({
       newCount(yankCommand),
-      useKey(simpleChar(U'y'), copyAndStore(killAll)),
+      useKey(simpleChar(U'y'), "killAll", copyAndStore(killAll)),
       useMovementsForKill(CmdCmd(cancelOperator), copyAndStore),
       withoutConsuming(CmdCmd(cancelOperator)),
   });
@@ -143,9 +141,9 @@ CmdM<CommandMode> yankCommand(const CountedLine& am) {
 
 const KeyCommand<CountedLine, EitherMode>& repeatableCommands() {
   static const KeyCommand<CountedLine, EitherMode> keys = choiceCmd<EitherCmd>({
-      useKey(simpleChar(U'c'), EitherCmd(deletionToInsertCmd)),
+      useKey(simpleChar(U'c'), "deletionToInsertCmd", EitherCmd(deletionToInsertCmd)),
       followedBy(repeatableCmdMode(), [](const CommandMode& s) { return pureCmd(left(s)); }),
-      useKey(simpleChar(U'.'), EitherCmd(repeatLastChange)),
+      useKey(simpleChar(U'.'), "repeatLastChange", EitherCmd(repeatLastChange)),
   });
   return keys;
 }

@@ -56,22 +56,22 @@ KeyCommand<CommandMode, CommandMode> simpleCmdActions() {
   const Cmd newer = thenToStart(historyForward<CommandMode>);
   const Cmd older = thenToStart(historyBack<CommandMode>);
   return choiceCmd<Cmd>({
-      useKey(simpleChar(U'\x1b'), change<CommandMode>([](const CommandMode& s) { return s; })),
-      useKey(simpleChar(U'r'), Cmd(replaceOnce)),
-      useKey(simpleChar(U'R'), Cmd(replaceLoop)),
-      useKey(simpleChar(U'D'), Cmd(andThen(noArg, killAndStoreCmd(SimpleMove{toEndIM})))),
-      useKey(ctrlChar(U'l'), Cmd(clearScreenCmd<CommandMode>)),
-      useKey(simpleChar(U'u'), Cmd(commandUndo<CommandMode>)),
-      useKey(ctrlChar(U'r'), Cmd(commandRedo<CommandMode>)),
-      useKey(simpleChar(U'j'), newer),
-      useKey(simpleChar(U'k'), older),
-      useKey(simpleKey(DownKey{}), newer),
-      useKey(simpleKey(UpKey{}), older),
-      useKey(simpleChar(U'/'), viEnterSearch(U'/', Direction::Reverse)),
-      useKey(simpleChar(U'?'), viEnterSearch(U'?', Direction::Forward)),
-      useKey(simpleChar(U'n'), viSearchHist(Direction::Reverse, Graphemes{})),
-      useKey(simpleChar(U'N'), viSearchHist(Direction::Forward, Graphemes{})),
-      useKey(simpleKey(KillLine{}), Cmd(andThen(noArg, killAndStoreCmd(SimpleMove{toStartIM})))),
+      useKey(simpleChar(U'\x1b'), "showLine", change<CommandMode>([](const CommandMode& s) { return s; })),
+      useKey(simpleChar(U'r'), "replaceOnce", Cmd(replaceOnce)),
+      useKey(simpleChar(U'R'), "replaceLoop", Cmd(replaceLoop)),
+      useKey(simpleChar(U'D'), "killToEnd", Cmd(andThen(noArg, killAndStoreCmd(SimpleMove{toEndIM})))),
+      useKey(ctrlChar(U'l'), "clearScreenCmd", Cmd(clearScreenCmd<CommandMode>)),
+      useKey(simpleChar(U'u'), "commandUndo", Cmd(commandUndo<CommandMode>)),
+      useKey(ctrlChar(U'r'), "commandRedo", Cmd(commandRedo<CommandMode>)),
+      useKey(simpleChar(U'j'), "historyForward", newer),
+      useKey(simpleChar(U'k'), "historyBack", older),
+      useKey(simpleKey(DownKey{}), "historyForward", newer),
+      useKey(simpleKey(UpKey{}), "historyBack", older),
+      useKey(simpleChar(U'/'), "viEnterSearch /", viEnterSearch(U'/', Direction::Reverse)),
+      useKey(simpleChar(U'?'), "viEnterSearch ?", viEnterSearch(U'?', Direction::Forward)),
+      useKey(simpleChar(U'n'), "viSearchHist Reverse", viSearchHist(Direction::Reverse, Graphemes{})),
+      useKey(simpleChar(U'N'), "viSearchHist Forward", viSearchHist(Direction::Forward, Graphemes{})),
+      useKey(simpleKey(KillLine{}), "killToStart", Cmd(andThen(noArg, killAndStoreCmd(SimpleMove{toStartIM})))),
   });
 }
 
@@ -80,23 +80,27 @@ KeyCommand<CommandMode, InsertMode> exitingCommands() {
   const Cmd atStart = change<CommandMode>([](const CommandMode& s) { return moveToStart(insertFromCommandMode(s)); });
   const Cmd atEnd = change<CommandMode>([](const CommandMode& s) { return moveToEnd(appendFromCommandMode(s)); });
   return choiceCmd<Cmd>({
-      useKey(simpleChar(U'i'), change<CommandMode>(insertFromCommandMode)),
-      useKey(simpleChar(U'I'), atStart),
-      useKey(simpleKey(Home{}), atStart),
-      useKey(simpleChar(U'a'), change<CommandMode>(appendFromCommandMode)),
-      useKey(simpleChar(U'A'), atEnd),
-      useKey(simpleKey(End{}), atEnd),
-      useKey(simpleChar(U's'),
+      useKey(simpleChar(U'i'), "insertFromCommandMode", change<CommandMode>(insertFromCommandMode)),
+      useKey(simpleChar(U'I'), "insertAtStart", atStart),
+      useKey(simpleKey(Home{}), "insertAtStart", atStart),
+      useKey(simpleChar(U'a'), "appendFromCommandMode", change<CommandMode>(appendFromCommandMode)),
+      useKey(simpleChar(U'A'), "appendAtEnd", atEnd),
+      useKey(simpleKey(End{}), "appendAtEnd", atEnd),
+      useKey(simpleChar(U's'), "substituteChar",
              change<CommandMode>([](const CommandMode& s) { return insertFromCommandMode(deleteChar(s)); })),
-      useKey(simpleChar(U'S'), Cmd(andThen(noArg, killAndStoreI(killAll)))),
-      useKey(simpleChar(U'C'), Cmd(andThen(noArg, killAndStoreI(SimpleMove{toEndIM})))),
+      useKey(simpleChar(U'S'), "substituteLine", Cmd(andThen(noArg, killAndStoreI(killAll)))),
+      useKey(simpleChar(U'C'), "changeToEnd", Cmd(andThen(noArg, killAndStoreI(SimpleMove{toEndIM})))),
   });
 }
 
 // The mode steps reach their map when the walk gets there, as one action step: a
 // pending redraw is shown before the next key is read.
+CmdM<EitherMode> countedWait(const CountedLine& am) {
+  static const Command<CountedLine, EitherMode> wait = keyCommand(viMaps().counted);
+  return wait(am);
+}
 CmdM<EitherMode> countedStep(const CountedLine& am) {
-  return CmdM<EitherMode>::Action([am](LineEditor&) { return keyCommand(viMaps().counted)(am); });
+  return CmdM<EitherMode>::Action([am](LineEditor&) { return countedWait(am); });
 }
 
 // After a count digit: more digits, a counted command, or any other key, which drops
@@ -105,9 +109,9 @@ KeyCommand<CountedLine, EitherMode> countedKeys() {
   using Cmd = Command<CountedLine, EitherMode>;
   const Cmd dropCount = [](const CountedLine& am) { return bindCmd(setState(am.argState), inCommandMode); };
   return choiceCmd<Cmd>({
-      followedBy(foreachDigit<CountedLine>(addDigit<CommandMode>, anyDigits), countedStep),
+      named("count digit", followedBy(foreachDigit<CountedLine>(addDigit<CommandMode>, anyDigits), countedStep)),
       repeatableCommands(),
-      withoutConsuming(dropCount),
+      named("dropCount", withoutConsuming(dropCount)),
   });
 }
 
@@ -115,7 +119,7 @@ KeyCommand<CountedLine, EitherMode> countedKeys() {
 KeyCommand<CommandMode, EitherMode> repeatedCommands() {
   const auto start = [](std::int64_t d, const CommandMode& s) { return startArg(d, s); };
   return choiceCmd<Command<CommandMode, EitherMode>>({
-      followedBy(foreachDigit<CommandMode>(start, firstDigits), countedStep),
+      named("count digit", followedBy(foreachDigit<CommandMode>(start, firstDigits), countedStep)),
       doBefore(noArg, repeatableCommands()),
   });
 }
@@ -123,8 +127,8 @@ KeyCommand<CommandMode, EitherMode> repeatedCommands() {
 KeyCommand<CommandMode, LineResult> commandModeKeys() {
   using Cmd = Command<CommandMode, LineResult>;
   return choiceCmd<Cmd>({
-      useKey(simpleChar(U'\n'), finishLine<CommandMode>()),
-      useKey(ctrlChar(U'd'), Cmd(eofIfEmpty<CommandMode>)),
+      useKey(simpleChar(U'\n'), "finish", finishLine<CommandMode>()),
+      useKey(ctrlChar(U'd'), "eofIfEmpty", Cmd(eofIfEmpty<CommandMode>)),
       followedBy(simpleCmdActions(), viCommandActions),
       followedBy(exitingCommands(), viCommands),
       followedBy(repeatedCommands(), continueInMode),
@@ -139,13 +143,25 @@ const ViMaps& viMaps() {
 }  // namespace
 
 const KeyCommand<InsertMode, LineResult>& viInsertMap() { return viMaps().insert; }
+const KeyCommand<CommandMode, LineResult>& viCommandMap() { return viMaps().command; }
+
+namespace {
+CmdM<LineResult> insertModeWait(const InsertMode& s) {
+  static const Command<InsertMode, LineResult> wait = keyCommand(viMaps().insert);
+  return wait(s);
+}
+CmdM<LineResult> commandModeWait(const CommandMode& s) {
+  static const Command<CommandMode, LineResult> wait = keyCommand(viMaps().command);
+  return wait(s);
+}
+}  // namespace
 
 CmdM<LineResult> viCommands(const InsertMode& s) {
-  return CmdM<LineResult>::Action([s](LineEditor&) { return keyCommand(viMaps().insert)(s); });
+  return CmdM<LineResult>::Action([s](LineEditor&) { return insertModeWait(s); });
 }
 
 CmdM<LineResult> viCommandActions(const CommandMode& s) {
-  return CmdM<LineResult>::Action([s](LineEditor&) { return keyCommand(viMaps().command)(s); });
+  return CmdM<LineResult>::Action([s](LineEditor&) { return commandModeWait(s); });
 }
 
 }  // namespace quenlo::vi

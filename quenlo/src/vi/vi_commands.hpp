@@ -18,6 +18,9 @@ using LineResult = std::optional<std::u32string>;
 // The insert-mode map, where a line read in vi mode starts.
 const KeyCommand<InsertMode, LineResult>& viInsertMap();
 
+// The command-mode map, where ESC leads.
+const KeyCommand<CommandMode, LineResult>& viCommandMap();
+
 // Insert mode: waits for a key with the insert-mode map.
 CmdM<LineResult> viCommands(const InsertMode& s);
 

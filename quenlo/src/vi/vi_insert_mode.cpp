@@ -50,28 +50,41 @@ CmdM<InsertMode> recordRun(const platform::PList<char32_t>& typed, const InsertM
   return storeLastCmd(insertionRecord(std::move(text)), s);
 }
 
-// One typed character d shown, then the next key: another printable character goes
-// on with the run; any other key records the run and is offered again to the
-// insert-mode map. The record is made only then, so a long run stays linear.
+// A run being typed: its characters (newest first) and the line as it now is.
+struct TypedRun {
+  platform::PList<char32_t> typed;
+  InsertMode line;
+};
+using RunCommand = Command<TypedRun, InsertMode>;
+
+CmdM<InsertMode> typeInRun(platform::PList<char32_t> typed, char32_t d, const InsertMode& s);
+
+// Inside a run: another printable character goes on with it; any other key records
+// the run and is offered again to the insert-mode map.
+CmdM<InsertMode> runWait(const TypedRun& run) {
+  static const RunCommand wait = keyChoiceCmd<TypedRun, InsertMode>({
+      onPrintableChar(RunCommand([](const Key& k, const TypedRun& r) {
+        return typeInRun(r.typed, *quenlo::detail::printableKeyChar(k), r.line);
+      })),
+      withoutConsuming(RunCommand([](const TypedRun& r) { return recordRun(r.typed, r.line); })),
+  });
+  return wait(run);
+}
+
+// One typed character d shown, then the next key. The record is made only when the
+// run ends, so a long run stays linear.
 CmdM<InsertMode> typeInRun(platform::PList<char32_t> typed, char32_t d, const InsertMode& s) {
   typed = typed.cons(d);
-  return bindCmd(setState(insertChar(d, s)), [typed](const InsertMode& line) {
-    const auto typing = useChar([typed, line](char32_t c) { return typeInRun(typed, c, line); });
-    return CmdM<InsertMode>::GetKey(
-        KeyMap<CmdM<InsertMode>>([typing, typed, line](const Key& k) -> std::optional<KeyConsumed<CmdM<InsertMode>>> {
-          if (auto found = typing.lookupKM(k)) return found;
-          return NotConsumed(recordRun(typed, line));
-        }));
-  });
+  return bindCmd(setState(insertChar(d, s)),
+                 [typed](const InsertMode& line) { return runWait(TypedRun{typed, line}); });
 }
 
 }  // namespace
 
 KeyCommand<InsertMode, InsertMode> insertChars() {
-  return useChar([](char32_t c) {
-    return Command<InsertMode, InsertMode>(
-        [c](const InsertMode& s) { return typeInRun(platform::PList<char32_t>{}, c, s); });
-  });
+  return onPrintableChar(Command<InsertMode, InsertMode>([](const Key& k, const InsertMode& s) {
+    return typeInRun(platform::PList<char32_t>{}, *quenlo::detail::printableKeyChar(k), s);
+  }));
 }
 
 namespace {
@@ -81,22 +94,22 @@ namespace {
 KeyCommand<InsertMode, InsertMode> simpleInsertions() {
   using Cmd = Command<InsertMode, InsertMode>;
   return choiceCmd<Cmd>({
-      useKey(simpleKey(LeftKey{}), change<InsertMode>([](const InsertMode& s) { return goLeft(s); })),
-      useKey(simpleKey(RightKey{}), change<InsertMode>([](const InsertMode& s) { return goRight(s); })),
-      useKey(simpleKey(Backspace{}), change<InsertMode>(deletePrev)),
-      useKey(simpleKey(Delete{}), change<InsertMode>(deleteNext)),
-      useKey(simpleKey(Home{}), change<InsertMode>(toStartIM)),
-      useKey(simpleKey(End{}), change<InsertMode>(toEndIM)),
-      insertChars(),
-      useKey(ctrlChar(U'l'), Cmd(clearScreenCmd<InsertMode>)),
-      useKey(simpleKey(UpKey{}), Cmd(historyBack<InsertMode>)),
-      useKey(simpleKey(DownKey{}), Cmd(historyForward<InsertMode>)),
-      useKey(simpleKey(SearchReverse{}), searchForPrefix(Direction::Reverse)),
-      useKey(simpleKey(SearchForward{}), searchForPrefix(Direction::Forward)),
+      useKey(simpleKey(LeftKey{}), "goLeft", change<InsertMode>([](const InsertMode& s) { return goLeft(s); })),
+      useKey(simpleKey(RightKey{}), "goRight", change<InsertMode>([](const InsertMode& s) { return goRight(s); })),
+      useKey(simpleKey(Backspace{}), "deletePrev", change<InsertMode>(deletePrev)),
+      useKey(simpleKey(Delete{}), "deleteNext", change<InsertMode>(deleteNext)),
+      useKey(simpleKey(Home{}), "moveToStart", change<InsertMode>(toStartIM)),
+      useKey(simpleKey(End{}), "moveToEnd", change<InsertMode>(toEndIM)),
+      named("insertChars", insertChars()),
+      useKey(ctrlChar(U'l'), "clearScreenCmd", Cmd(clearScreenCmd<InsertMode>)),
+      useKey(simpleKey(UpKey{}), "historyBack", Cmd(historyBack<InsertMode>)),
+      useKey(simpleKey(DownKey{}), "historyForward", Cmd(historyForward<InsertMode>)),
+      useKey(simpleKey(SearchReverse{}), "searchForPrefix Reverse", searchForPrefix(Direction::Reverse)),
+      useKey(simpleKey(SearchForward{}), "searchForPrefix Forward", searchForPrefix(Direction::Forward)),
       searchHistory(),
-      useKey(simpleKey(KillLine{}), killFromHelper<InsertMode>(SimpleMove{toStartIM})),
-      useKey(ctrlChar(U'w'), killFromHelper<InsertMode>(countedKill(wordErase, 1))),
-      completionCmd(simpleChar(U'\t')),
+      useKey(simpleKey(KillLine{}), "killToStart", killFromHelper<InsertMode>(SimpleMove{toStartIM})),
+      useKey(ctrlChar(U'w'), "wordErase", killFromHelper<InsertMode>(countedKill(wordErase, 1))),
+      named("completionCmd", completionCmd(simpleChar(U'\t'))),
   });
 }
 
@@ -107,10 +120,10 @@ KeyCommand<InsertMode, LineResult> detail::viKeyCommands() {
   using Cmd = Command<InsertMode, LineResult>;
   const Cmd toCommandMode = [](const InsertMode& s) { return bindCmd(setState(enterCommandMode(s)), viCommandActions); };
   return choiceCmd<Cmd>({
-      useKey(simpleChar(U'\n'), finishLine<InsertMode>()),
-      useKey(ctrlChar(U'd'), Cmd(eofIfEmpty<InsertMode>)),
+      useKey(simpleChar(U'\n'), "finish", finishLine<InsertMode>()),
+      useKey(ctrlChar(U'd'), "eofIfEmpty", Cmd(eofIfEmpty<InsertMode>)),
       followedBy(simpleInsertions(), viCommands),
-      useKey(simpleChar(U'\x1b'), toCommandMode),
+      useKey(simpleChar(U'\x1b'), "enterCommandMode", toCommandMode),
   });
 }
 
