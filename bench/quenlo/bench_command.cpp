@@ -33,6 +33,11 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+// GCC, inlining these into the program's new-expressions, takes the replaced delete's
+// free for a mismatch with new; the two replacements are one pair over malloc.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
@@ -139,14 +144,15 @@ double secondsSince(std::int64_t stampNs) {
   return static_cast<double>(Clock::now().time_since_epoch().count() - stampNs) / 1e9;
 }
 
-// A block reader that waits on a pipe nobody writes to, until it is stopped.
-std::vector<Event> idleReader(int stopFd) {
-  static int silent[2] = {-1, -1};
-  if (silent[0] == -1 && ::pipe(silent) != 0) return {};
-  pollfd fds[2] = {{silent[0], POLLIN, 0}, {stopFd, POLLIN, 0}};
-  ::poll(fds, 2, -1);
-  return {};
-}
+// A key source whose input never comes: its wait ends only when a wake-up does.
+class IdleSource : public KeySource {
+ public:
+  bool waitForInput(std::span<pollfd> wakes) override {
+    ::poll(wakes.data(), wakes.size(), -1);
+    return false;
+  }
+  std::vector<Event> readBlock() override { return {}; }
+};
 
 void BM_WakeAfterExternalPrint(benchmark::State& state) {
   EventQueue queue;
@@ -160,9 +166,10 @@ void BM_WakeAfterExternalPrint(benchmark::State& state) {
       queue.post(ExternalPrint{std::to_string(Clock::now().time_since_epoch().count())});
     }
   });
+  IdleSource idle;
   for (auto _ : state) {
     go.release();
-    const Event e = keyEventLoop(idleReader, queue);
+    const Event e = keyEventLoop(idle, queue);
     state.SetIterationTime(secondsSince(std::stoll(std::get<ExternalPrint>(e).text)));
   }
   done = true;

@@ -13,6 +13,7 @@
 #include "platform/io_error.hpp"
 #include "platform/lazy.hpp"
 #include "pretty/pretty.hpp"
+#include "pretty/wrapped.hpp"
 
 namespace {
 
@@ -56,9 +57,9 @@ int main() {
   expect(depthUnderFulvane > 0, "a thunk forced by fulvane's code shares its nesting depth with the program");
 
   int depthUnderPretty = 0;
-  const pretty::Doc doc(pretty::Doc::Annotated::delay([&depthUnderPretty] {
+  const pretty::Doc doc = pretty::wrap(pretty::annotated::Doc<std::monostate>::delay([&depthUnderPretty] {
     depthUnderPretty = platform::detail::pureDepth;
-    return pretty::text("x").annotated();
+    return pretty::unwrap(pretty::text("x"));
   }));
   expect(pretty::render(doc) == "x", "pretty renders");
   expect(depthUnderPretty > 0, "a thunk forced by pretty's code shares its nesting depth with the program");
