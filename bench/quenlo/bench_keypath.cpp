@@ -150,6 +150,17 @@ std::uint64_t memoryKB(pid_t pid, const char* field) {
   return statusField(readFile("/proc/" + std::to_string(pid) + "/status"), field);
 }
 
+// Control bytes as \xHH, for messages.
+std::string escaped(const std::string& bytes) {
+  std::string out;
+  for (const unsigned char c : bytes) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, c < 0x20 || c >= 0x7f ? "\\x%02x" : "%c", c);
+    out += hex;
+  }
+  return out;
+}
+
 class Pty {
  public:
   Pty(const std::vector<std::string>& argv, bool countAllocations = true) {
@@ -243,14 +254,17 @@ class Pty {
     while (pump(quiet)) {
     }
   }
-  // Waits for the host to end after the end of input.
-  void waitExit() {
+  // Ends the input with ctrl-d once the host has set the terminal up for its next line
+  // (typed before, libedit takes it for a character), and waits for the host to end.
+  void endInput() {
+    settle(200ms);
+    send("\x04");
     for (int i = 0; i < 6000 && !exited_; ++i) {
       pump(5ms);
       int st = 0;
       if (::waitpid(pid_, &st, WNOHANG) == pid_) exited_ = true;
     }
-    if (!exited_) throw std::runtime_error("the host did not end");
+    if (!exited_) throw std::runtime_error("the host did not end; its last output: " + escaped(output_.substr(output_.size() > 60 ? output_.size() - 60 : 0)));
   }
 
   std::uint64_t memoryLimitKB = 0;
@@ -347,8 +361,7 @@ std::pair<double, double> straceSession(Host host, int keys) {
     pty.send("\r");
     pty.waitFor("]");
     pty.waitFor("> ");
-    pty.send("\x04");
-    pty.waitExit();
+    pty.endInput();
   }
   // The summary's rows end in the count, the errors (if any) and the call's name.
   std::ifstream in(out);
