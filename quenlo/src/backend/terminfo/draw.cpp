@@ -106,15 +106,10 @@ std::int64_t& RowLengths::operator[](std::int64_t row) {
   return it->second;
 }
 
-TermOutput ActionT::collected(const Actions& a) const {
-  TermOutput out;
-  for (const TermAction& f : actions_) f(a, out);
-  return out;
-}
-
-void writeOutput(const Draw& draw, const TermOutput& out) {
-  std::string bytes;
-  renderOutput(draw.terminal(), out, bytes);
+void writeOutput(Draw& draw) {
+  std::string& bytes = draw.stepBytes;
+  bytes.clear();
+  renderOutput(draw.terminal(), draw.stepOutput, bytes);
   platform::Handle h = ehOut(draw.handles());
   h.putBytes(bytes);
   h.flush();
@@ -215,7 +210,7 @@ void printFrom(ActionT& t, GIter it) {
       ++it;
     }
     const std::int64_t lineWidth = w - cellsLeft;
-    t.output(outputText(std::move(text)));
+    t.outputText(std::move(text));
     recordRow(t.rows(), at.termRow, lineWidth);
     if (it == end && lineWidth < w) {
       t.pos() = TermPos{at.termRow, lineWidth};

@@ -89,6 +89,9 @@ class Draw {
   // kept here so that each key copies into storage already there.
   TermRows rowsAtStep;
   TermRows rowsAtRedraw;
+  // What the current step has collected, and its bytes: kept here for the same reason.
+  TermOutput stepOutput;
+  std::string stepBytes;
 
  private:
   const Layout* layout_;
@@ -101,25 +104,32 @@ class Draw {
 using TermAction = std::function<void(const Actions& a, TermOutput& out)>;
 
 // A drawing step: a run over Draw that collects its output instead of writing it.
+// Each piece is made as it is appended, for the drawing's primitives (fixed for the
+// renderer's life), into storage the Draw keeps from step to step.
 class ActionT {
  public:
-  explicit ActionT(Draw& draw) : draw_(&draw) {}
+  // Starts a step with nothing collected.
+  explicit ActionT(Draw& draw) : draw_(&draw) { draw.stepOutput.pieces.clear(); }
   Draw& draw() const { return *draw_; }
   TermPos& pos() const { return draw_->termPos; }
   TermRows& rows() const { return draw_->termRows; }
   std::int64_t layoutWidth() const { return draw_->layout().width; }
 
-  void output(TermAction a) { actions_.push_back(std::move(a)); }
-  // Everything appended so far, in order, for these primitives.
-  TermOutput collected(const Actions& a) const;
+  // Appends what piece (a TermAction, or any callable of its shape) makes.
+  template <class Piece>
+  void output(Piece&& piece) {
+    piece(draw_->actions(), draw_->stepOutput);
+  }
+  void outputText(std::string text) { draw_->stepOutput.pieces.emplace_back(TextPiece{std::move(text)}); }
+  // Everything appended so far, in order.
+  const TermOutput& collected() const { return draw_->stepOutput; }
 
  private:
   Draw* draw_;
-  std::vector<TermAction> actions_;
 };
 
-// Sends out to the drawing's output handle in one write and flushes it.
-void writeOutput(const Draw& draw, const TermOutput& out);
+// Sends what the step collected to the drawing's output handle in one write and flushes it.
+void writeOutput(Draw& draw);
 
 // Runs step (a callable taking ActionT&), then writes all it collected in one write.
 // A step that throws writes nothing and leaves the model as it found it.
@@ -128,7 +138,7 @@ auto runActionT(Draw& draw, Step&& step) -> std::invoke_result_t<Step&, ActionT&
   const TermPos savedPos = draw.termPos;
   draw.rowsAtStep = draw.termRows;
   ActionT t(draw);
-  auto finish = [&] { writeOutput(draw, t.collected(draw.actions())); };
+  auto finish = [&] { writeOutput(draw); };
   try {
     if constexpr (std::is_void_v<std::invoke_result_t<Step&, ActionT&>>) {
       step(t);
