@@ -31,7 +31,7 @@ void TerminfoRenderer::moveToNextLine(const LineChars&) {
 void TerminfoRenderer::printLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     runActionT(draw_, [&](ActionT& t) {
-      t.output(outputText(line));
+      t.outputText(line);
       t.output([](const Actions& a, TermOutput& out) { out += a.nl; });
     });
   }
