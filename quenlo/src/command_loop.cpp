@@ -18,6 +18,14 @@ void appendCaret(std::vector<Grapheme>& out, char32_t c) {
 
 bool needsCaret(const Grapheme& g) { return isControlChar(g.gBaseChar); }
 
+bool plainFrom(Graphemes::const_iterator it) {
+  for (const Graphemes::const_iterator end; it != end; ++it) {
+    if (needsCaret(*it)) return false;
+  }
+  return true;
+}
+bool plain(const Graphemes& gs) { return plainFrom(gs.begin()); }
+
 Graphemes visible(const Graphemes& gs) {
   bool any = false;
   for (const Grapheme& g : gs) any = any || needsCaret(g);
@@ -59,7 +67,7 @@ LineRead::LineRead(LineEditor& editor, const TermOps& ops, Renderer& renderer, c
     : editor_(editor), ops_(ops), renderer_(renderer), prompt_(prompt), walk_(std::move(root)) {}
 
 void LineRead::start(const LineChars& initial) {
-  drawn_ = visibleLineChars(prompt_, initial);
+  drawn_ = shownForm(initial);
   drawLine(renderer_, drawn_);
   proceed();
 }
@@ -133,10 +141,40 @@ void LineRead::beforeAction() { flush(); }
 
 void LineRead::flush() {
   if (!pending_) return;
-  LineChars next = visibleLineChars(prompt_, pending_(prompt_));
+  const LineChars next = pending_(prompt_);
   pending_ = {};
-  renderer_.drawLineDiff(drawn_, next);
-  drawn_ = std::move(next);
+  LineChars shown = shownForm(next);
+  renderer_.drawLineDiff(drawn_, shown);
+  drawn_ = std::move(shown);
+}
+
+// What visibleLineChars gives, without looking at the whole line on every key: when
+// the line shown last was plain, only the graphemes after what the two lines share
+// (usually the one typed) are looked at.
+LineChars LineRead::shownForm(const LineChars& line) {
+  if (shownAs_ != ShownAs::Converted) {
+    Graphemes::const_iterator oldFirst = shownLine_.first.begin(), newFirst = line.first.begin();
+    const std::size_t common = Graphemes::skipCommon(oldFirst, newFirst);
+    Graphemes::const_iterator oldSecond = shownLine_.second.begin(), newSecond = line.second.begin();
+    Graphemes::skipCommon(oldSecond, newSecond);
+    // After the prompt, the shared part was plain; before it, the prompt must still be there.
+    const bool promptKept = shownAs_ == ShownAs::Plain || common >= prompt_.size();
+    if (promptKept && plainFrom(newFirst) && plainFrom(newSecond)) {
+      shownLine_ = line;
+      return line;
+    }
+  }
+  shownLine_ = line;
+  if (!plain(line.second)) {
+    shownAs_ = ShownAs::Converted;
+  } else if (plain(line.first)) {
+    shownAs_ = ShownAs::Plain;
+  } else if (auto rest = dropPrefix(prompt_, line.first); rest && plain(*rest)) {
+    shownAs_ = ShownAs::PlainAfterPrompt;
+  } else {
+    shownAs_ = ShownAs::Converted;
+  }
+  return shownAs_ == ShownAs::Converted ? visibleLineChars(prompt_, line) : line;
 }
 
 void LineRead::actBell() {

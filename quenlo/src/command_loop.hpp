@@ -45,6 +45,17 @@ class LineRead final : WalkHooks {
   void actBell();
   bool drawnEmpty() const;
   void drawEffect(const Effect& e);
+  // The line as drawn (visibleLineChars); remembers the line for the next call.
+  LineChars shownForm(const LineChars& line);
+
+  // Whether the line last given to shownForm holds no character that needs caret
+  // notation, and so is drawn as it is: then a new line that differs from it only in
+  // plain graphemes is drawn as it is too, found by looking at what changed alone.
+  enum class ShownAs {
+    Converted,          // some control was shown in caret notation (or not known)
+    PlainAfterPrompt,   // begins with the prompt, plain after it
+    Plain,              // plain throughout
+  };
 
   LineEditor& editor_;
   const TermOps& ops_;
@@ -52,6 +63,8 @@ class LineRead final : WalkHooks {
   const Graphemes& prompt_;
   Walk walk_;
   LineChars drawn_;
+  LineChars shownLine_;  // the line last given to shownForm
+  ShownAs shownAs_ = ShownAs::Converted;
   std::deque<Key> keys_;
   std::function<LineChars(const Graphemes&)> pending_;
   bool finished_ = false;

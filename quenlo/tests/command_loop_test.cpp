@@ -196,5 +196,27 @@ TEST_F(Loop, ControlCharactersOutsideThePromptAreShownInCaretNotation) {
   EXPECT_EQ(detail::visibleText("a\tb\x7f"), "a^Ib^?");
 }
 
+// Each redraw shows the line's controls in caret notation however the line came to
+// hold them (recalled, typed after, killed, yanked back), with a plain prompt and with
+// one holding a control sequence.
+TEST_F(Loop, EveryRedrawShowsTheControlsTheLineHoldsThen) {
+  history = addHistory("x\x07y", History{});
+  const std::vector<std::vector<Key>> script = {
+      keys(U"a"), {simpleKey(UpKey{})}, keys(U"b"), {ctrlChar(U'u')}, keys(U"c"), {ctrlChar(U'y')}, keys(U"\n")};
+  for (const auto& [prompt, shownPrompt] : {std::pair<std::string, std::string>{"> ", "> "},
+                                            {"\x1b[1m\x02> ", "\x1b[1m> "}}) {
+    for (const auto& k : script) events.push_back(KeyInput{k});
+    EXPECT_EQ(read(prompt), U"cx\x07yb");
+    std::vector<std::string> shown;
+    for (const std::string& call : term->calls) {
+      if (call.starts_with("diff ")) shown.push_back(call.substr(call.find(" -> ") + 4));
+    }
+    const std::string p = shownPrompt;
+    EXPECT_EQ(shown, (std::vector<std::string>{p + "|", p + "a|", p + "x^Gy|", p + "x^Gyb|", p + "|", p + "c|",
+                                               p + "cx^Gyb|"}))
+        << prompt;
+  }
+}
+
 }  // namespace
 }  // namespace quenlo::testing
