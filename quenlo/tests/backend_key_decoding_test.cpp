@@ -1,5 +1,6 @@
 // The key-sequence trie, decoding bursts into keys, and the trie of one read.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <string>
 #include <thread>
@@ -159,6 +160,35 @@ TEST(GetKeySequences, TerminalControlKeysAndPrecedence) {
     KeyTrie trie = getKeySequences(in, renderer, prefs);
     EXPECT_EQ(lexKeys(trie, c.input), c.keys) << show(c.keys);
     EXPECT_EQ(lexKeys(trie, U"\x1b[D\x1bOH"), (std::vector<Key>{ch('R'), simpleKey(Home{})}));
+  }
+}
+
+// One cache over a run of reads: each read's trie follows that read's control keys and
+// custom sequences, whether they changed since the read before or came back.
+TEST(KeyTrieCache, EachReadGetsTheTrieOfItsOwnSettings) {
+  ScopedEnv term("TERM", "xterm");
+  struct Read {
+    cc_t erase, kill;
+    std::vector<CustomKeySequence> custom;
+    std::u32string input;
+    std::vector<Key> keys;
+  };
+  const Key bs = simpleKey(Backspace{});
+  const Key kill = simpleKey(KillLine{});
+  const Read plain{0x7F, 0x15, {}, U"\x7f\x15\b", {bs, kill, bs}};
+  const Read otherErase{0x08, 0x15, {}, U"\x7f\x15\b", {ch(0x7F), kill, bs}};
+  const Read custom{0x7F, 0x15, {{std::nullopt, "\x15", ch('Z')}}, U"\x7f\x15", {bs, ch('Z')}};
+  const Read otherTerminal{0x7F, 0x15, {{std::string("vt100"), "\x15", ch('Z')}}, U"\x15", {kill}};
+  KeyTrieCache cache({{U"\x1bOH", simpleKey(Home{})}});
+  for (const Read& r : {plain, plain, otherErase, plain, custom, custom, otherTerminal, plain}) {
+    termios attributes{};
+    attributes.c_cc[VERASE] = r.erase;
+    attributes.c_cc[VKILL] = r.kill;
+    Prefs prefs;
+    prefs.customKeySequences = r.custom;
+    const KeyTrie trie = cache.trieFor(attributes, prefs);
+    EXPECT_EQ(lexKeys(trie, r.input), r.keys) << show(r.keys);
+    EXPECT_EQ(lexKeys(trie, U"\x1bOH\x1b[A"), (std::vector<Key>{simpleKey(Home{}), simpleKey(UpKey{})}));
   }
 }
 

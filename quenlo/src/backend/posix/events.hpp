@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "backend/posix/handles.hpp"
@@ -62,12 +63,13 @@ void writeAttributes(const Handles& hs, const termios& attributes);
 // Runs body with the terminal set up for reading keys, giving it the next-event
 // action; everything is undone on every exit, window handler first, modes last. The
 // attributes are read once, set once and put back once; the key table comes from the
-// attributes read, before anything changes.
+// attributes read, before anything changes (kept from the read before when nothing it
+// is made of changed).
 template <class Body>
-auto withPosixGetEvent(EventQueue& queue, const Handles& hs, const std::vector<KeySequence>& rendererKeys,
-                       const Prefs& prefs, Body&& body) -> std::invoke_result_t<Body&, NextEvent> {
+auto withPosixGetEvent(EventQueue& queue, const Handles& hs, KeyTrieCache& keyTries, const Prefs& prefs, Body&& body)
+    -> std::invoke_result_t<Body&, NextEvent> {
   const termios saved = detail::readAttributes(hs);
-  KeyTrie trie = getKeySequences(saved, rendererKeys, prefs);
+  KeyTrie trie = keyTries.trieFor(saved, prefs);
   // Puts the attributes of now back should a signal end or stop the process meanwhile.
   RestoreTerminalOnSignals rescue(unsafeHandleToFD(ehIn(hs)), unsafeHandleToFD(ehOut(hs)), saved);
   platform::Handle out = ehOut(hs);
@@ -90,6 +92,14 @@ auto withPosixGetEvent(EventQueue& queue, const Handles& hs, const std::vector<K
                             });
                           });
       });
+}
+
+// The same with a trie built for this read alone.
+template <class Body>
+auto withPosixGetEvent(EventQueue& queue, const Handles& hs, const std::vector<KeySequence>& rendererKeys,
+                       const Prefs& prefs, Body&& body) -> std::invoke_result_t<Body&, NextEvent> {
+  KeyTrieCache keyTries(rendererKeys);
+  return withPosixGetEvent(queue, hs, keyTries, prefs, std::forward<Body>(body));
 }
 
 // Runs action with the interrupt key raising Interrupt in the calling thread: at its

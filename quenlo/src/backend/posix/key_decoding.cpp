@@ -115,6 +115,19 @@ KeyTrie getKeySequences(const termios& attributes, const std::vector<KeySequence
   return keyTrieFrom({&ansiKeys(), &rendererKeys, &control, &custom});
 }
 
+KeyTrie KeyTrieCache::trieFor(const termios& attributes, const Prefs& prefs) {
+  std::vector<KeySequence> control = terminalControlKeys(attributes);
+  std::vector<KeySequence> custom = getCustomKeySeqs(prefs);
+  std::scoped_lock lock(mutex_);
+  if (!built_ || control != control_ || custom != custom_) {
+    trie_ = keyTrieFrom({&ansiKeys(), &rendererKeys_, &control, &custom});
+    control_ = std::move(control);
+    custom_ = std::move(custom);
+    built_ = true;
+  }
+  return trie_;
+}
+
 namespace {
 
 // Whether fd has input now; false also when it has gone (the next read meets that).

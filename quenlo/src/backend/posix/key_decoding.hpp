@@ -3,6 +3,7 @@
 // for one read, reading one burst of input, and decoding a burst.
 #include <termios.h>
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,25 @@ KeyTrie getKeySequences(const platform::Handle& in, const std::vector<KeySequenc
 // The same from the input's attributes read already.
 KeyTrie getKeySequences(const termios& attributes, const std::vector<KeySequence>& rendererKeys,
                         const Prefs& prefs);
+
+// The trie of each read on one terminal, built again only when what it is made of
+// changed since the read before (the terminal's control keys, the user's sequences
+// for the terminal named by TERM): most reads share one trie. Safe to use from any
+// thread.
+class KeyTrieCache {
+ public:
+  explicit KeyTrieCache(std::vector<KeySequence> rendererKeys) : rendererKeys_(std::move(rendererKeys)) {}
+  // What getKeySequences gives for these attributes and preferences.
+  KeyTrie trieFor(const termios& attributes, const Prefs& prefs);
+
+ private:
+  const std::vector<KeySequence> rendererKeys_;
+  std::mutex mutex_;
+  bool built_ = false;
+  std::vector<KeySequence> control_;
+  std::vector<KeySequence> custom_;
+  KeyTrie trie_;
+};
 
 // One character, waiting for it, then every character available at once. A failure
 // or the end of input after the first character ends the burst; the next read meets it.

@@ -95,7 +95,7 @@ class PosixTerminal final : public RunTerm::Backend, public TermOps {
       : file_(hs),
         hs_(hs),
         layouts_(std::move(layouts)),
-        rendererKeys_(std::move(rendererKeys)),
+        keyTries_(std::move(rendererKeys)),
         eventWrapper_(std::move(eventWrapper)),
         newRenderer_(rendererFactory(hs)) {}
 
@@ -111,10 +111,14 @@ class PosixTerminal final : public RunTerm::Backend, public TermOps {
 
   Layout getLayout() const override { return tryGetLayouts(layouts_); }
   void withGetEvent(const Prefs& prefs, const std::function<void(const NextEvent&)>& body) const override {
-    eventWrapper_([&] { withPosixGetEvent(*queue_, hs_, rendererKeys_, prefs, body); });
+    eventWrapper_([&] { withPosixGetEvent(*queue_, hs_, keyTries_, prefs, body); });
   }
   std::unique_ptr<Renderer> newRenderer(const Layout& layout) const override { return newRenderer_(layout); }
-  void saveUnusedKeys(std::vector<Key> keys) const override { saveKeys(*queue_, std::move(keys)); }
+  // No keys left (the usual end of a line) posts nothing: an empty event would only
+  // cost the next read two calls on the queue's wake-up descriptor.
+  void saveUnusedKeys(std::vector<Key> keys) const override {
+    if (!keys.empty()) saveKeys(*queue_, std::move(keys));
+  }
   std::function<void(std::string)> externalPrint() const override { return externalPrinter(queue_); }
 
  private:
@@ -122,7 +126,7 @@ class PosixTerminal final : public RunTerm::Backend, public TermOps {
   PosixFile file_;
   Handles hs_;
   std::vector<LayoutSource> layouts_;
-  std::vector<KeySequence> rendererKeys_;
+  mutable KeyTrieCache keyTries_;  // the renderer's sequences and the trie of the reads
   EventWrapper eventWrapper_;
   RendererMaker newRenderer_;
 };
