@@ -121,9 +121,9 @@ constexpr std::size_t roundUp(std::size_t size) {
 
 Walk::Place Walk::reserve(std::size_t size) {
   size = roundUp(size);
-  if (blocks_.empty()) blocks_.push_back(std::make_unique<std::byte[]>(kBlockSize));
+  if (blocks_.empty()) blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockSize));
   if (used_ + size > kBlockSize) {
-    if (block_ + 1 == blocks_.size()) blocks_.push_back(std::make_unique<std::byte[]>(kBlockSize));
+    if (block_ + 1 == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockSize));
     ++block_;
     used_ = 0;
   }
