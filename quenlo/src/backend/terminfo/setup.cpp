@@ -24,13 +24,11 @@ const KeyCapability keyCapabilities[] = {
     {"knp", PageDown{}},  {"kpp", PageUp{}},     {"kent", KeyChar{U'\n'}},
 };
 
-// Writes one optional capability, with no parameters, to out.
-void maybeOutput(const platform::Handle& out, const Terminal& term, const std::optional<std::string>& cap) {
-  if (!cap) return;
-  std::string bytes;
-  renderOutput(term, TermOutput::cap(*cap), bytes);
+// Writes bytes made ready beforehand (nothing when the capability is missing) to out.
+void maybeOutput(const platform::Handle& out, const std::optional<std::string>& bytes) {
+  if (!bytes) return;
   platform::Handle h = out;
-  h.putBytes(bytes);
+  h.putBytes(*bytes);
   h.flush();
 }
 
@@ -68,23 +66,24 @@ LayoutSource tinfoLayout(std::shared_ptr<const Terminal> term) {
 }
 
 EventWrapper wrapKeypad(platform::Handle out, std::shared_ptr<const Terminal> term) {
-  auto on = instantiated(*term, "smkx");
-  auto off = instantiated(*term, "rmkx");
-  // [signals] The bytes the back end writes should a signal end or stop the process.
-  std::string onBytes, offBytes;
-  if (on) renderOutput(*term, TermOutput::cap(*on), onBytes);
-  if (off) renderOutput(*term, TermOutput::cap(*off), offBytes);
-  return [out = std::move(out), term = std::move(term), on = std::move(on), off = std::move(off), onBytes,
-          offBytes](const std::function<void()>& read) {
+  // The bytes of both modes are made once, for every read (and for the signal handlers).
+  const auto bytesOf = [&term](const char* cap) -> std::optional<std::string> {
+    auto s = instantiated(*term, cap);
+    if (!s) return std::nullopt;
+    std::string bytes;
+    renderOutput(*term, TermOutput::cap(*s), bytes);
+    return bytes;
+  };
+  return [out = std::move(out), on = bytesOf("smkx"), off = bytesOf("rmkx")](const std::function<void()>& read) {
     try {
-      maybeOutput(out, *term, on);
-      ResetOnSignals keypadOff(out.fd(), offBytes, onBytes);  // [signals]
+      maybeOutput(out, on);
+      ResetOnSignals keypadOff(out.fd(), off.value_or(""), on.value_or(""));  // [signals]
       read();
     } catch (...) {
-      maybeOutput(out, *term, off);
+      maybeOutput(out, off);
       throw;
     }
-    maybeOutput(out, *term, off);
+    maybeOutput(out, off);
   };
 }
 
