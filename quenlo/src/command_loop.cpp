@@ -141,8 +141,8 @@ void LineRead::beforeAction() { flush(); }
 
 void LineRead::flush() {
   if (!pending_) return;
-  const LineChars next = pending_(prompt_);
-  pending_ = {};
+  const LineChars next = (*pending_)(prompt_);
+  pending_.reset();
   LineChars shown = shownForm(next);
   renderer_.drawLineDiff(drawn_, shown);
   drawn_ = std::move(shown);

@@ -66,7 +66,7 @@ class LineRead final : WalkHooks {
   LineChars shownLine_;  // the line last given to shownForm
   ShownAs shownAs_ = ShownAs::Converted;
   std::deque<Key> keys_;
-  std::function<LineChars(const Graphemes&)> pending_;
+  std::optional<LineView> pending_;  // kept as it is: a function object would be allocated per key
   bool finished_ = false;
 };
 
