@@ -1,5 +1,6 @@
 #include "public_api/prompt.hpp"
 
+#include <string_view>
 #include <vector>
 
 #include "platform/unicode.hpp"
@@ -7,9 +8,28 @@
 
 namespace quenlo {
 
+namespace {
+// Nothing but white space; a line with an ASCII character that is none is settled
+// without decoding it.
+bool blankLine(std::string_view line) {
+  for (const char b : line) {
+    const auto byte = static_cast<unsigned char>(b);
+    if (byte < 0x80 && !platform::isSpace(byte)) return false;
+  }
+  for (char32_t c : platform::decodeUtf8(line)) {
+    if (!platform::isSpace(c)) return false;
+  }
+  return true;
+}
+}  // namespace
+
 std::pair<Graphemes, Graphemes> splitPrompt(const Graphemes& prompt) {
   const Grapheme cr = baseGrapheme(U'\r');
   const Grapheme lf = baseGrapheme(U'\n');
+  // The usual prompt has no line break: all of it goes before the line, shared as it is.
+  bool breaks = false;
+  for (const Grapheme& g : prompt) breaks = breaks || g == cr || g == lf;
+  if (!breaks) return {Graphemes{}, prompt};
   std::vector<Grapheme> all(prompt.begin(), prompt.end());
   std::size_t cut = all.size();
   while (cut > 0 && !(all[cut - 1] == cr || all[cut - 1] == lf)) --cut;
@@ -20,9 +40,7 @@ std::pair<Graphemes, Graphemes> splitPrompt(const Graphemes& prompt) {
 
 History addAcceptedLine(const std::string& line, bool autoAddHistory, const Prefs& prefs, const History& h) {
   if (!autoAddHistory) return h;
-  bool blank = true;
-  for (char32_t c : platform::decodeUtf8(line)) blank = blank && platform::isSpace(c);
-  if (blank) return h;
+  if (blankLine(line)) return h;
   switch (prefs.historyDuplicates) {
     case HistoryDuplicates::AlwaysAdd: return addHistory(line, h);
     case HistoryDuplicates::IgnoreConsecutive: return addHistoryUnlessConsecutiveDupe(line, h);
