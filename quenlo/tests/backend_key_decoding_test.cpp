@@ -180,16 +180,22 @@ TEST(KeyTrieCache, EachReadGetsTheTrieOfItsOwnSettings) {
   const Read custom{0x7F, 0x15, {{std::nullopt, "\x15", ch('Z')}}, U"\x7f\x15", {bs, ch('Z')}};
   const Read otherTerminal{0x7F, 0x15, {{std::string("vt100"), "\x15", ch('Z')}}, U"\x15", {kill}};
   KeyTrieCache cache({{U"\x1bOH", simpleKey(Home{})}});
-  for (const Read& r : {plain, plain, otherErase, plain, custom, custom, otherTerminal, plain}) {
+  const auto trieOf = [&cache](const Read& r) {
     termios attributes{};
     attributes.c_cc[VERASE] = r.erase;
     attributes.c_cc[VKILL] = r.kill;
     Prefs prefs;
     prefs.customKeySequences = r.custom;
-    const KeyTrie trie = cache.trieFor(attributes, prefs);
+    return cache.trieFor(attributes, prefs);
+  };
+  for (const Read& r : {plain, plain, otherErase, plain, custom, custom, otherTerminal, plain, otherTerminal}) {
+    const KeyTrie trie = trieOf(r);
     EXPECT_EQ(lexKeys(trie, r.input), r.keys) << show(r.keys);
     EXPECT_EQ(lexKeys(trie, U"\x1bOH\x1b[A"), (std::vector<Key>{simpleKey(Home{}), simpleKey(UpKey{})}));
   }
+  // The same settings under another TERM: the sequences for that terminal now count.
+  ScopedEnv vt100("TERM", "vt100");
+  EXPECT_EQ(lexKeys(trieOf(otherTerminal), U"\x15"), std::vector<Key>{ch('Z')});
 }
 
 TEST(GetKeySequences, FailsWhenInputIsNoTerminal) {

@@ -116,13 +116,19 @@ KeyTrie getKeySequences(const termios& attributes, const std::vector<KeySequence
 }
 
 KeyTrie KeyTrieCache::trieFor(const termios& attributes, const Prefs& prefs) {
-  std::vector<KeySequence> control = terminalControlKeys(attributes);
-  std::vector<KeySequence> custom = getCustomKeySeqs(prefs);
+  const cc_t erase = attributes.c_cc[VERASE];
+  const cc_t kill = attributes.c_cc[VKILL];
+  const char* termVar = std::getenv("TERM");
+  const std::string_view term = termVar ? termVar : "";
   std::scoped_lock lock(mutex_);
-  if (!built_ || control != control_ || custom != custom_) {
+  if (!built_ || erase != erase_ || kill != kill_ || term != term_ || prefs.customKeySequences != custom_) {
+    const std::vector<KeySequence> control = terminalControlKeys(attributes);
+    const std::vector<KeySequence> custom = getCustomKeySeqs(prefs);
     trie_ = keyTrieFrom({&ansiKeys(), &rendererKeys_, &control, &custom});
-    control_ = std::move(control);
-    custom_ = std::move(custom);
+    erase_ = erase;
+    kill_ = kill;
+    term_ = term;
+    custom_ = prefs.customKeySequences;
     built_ = true;
   }
   return trie_;

@@ -50,8 +50,8 @@ KeyTrie getKeySequences(const termios& attributes, const std::vector<KeySequence
                         const Prefs& prefs);
 
 // The trie of each read on one terminal, built again only when what it is made of
-// changed since the read before (the terminal's control keys, the user's sequences
-// for the terminal named by TERM): most reads share one trie. Safe to use from any
+// changed since the read before (the terminal's erase and kill characters, TERM, the
+// user's sequences): most reads share one trie. Safe to use from any
 // thread.
 class KeyTrieCache {
  public:
@@ -62,9 +62,12 @@ class KeyTrieCache {
  private:
   const std::vector<KeySequence> rendererKeys_;
   std::mutex mutex_;
+  // What trie_ was built from: the control characters, TERM and the user's sequences.
   bool built_ = false;
-  std::vector<KeySequence> control_;
-  std::vector<KeySequence> custom_;
+  cc_t erase_ = 0;
+  cc_t kill_ = 0;
+  std::string term_;
+  std::vector<CustomKeySequence> custom_;
   KeyTrie trie_;
 };
 
