@@ -70,17 +70,74 @@ std::uint32_t KeyTable::candidate(const Key& key, std::uint32_t from) const {
   return limit;
 }
 
-std::vector<KeyRow> concatRows(const std::vector<ChoicePart>& parts) {
+std::optional<KeyConsumed<Rc<Counted>>> lookupKept(const KeyTable& table, const KeyValues& values, const Key& key) {
+  for (std::uint32_t i = table.candidate(key, 0); i != kNoRow; i = table.candidate(key, i + 1)) {
+    const KeyRow& row = table.rows()[i];
+    if (row.match == KeyClass::Custom) {
+      if (auto found = values.asked[row.slot](key)) return found;
+      continue;
+    }
+    if (row.madeFromChar) return KeyConsumed<Rc<Counted>>{row.consumption, values.makers[row.slot](*printableKeyChar(key))};
+    return KeyConsumed<Rc<Counted>>{row.consumption, values.values[row.slot]};
+  }
+  return std::nullopt;
+}
+
+Rc<KeyValues> mapValues(const KeyValues& in, const KeptMap& f) {
+  auto out = makeRc<KeyValues>();
+  KeyValues& v = fresh(out);
+  v.values.reserve(in.values.size());
+  for (const auto& x : in.values) v.values.push_back(f(x));
+  for (const auto& make : in.makers) v.makers.push_back([f, make](char32_t c) { return f(make(c)); });
+  for (const auto& ask : in.asked) {
+    v.asked.push_back([f, ask](const Key& k) -> std::optional<KeyConsumed<Rc<Counted>>> {
+      auto found = ask(k);
+      if (!found) return std::nullopt;
+      return KeyConsumed<Rc<Counted>>{found->consumption, f(found->value)};
+    });
+  }
+  return out;
+}
+
+std::pair<std::vector<KeyRow>, Rc<KeyValues>> chooseFirst(
+    const std::vector<std::pair<const KeyTable*, const KeyValues*>>& maps) {
   std::vector<KeyRow> rows;
-  for (const ChoicePart& part : parts) {
-    for (KeyRow row : part.table->rows()) {
-      if (row.match == KeyClass::Custom) row.slot += part.asked;
-      else if (row.madeFromChar) row.slot += part.makers;
-      else row.slot += part.values;
+  auto values = makeRc<KeyValues>();
+  KeyValues& out = fresh(values);
+  for (const auto& [table, in] : maps) {
+    const auto valuesBefore = static_cast<std::uint32_t>(out.values.size());
+    const auto makersBefore = static_cast<std::uint32_t>(out.makers.size());
+    const auto askedBefore = static_cast<std::uint32_t>(out.asked.size());
+    for (KeyRow row : table->rows()) {
+      if (row.match == KeyClass::Custom) row.slot += askedBefore;
+      else if (row.madeFromChar) row.slot += makersBefore;
+      else row.slot += valuesBefore;
       rows.push_back(row);
     }
+    out.values.insert(out.values.end(), in->values.begin(), in->values.end());
+    out.makers.insert(out.makers.end(), in->makers.begin(), in->makers.end());
+    out.asked.insert(out.asked.end(), in->asked.begin(), in->asked.end());
   }
-  return rows;
+  return {std::move(rows), std::move(values)};
+}
+
+std::pair<std::vector<KeyRow>, Rc<KeyValues>> oneRowParts(KeyClass match, Consumption consumption, const Key& key,
+                                                          Rc<Counted> value) {
+  auto values = makeRc<KeyValues>();
+  fresh(values).values.push_back(std::move(value));
+  KeyRow row;
+  row.match = match;
+  row.key = key;
+  row.consumption = consumption;
+  return {std::vector<KeyRow>{row}, std::move(values)};
+}
+
+std::pair<std::vector<KeyRow>, Rc<KeyValues>> customRowParts(KeyValues::Asked lookup) {
+  auto values = makeRc<KeyValues>();
+  fresh(values).asked.push_back(std::move(lookup));
+  KeyRow row;
+  row.match = KeyClass::Custom;
+  return {std::vector<KeyRow>{row}, std::move(values)};
 }
 
 std::vector<BindingDescription> describeTable(const KeyTable& table) {
