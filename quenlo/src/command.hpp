@@ -167,13 +167,34 @@ struct KeyValues : Counted {
 // Values a map holds that no other map shares: free to fill.
 inline KeyValues& fresh(Rc<KeyValues>& values) { return const_cast<KeyValues&>(*values.operator->()); }
 
-// A map of one row selecting `value`, and of one Custom row.
-std::pair<std::vector<KeyRow>, Rc<KeyValues>> oneRowParts(KeyClass match, Consumption consumption, const Key& key,
-                                                          Rc<Counted> value);
-std::pair<std::vector<KeyRow>, Rc<KeyValues>> customRowParts(KeyValues::Asked lookup);
-
 // What the first row that binds the key selects, as kept; nothing when no row does.
 std::optional<KeyConsumed<Rc<Counted>>> lookupKept(const KeyTable& table, const KeyValues& values, const Key& key);
+
+// A key map whatever the type of its values: its table and the values the rows select.
+// Everything that builds or combines maps works on this, once for all value types.
+class KeyMapCore {
+ public:
+  KeyMapCore();  // binds no key
+  KeyMapCore(std::vector<KeyRow> rows, Rc<KeyValues> values);
+  KeyMapCore(Rc<KeyTable> table, Rc<KeyValues> values) : table_(std::move(table)), values_(std::move(values)) {}
+
+  std::optional<KeyConsumed<Rc<Counted>>> lookup(const Key& key) const { return lookupKept(table(), values(), key); }
+  const KeyTable& table() const { return *table_.operator->(); }
+  const Rc<KeyTable>& sharedTable() const { return table_; }
+  const KeyValues& values() const { return *values_.operator->(); }
+  const Rc<KeyValues>& sharedValues() const { return values_; }
+
+ private:
+  Rc<KeyTable> table_;
+  Rc<KeyValues> values_;
+};
+
+// A map of one row: selecting `value`; a PrintableChar row making its value; a Custom row.
+KeyMapCore oneRowCore(KeyClass match, Consumption consumption, const Key& key, Rc<Counted> value);
+KeyMapCore makerRowCore(KeyValues::Maker make);
+KeyMapCore customRowCore(KeyValues::Asked lookup);
+// The same rows, each named `name`.
+KeyMapCore namedCore(std::string_view name, const KeyMapCore& km);
 
 // A kept value to a kept value, for mapping the values of a map whatever their types.
 using KeptMap = SharedFunction<Rc<Counted>(const Rc<Counted>&)>;
@@ -191,30 +212,24 @@ class KeyMap {
   using Lookup = SharedFunction<std::optional<KeyConsumed<T>>(const Key&)>;
 
   // The map that binds no key.
-  KeyMap() : KeyMap(std::vector<detail::KeyRow>{}, detail::makeRc<detail::KeyValues>()) {}
+  KeyMap() = default;
   // A map that answers with its own lookup function (one Custom row).
-  explicit KeyMap(Lookup lookup) : KeyMap(detail::customRowParts(eraseLookup(std::move(lookup)))) {}
-  KeyMap(std::vector<detail::KeyRow> rows, detail::Rc<detail::KeyValues> values)
-      : table_(detail::makeRc<detail::KeyTable>(std::move(rows))), values_(std::move(values)) {}
-  KeyMap(detail::Rc<detail::KeyTable> table, detail::Rc<detail::KeyValues> values)
-      : table_(std::move(table)), values_(std::move(values)) {}
-  explicit KeyMap(std::pair<std::vector<detail::KeyRow>, detail::Rc<detail::KeyValues>> parts)
-      : KeyMap(std::move(parts.first), std::move(parts.second)) {}
+  explicit KeyMap(Lookup lookup) : core_(detail::customRowCore(eraseLookup(std::move(lookup)))) {}
+  explicit KeyMap(detail::KeyMapCore core) : core_(std::move(core)) {}
   // A map of values that convert to T (for instance lambdas that become commands).
   template <class U>
     requires(!std::same_as<U, T> && std::convertible_to<U, T>)
   KeyMap(const KeyMap<U>& other);  // NOLINT: implicit on purpose
 
   std::optional<KeyConsumed<T>> lookupKM(const Key& key) const {
-    auto found = detail::lookupKept(table(), values(), key);
+    auto found = core_.lookup(key);
     if (!found) return std::nullopt;
     return KeyConsumed<T>{found->consumption, Kept::restore(found->value)};
   }
 
-  const detail::KeyTable& table() const { return *table_.operator->(); }
-  const detail::Rc<detail::KeyTable>& sharedTable() const { return table_; }
-  const detail::KeyValues& values() const { return *values_.operator->(); }
-  const detail::Rc<detail::KeyValues>& sharedValues() const { return values_; }
+  const detail::KeyMapCore& core() const { return core_; }
+  const detail::KeyTable& table() const { return core_.table(); }
+  const detail::KeyValues& values() const { return core_.values(); }
 
  private:
   using Kept = detail::Erased<T>;
@@ -226,8 +241,7 @@ class KeyMap {
     };
   }
 
-  detail::Rc<detail::KeyTable> table_;
-  detail::Rc<detail::KeyValues> values_;
+  detail::KeyMapCore core_;
 };
 
 // The same bindings, each selecting f of what it selected. f runs once per row when
@@ -238,7 +252,7 @@ auto mapKeyMap(F f, const KeyMap<T>& km) {
   const detail::KeptMap kept = [f = std::move(f)](const detail::Rc<detail::Counted>& t) {
     return detail::Erased<U>::erase(f(detail::Erased<T>::restore(t)));
   };
-  return KeyMap<U>(km.sharedTable(), detail::mapValues(km.values(), kept));
+  return KeyMap<U>(detail::KeyMapCore(km.core().sharedTable(), detail::mapValues(km.values(), kept)));
 }
 
 namespace detail {
@@ -256,9 +270,7 @@ KeyMap<T>::KeyMap(const KeyMap<U>& other) : KeyMap(mapKeyMap(detail::convertTo<T
 // The map with every row named `name` (what describeBindings lists for them).
 template <class T>
 KeyMap<T> named(std::string_view name, const KeyMap<T>& km) {
-  std::vector<detail::KeyRow> rows = km.table().rows();
-  for (auto& row : rows) row.name = name;
-  return KeyMap<T>(std::move(rows), km.sharedValues());
+  return KeyMap<T>(detail::namedCore(name, km.core()));
 }
 
 // A key, or a class of keys, and the name of the command it is bound to.
@@ -273,8 +285,7 @@ std::vector<BindingDescription> describeTable(const KeyTable& table);
 
 // The rows and values of maps one after another, each row's slot moved past the maps
 // before it: the map in which the first of the maps that binds a key answers.
-std::pair<std::vector<KeyRow>, Rc<KeyValues>> chooseFirst(
-    const std::vector<std::pair<const KeyTable*, const KeyValues*>>& maps);
+KeyMapCore chooseFirst(const std::vector<const KeyMapCore*>& maps);
 }  // namespace detail
 
 // What each row of the map binds, in lookup order, without pressing a key. A key
@@ -779,7 +790,7 @@ using StateParam = std::conditional_t<std::is_same_v<S, Deduce>, typename FirstA
 // A map of one row.
 template <class T>
 KeyMap<T> oneRow(KeyClass match, Consumption consumption, const Key& key, T value) {
-  return KeyMap<T>(oneRowParts(match, consumption, key, Erased<T>::erase(std::move(value))));
+  return KeyMap<T>(oneRowCore(match, consumption, key, Erased<T>::erase(std::move(value))));
 }
 }  // namespace detail
 
@@ -800,12 +811,7 @@ KeyMap<std::decay_t<T>> useKey(const Key& k, std::string_view name, T&& x) {
 template <class F>
 auto useChar(F f) {
   using V = std::decay_t<std::invoke_result_t<F&, char32_t>>;
-  auto values = detail::makeRc<detail::KeyValues>();
-  detail::fresh(values).makers.push_back([f = std::move(f)](char32_t c) { return detail::Erased<V>::erase(f(c)); });
-  detail::KeyRow row;
-  row.match = KeyClass::PrintableChar;
-  row.madeFromChar = true;
-  return KeyMap<V>(std::vector<detail::KeyRow>{row}, std::move(values));
+  return KeyMap<V>(detail::makerRowCore([f = std::move(f)](char32_t c) { return detail::Erased<V>::erase(f(c)); }));
 }
 
 // Binds every plain printable character key to x, consumed; x is a command that reads
@@ -827,9 +833,9 @@ KeyMap<std::decay_t<T>> withoutConsuming(T&& x) {
 // one after another in one table.
 template <class T>
 KeyMap<T> choiceCmd(std::vector<KeyMap<T>> maps) {
-  std::vector<std::pair<const detail::KeyTable*, const detail::KeyValues*>> parts;
+  std::vector<const detail::KeyMapCore*> parts;
   parts.reserve(maps.size());
-  for (const KeyMap<T>& km : maps) parts.emplace_back(&km.table(), &km.values());
+  for (const KeyMap<T>& km : maps) parts.push_back(&km.core());
   return KeyMap<T>(detail::chooseFirst(parts));
 }
 

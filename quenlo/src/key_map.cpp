@@ -48,45 +48,70 @@ Rc<KeyValues> mapValues(const KeyValues& in, const KeptMap& f) {
   return out;
 }
 
-std::pair<std::vector<KeyRow>, Rc<KeyValues>> chooseFirst(
-    const std::vector<std::pair<const KeyTable*, const KeyValues*>>& maps) {
+KeyMapCore::KeyMapCore() : KeyMapCore(std::vector<KeyRow>{}, makeRc<KeyValues>()) {}
+
+KeyMapCore::KeyMapCore(std::vector<KeyRow> rows, Rc<KeyValues> values)
+    : table_(makeRc<KeyTable>(std::move(rows))), values_(std::move(values)) {}
+
+KeyMapCore chooseFirst(const std::vector<const KeyMapCore*>& maps) {
   std::vector<KeyRow> rows;
   auto values = makeRc<KeyValues>();
   KeyValues& out = fresh(values);
-  for (const auto& [table, in] : maps) {
+  for (const KeyMapCore* km : maps) {
+    const KeyValues& in = km->values();
     const auto valuesBefore = static_cast<std::uint32_t>(out.values.size());
     const auto makersBefore = static_cast<std::uint32_t>(out.makers.size());
     const auto askedBefore = static_cast<std::uint32_t>(out.asked.size());
-    for (KeyRow row : table->rows()) {
+    for (KeyRow row : km->table().rows()) {
       if (row.match == KeyClass::Custom) row.slot += askedBefore;
       else if (row.madeFromChar) row.slot += makersBefore;
       else row.slot += valuesBefore;
       rows.push_back(row);
     }
-    out.values.insert(out.values.end(), in->values.begin(), in->values.end());
-    out.makers.insert(out.makers.end(), in->makers.begin(), in->makers.end());
-    out.asked.insert(out.asked.end(), in->asked.begin(), in->asked.end());
+    out.values.insert(out.values.end(), in.values.begin(), in.values.end());
+    out.makers.insert(out.makers.end(), in.makers.begin(), in.makers.end());
+    out.asked.insert(out.asked.end(), in.asked.begin(), in.asked.end());
   }
-  return {std::move(rows), std::move(values)};
+  return KeyMapCore(std::move(rows), std::move(values));
 }
 
-std::pair<std::vector<KeyRow>, Rc<KeyValues>> oneRowParts(KeyClass match, Consumption consumption, const Key& key,
-                                                          Rc<Counted> value) {
+namespace {
+KeyMapCore singleRow(KeyRow row, Rc<KeyValues> values) {
+  return KeyMapCore(std::vector<KeyRow>{row}, std::move(values));
+}
+}  // namespace
+
+KeyMapCore oneRowCore(KeyClass match, Consumption consumption, const Key& key, Rc<Counted> value) {
   auto values = makeRc<KeyValues>();
   fresh(values).values.push_back(std::move(value));
   KeyRow row;
   row.match = match;
   row.key = key;
   row.consumption = consumption;
-  return {std::vector<KeyRow>{row}, std::move(values)};
+  return singleRow(row, std::move(values));
 }
 
-std::pair<std::vector<KeyRow>, Rc<KeyValues>> customRowParts(KeyValues::Asked lookup) {
+KeyMapCore makerRowCore(KeyValues::Maker make) {
+  auto values = makeRc<KeyValues>();
+  fresh(values).makers.push_back(std::move(make));
+  KeyRow row;
+  row.match = KeyClass::PrintableChar;
+  row.madeFromChar = true;
+  return singleRow(row, std::move(values));
+}
+
+KeyMapCore customRowCore(KeyValues::Asked lookup) {
   auto values = makeRc<KeyValues>();
   fresh(values).asked.push_back(std::move(lookup));
   KeyRow row;
   row.match = KeyClass::Custom;
-  return {std::vector<KeyRow>{row}, std::move(values)};
+  return singleRow(row, std::move(values));
+}
+
+KeyMapCore namedCore(std::string_view name, const KeyMapCore& km) {
+  std::vector<KeyRow> rows = km.table().rows();
+  for (auto& row : rows) row.name = name;
+  return KeyMapCore(std::move(rows), km.sharedValues());
 }
 
 std::vector<BindingDescription> describeTable(const KeyTable& table) {
