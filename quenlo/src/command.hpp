@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -190,7 +191,8 @@ class KeyMapCore {
 };
 
 // A map of one row: selecting `value`; a PrintableChar row making its value; a Custom row.
-KeyMapCore oneRowCore(KeyClass match, Consumption consumption, const Key& key, Rc<Counted> value);
+KeyMapCore oneRowCore(KeyClass match, Consumption consumption, const Key& key, Rc<Counted> value,
+                      std::string_view name);
 KeyMapCore makerRowCore(KeyValues::Maker make);
 KeyMapCore customRowCore(KeyValues::Asked lookup);
 // The same rows, each named `name`.
@@ -789,8 +791,8 @@ using StateParam = std::conditional_t<std::is_same_v<S, Deduce>, typename FirstA
 
 // A map of one row.
 template <class T>
-KeyMap<T> oneRow(KeyClass match, Consumption consumption, const Key& key, T value) {
-  return KeyMap<T>(oneRowCore(match, consumption, key, Erased<T>::erase(std::move(value))));
+KeyMap<T> oneRow(KeyClass match, Consumption consumption, const Key& key, T value, std::string_view name = {}) {
+  return KeyMap<T>(oneRowCore(match, consumption, key, Erased<T>::erase(std::move(value)), name));
 }
 }  // namespace detail
 
@@ -804,7 +806,8 @@ KeyMap<std::decay_t<T>> useKey(const Key& k, T&& x) {
 // The same, with the name of the command for the listing of the bindings.
 template <class T>
 KeyMap<std::decay_t<T>> useKey(const Key& k, std::string_view name, T&& x) {
-  return named(name, useKey(k, std::forward<T>(x)));
+  using V = std::decay_t<T>;
+  return detail::oneRow<V>(KeyClass::OneKey, Consumption::Consumed, k, V(std::forward<T>(x)), name);
 }
 
 // Binds every plain printable character key c to f(c), consumed.
@@ -832,11 +835,20 @@ KeyMap<std::decay_t<T>> withoutConsuming(T&& x) {
 // For each key, the first map of the list that binds it answers: the rows of the maps
 // one after another in one table.
 template <class T>
-KeyMap<T> choiceCmd(std::vector<KeyMap<T>> maps) {
+KeyMap<T> choiceCmd(std::span<const KeyMap<T>> maps) {
   std::vector<const detail::KeyMapCore*> parts;
   parts.reserve(maps.size());
   for (const KeyMap<T>& km : maps) parts.push_back(&km.core());
   return KeyMap<T>(detail::chooseFirst(parts));
+}
+template <class T>
+KeyMap<T> choiceCmd(const std::vector<KeyMap<T>>& maps) {
+  return choiceCmd(std::span<const KeyMap<T>>(maps));
+}
+// A braced list of maps is read in place, without a vector of copies.
+template <class T>
+KeyMap<T> choiceCmd(std::initializer_list<KeyMap<T>> maps) {
+  return choiceCmd(std::span<const KeyMap<T>>(maps.begin(), maps.size()));
 }
 
 // f >|> g: runs f on the state, then g on the state f ends with.

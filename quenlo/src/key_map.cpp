@@ -25,8 +25,11 @@ KeyTable::KeyTable(std::vector<KeyRow> rows) : rows_(std::move(rows)) {
     if (rows_[i].match == KeyClass::OneKey) oneKeys_.emplace_back(rows_[i].key, i);
     else general_.push_back(i);
   }
-  // A key bound by two rows answers with the first.
-  std::stable_sort(oneKeys_.begin(), oneKeys_.end(), keyLess);
+  // A key bound by two rows answers with the first: rows of equal keys stay in row order.
+  std::sort(oneKeys_.begin(), oneKeys_.end(), [](const auto& a, const auto& b) {
+    if (keyLess(a, b)) return true;
+    return !keyLess(b, a) && a.second < b.second;
+  });
   oneKeys_.erase(std::unique(oneKeys_.begin(), oneKeys_.end(),
                              [](const auto& a, const auto& b) { return a.first == b.first; }),
                  oneKeys_.end());
@@ -81,13 +84,15 @@ KeyMapCore singleRow(KeyRow row, Rc<KeyValues> values) {
 }
 }  // namespace
 
-KeyMapCore oneRowCore(KeyClass match, Consumption consumption, const Key& key, Rc<Counted> value) {
+KeyMapCore oneRowCore(KeyClass match, Consumption consumption, const Key& key, Rc<Counted> value,
+                      std::string_view name) {
   auto values = makeRc<KeyValues>();
   fresh(values).values.push_back(std::move(value));
   KeyRow row;
   row.match = match;
   row.key = key;
   row.consumption = consumption;
+  row.name = name;
   return singleRow(row, std::move(values));
 }
 
