@@ -79,38 +79,36 @@ KeyMapCore chooseFirst(const std::vector<const KeyMapCore*>& maps) {
 }
 
 namespace {
-KeyMapCore singleRow(KeyRow row, Rc<KeyValues> values) {
+// A table of one row, of the given class, over what `fill` puts in its values.
+template <class Fill>
+KeyMapCore singleRow(KeyClass match, Fill fill) {
+  auto values = makeRc<KeyValues>();
+  KeyRow row;
+  row.match = match;
+  fill(fresh(values), row);
   return KeyMapCore(std::vector<KeyRow>{row}, std::move(values));
 }
 }  // namespace
 
 KeyMapCore oneRowCore(KeyClass match, Consumption consumption, const Key& key, Rc<Counted> value,
                       std::string_view name) {
-  auto values = makeRc<KeyValues>();
-  fresh(values).values.push_back(std::move(value));
-  KeyRow row;
-  row.match = match;
-  row.key = key;
-  row.consumption = consumption;
-  row.name = name;
-  return singleRow(row, std::move(values));
+  return singleRow(match, [&](KeyValues& values, KeyRow& row) {
+    values.values.push_back(std::move(value));
+    row.key = key;
+    row.consumption = consumption;
+    row.name = name;
+  });
 }
 
 KeyMapCore makerRowCore(KeyValues::Maker make) {
-  auto values = makeRc<KeyValues>();
-  fresh(values).makers.push_back(std::move(make));
-  KeyRow row;
-  row.match = KeyClass::PrintableChar;
-  row.madeFromChar = true;
-  return singleRow(row, std::move(values));
+  return singleRow(KeyClass::PrintableChar, [&](KeyValues& values, KeyRow& row) {
+    values.makers.push_back(std::move(make));
+    row.madeFromChar = true;
+  });
 }
 
 KeyMapCore customRowCore(KeyValues::Asked lookup) {
-  auto values = makeRc<KeyValues>();
-  fresh(values).asked.push_back(std::move(lookup));
-  KeyRow row;
-  row.match = KeyClass::Custom;
-  return singleRow(row, std::move(values));
+  return singleRow(KeyClass::Custom, [&](KeyValues& values, KeyRow&) { values.asked.push_back(std::move(lookup)); });
 }
 
 KeyMapCore namedCore(std::string_view name, const KeyMapCore& km) {
