@@ -5,6 +5,12 @@ target_compile_options(suite_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers
   $<$<BOOL:${SUITE_WERROR}>:-Werror>)
 
+# Optimised builds put every function and object in a section of its own, so that a shared
+# library's link drops what nothing in it reaches (suite_add_library: --gc-sections).
+set(suite_optimised_configs Release,RelWithDebInfo,MinSizeRel)
+target_compile_options(suite_options INTERFACE
+  $<$<CONFIG:${suite_optimised_configs}>:-ffunction-sections -fdata-sections>)
+
 if(SUITE_SANITIZE)
   target_compile_options(suite_options INTERFACE -fsanitize=${SUITE_SANITIZE} -fno-omit-frame-pointer
                          -fno-sanitize-recover=all -O1)
@@ -72,6 +78,7 @@ function(suite_add_library lib)
   target_include_directories(${lib} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                              PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/cbits)
   target_link_libraries(${lib} PRIVATE suite_options platform)
+  target_link_options(${lib} PRIVATE $<$<CONFIG:${suite_optimised_configs}>:LINKER:--gc-sections>)
   suite_hide_symbols(${lib})
   suite_add_internals(${lib})
   suite_version_library(${lib})

@@ -1,56 +1,13 @@
 #include "command.hpp"
 
+#include "key_order.hpp"
+
 namespace quenlo::detail {
 
 std::optional<char32_t> printableKeyChar(const Key& key) {
   const auto c = key.baseKey.character();
   if (!c || key.modifier != noModifier || !platform::isPrintable(*c)) return std::nullopt;
   return c;
-}
-
-namespace {
-std::string describeKeyClass(KeyClass match, const Key& key) {
-  switch (match) {
-    case KeyClass::OneKey: return show(key);
-    case KeyClass::PrintableChar: return "<printable character>";
-    case KeyClass::AnyKey: return "<any key>";
-    case KeyClass::Custom: break;
-  }
-  return "<keys of its own>";
-}
-
-// The table's own order of keys, cheaper than a comparison of the variants: the
-// modifier flags, the kind of base key, then its character or number.
-std::uint64_t keyHead(const Key& k) {
-  const std::uint64_t flags = (k.modifier.hasControl ? 4u : 0u) | (k.modifier.hasMeta ? 2u : 0u) |
-                              (k.modifier.hasShift ? 1u : 0u);
-  const auto* c = std::get_if<KeyChar>(&k.baseKey.variant());
-  return flags << 40 | static_cast<std::uint64_t>(k.baseKey.index()) << 32 | (c ? c->ch : 0u);
-}
-
-std::int64_t keyNumber(const Key& k) {
-  const auto* f = std::get_if<FunKey>(&k.baseKey.variant());
-  return f ? f->number : 0;
-}
-
-bool keyLess(const std::pair<Key, std::uint32_t>& a, const std::pair<Key, std::uint32_t>& b) {
-  const std::uint64_t ha = keyHead(a.first);
-  const std::uint64_t hb = keyHead(b.first);
-  if (ha != hb) return ha < hb;
-  return keyNumber(a.first) < keyNumber(b.first);
-}
-}  // namespace
-
-KeyTable::KeyTable(std::vector<KeyRow> rows) : rows_(std::move(rows)) {
-  for (std::uint32_t i = 0; i < rows_.size(); ++i) {
-    if (rows_[i].match == KeyClass::OneKey) oneKeys_.emplace_back(rows_[i].key, i);
-    else general_.push_back(i);
-  }
-  // A key bound by two rows answers with the first.
-  std::stable_sort(oneKeys_.begin(), oneKeys_.end(), keyLess);
-  oneKeys_.erase(std::unique(oneKeys_.begin(), oneKeys_.end(),
-                             [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 oneKeys_.end());
 }
 
 std::uint32_t KeyTable::candidate(const Key& key, std::uint32_t from) const {
@@ -70,30 +27,17 @@ std::uint32_t KeyTable::candidate(const Key& key, std::uint32_t from) const {
   return limit;
 }
 
-std::vector<KeyRow> concatRows(const std::vector<ChoicePart>& parts) {
-  std::vector<KeyRow> rows;
-  for (const ChoicePart& part : parts) {
-    for (KeyRow row : part.table->rows()) {
-      if (row.match == KeyClass::Custom) row.slot += part.asked;
-      else if (row.madeFromChar) row.slot += part.makers;
-      else row.slot += part.values;
-      rows.push_back(row);
+std::optional<KeyConsumed<Rc<Counted>>> lookupKept(const KeyTable& table, const KeyValues& values, const Key& key) {
+  for (std::uint32_t i = table.candidate(key, 0); i != kNoRow; i = table.candidate(key, i + 1)) {
+    const KeyRow& row = table.rows()[i];
+    if (row.match == KeyClass::Custom) {
+      if (auto found = values.asked[row.slot](key)) return found;
+      continue;
     }
+    if (row.madeFromChar) return KeyConsumed<Rc<Counted>>{row.consumption, values.makers[row.slot](*printableKeyChar(key))};
+    return KeyConsumed<Rc<Counted>>{row.consumption, values.values[row.slot]};
   }
-  return rows;
-}
-
-std::vector<BindingDescription> describeTable(const KeyTable& table) {
-  std::vector<BindingDescription> out;
-  std::vector<Key> seen;
-  for (const KeyRow& row : table.rows()) {
-    if (row.match == KeyClass::OneKey) {
-      if (std::find(seen.begin(), seen.end(), row.key) != seen.end()) continue;
-      seen.push_back(row.key);
-    }
-    out.push_back({describeKeyClass(row.match, row.key), std::string(row.name)});
-  }
-  return out;
+  return std::nullopt;
 }
 
 void NodeBase::freeChain(Rc<NodeBase> next) noexcept {

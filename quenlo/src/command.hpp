@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -141,6 +142,68 @@ class KeyTable : public Counted {
 };
 }  // namespace detail
 
+namespace detail {
+// How a key map keeps a value of type T among the values of maps of every type, so that
+// building, combining and freeing maps is the same plain code for all of them: a value
+// that is itself a shared reference (a program, a command) as that reference, anything
+// else in a shared box.
+template <class T>
+struct Erased {
+  struct Box final : Counted {
+    explicit Box(T v) : value(std::move(v)) {}
+    T value;
+  };
+  static Rc<Counted> erase(T value) { return makeRc<Box>(std::move(value)); }
+  static T restore(const Rc<Counted>& kept) { return static_cast<const Box&>(*kept.operator->()).value; }
+};
+
+// What the rows of a key map select, by slot, kept as Erased<T> keeps them.
+struct KeyValues : Counted {
+  using Maker = SharedFunction<Rc<Counted>(char32_t)>;
+  using Asked = SharedFunction<std::optional<KeyConsumed<Rc<Counted>>>(const Key&)>;
+  std::vector<Rc<Counted>> values;  // rows with a value
+  std::vector<Maker> makers;        // PrintableChar rows that make their value
+  std::vector<Asked> asked;         // Custom rows
+};
+// Values a map holds that no other map shares: free to fill.
+inline KeyValues& fresh(Rc<KeyValues>& values) { return const_cast<KeyValues&>(*values.operator->()); }
+
+// What the first row that binds the key selects, as kept; nothing when no row does.
+std::optional<KeyConsumed<Rc<Counted>>> lookupKept(const KeyTable& table, const KeyValues& values, const Key& key);
+
+// A key map whatever the type of its values: its table and the values the rows select.
+// Everything that builds or combines maps works on this, once for all value types.
+class KeyMapCore {
+ public:
+  KeyMapCore();  // binds no key
+  KeyMapCore(std::vector<KeyRow> rows, Rc<KeyValues> values);
+  KeyMapCore(Rc<KeyTable> table, Rc<KeyValues> values) : table_(std::move(table)), values_(std::move(values)) {}
+
+  std::optional<KeyConsumed<Rc<Counted>>> lookup(const Key& key) const { return lookupKept(table(), values(), key); }
+  const KeyTable& table() const { return *table_.operator->(); }
+  const Rc<KeyTable>& sharedTable() const { return table_; }
+  const KeyValues& values() const { return *values_.operator->(); }
+  const Rc<KeyValues>& sharedValues() const { return values_; }
+
+ private:
+  Rc<KeyTable> table_;
+  Rc<KeyValues> values_;
+};
+
+// A map of one row: selecting `value`; a PrintableChar row making its value; a Custom row.
+KeyMapCore oneRowCore(KeyClass match, Consumption consumption, const Key& key, Rc<Counted> value,
+                      std::string_view name);
+KeyMapCore makerRowCore(KeyValues::Maker make);
+KeyMapCore customRowCore(KeyValues::Asked lookup);
+// The same rows, each named `name`.
+KeyMapCore namedCore(std::string_view name, const KeyMapCore& km);
+
+// A kept value to a kept value, for mapping the values of a map whatever their types.
+using KeptMap = SharedFunction<Rc<Counted>(const Rc<Counted>&)>;
+// The values with f applied to each, and to what each maker and lookup gives.
+Rc<KeyValues> mapValues(const KeyValues& in, const KeptMap& f);
+}  // namespace detail
+
 // A key map: a table from key to what the key selects, built once. A lookup searches
 // the sorted keys of the single-key rows and tries the few rows that bind a class of
 // keys; the first row in table order that binds the key answers. A lookup makes
@@ -148,97 +211,50 @@ class KeyTable : public Counted {
 template <class T>
 class KeyMap {
  public:
-  using CharFn = SharedFunction<T(char32_t)>;
   using Lookup = SharedFunction<std::optional<KeyConsumed<T>>(const Key&)>;
-  // What the rows select, by slot.
-  struct Values : detail::Counted {
-    std::vector<T> values;       // rows with a value
-    std::vector<CharFn> makers;  // PrintableChar rows that make their value
-    std::vector<Lookup> asked;   // Custom rows
-  };
 
   // The map that binds no key.
-  KeyMap() : KeyMap(std::vector<detail::KeyRow>{}, detail::makeRc<Values>()) {}
+  KeyMap() = default;
   // A map that answers with its own lookup function (one Custom row).
-  explicit KeyMap(Lookup lookup) : KeyMap(customRow(std::move(lookup))) {}
-  KeyMap(std::vector<detail::KeyRow> rows, detail::Rc<Values> values)
-      : table_(detail::makeRc<detail::KeyTable>(std::move(rows))), values_(std::move(values)) {}
-  KeyMap(detail::Rc<detail::KeyTable> table, detail::Rc<Values> values)
-      : table_(std::move(table)), values_(std::move(values)) {}
+  explicit KeyMap(Lookup lookup) : core_(detail::customRowCore(eraseLookup(std::move(lookup)))) {}
+  explicit KeyMap(detail::KeyMapCore core) : core_(std::move(core)) {}
   // A map of values that convert to T (for instance lambdas that become commands).
   template <class U>
     requires(!std::same_as<U, T> && std::convertible_to<U, T>)
   KeyMap(const KeyMap<U>& other);  // NOLINT: implicit on purpose
 
   std::optional<KeyConsumed<T>> lookupKM(const Key& key) const {
-    const detail::KeyTable& t = *table_.operator->();
-    const Values& v = *values_.operator->();
-    for (std::uint32_t i = t.candidate(key, 0); i != detail::kNoRow; i = t.candidate(key, i + 1)) {
-      const detail::KeyRow& row = t.rows()[i];
-      if (row.match == KeyClass::Custom) {
-        if (auto found = v.asked[row.slot](key)) return found;
-        continue;
-      }
-      if (row.madeFromChar) return KeyConsumed<T>{row.consumption, v.makers[row.slot](*detail::printableKeyChar(key))};
-      return KeyConsumed<T>{row.consumption, v.values[row.slot]};
-    }
-    return std::nullopt;
+    auto found = core_.lookup(key);
+    if (!found) return std::nullopt;
+    return KeyConsumed<T>{found->consumption, Kept::restore(found->value)};
   }
 
-  const detail::KeyTable& table() const { return *table_.operator->(); }
-  const detail::Rc<detail::KeyTable>& sharedTable() const { return table_; }
-  const Values& values() const { return *values_.operator->(); }
+  const detail::KeyMapCore& core() const { return core_; }
+  const detail::KeyTable& table() const { return core_.table(); }
+  const detail::KeyValues& values() const { return core_.values(); }
 
  private:
-  static KeyMap customRow(Lookup lookup) {
-    auto values = detail::makeRc<Values>();
-    const_cast<Values&>(*values.operator->()).asked.push_back(std::move(lookup));
-    detail::KeyRow row;
-    row.match = KeyClass::Custom;
-    return KeyMap(std::vector<detail::KeyRow>{row}, std::move(values));
+  using Kept = detail::Erased<T>;
+  static detail::KeyValues::Asked eraseLookup(Lookup lookup) {
+    return [lookup = std::move(lookup)](const Key& k) -> std::optional<KeyConsumed<detail::Rc<detail::Counted>>> {
+      auto found = lookup(k);
+      if (!found) return std::nullopt;
+      return KeyConsumed<detail::Rc<detail::Counted>>{found->consumption, Kept::erase(std::move(found->value))};
+    };
   }
 
-  detail::Rc<detail::KeyTable> table_;
-  detail::Rc<Values> values_;
+  detail::KeyMapCore core_;
 };
-
-namespace detail {
-template <class F, class T, class U>
-struct MappedMaker {
-  F f;
-  SharedFunction<T(char32_t)> inner;
-  U operator()(char32_t c) const { return f(inner(c)); }
-};
-template <class F, class T, class U>
-struct MappedLookup {
-  F f;
-  SharedFunction<std::optional<KeyConsumed<T>>(const Key&)> inner;
-  std::optional<KeyConsumed<U>> operator()(const Key& k) const {
-    auto found = inner(k);
-    if (!found) return std::nullopt;
-    return KeyConsumed<U>{found->consumption, f(found->value)};
-  }
-};
-// Values a map holds that no other map shares: free to fill.
-template <class T>
-typename KeyMap<T>::Values& fresh(Rc<typename KeyMap<T>::Values>& values) {
-  return const_cast<typename KeyMap<T>::Values&>(*values.operator->());
-}
-}  // namespace detail
 
 // The same bindings, each selecting f of what it selected. f runs once per row when
 // the map is built; rows that make their value from the key apply f to what they make.
 template <class F, class T>
 auto mapKeyMap(F f, const KeyMap<T>& km) {
   using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
-  auto out = detail::makeRc<typename KeyMap<U>::Values>();
-  auto& v = detail::fresh<U>(out);
-  const auto& in = km.values();
-  v.values.reserve(in.values.size());
-  for (const T& t : in.values) v.values.push_back(f(t));
-  for (const auto& m : in.makers) v.makers.push_back(detail::MappedMaker<F, T, U>{f, m});
-  for (const auto& a : in.asked) v.asked.push_back(detail::MappedLookup<F, T, U>{f, a});
-  return KeyMap<U>(km.sharedTable(), std::move(out));
+  const detail::KeptMap kept = [f = std::move(f)](const detail::Rc<detail::Counted>& t) {
+    return detail::Erased<U>::erase(f(detail::Erased<T>::restore(t)));
+  };
+  return KeyMap<U>(detail::KeyMapCore(km.core().sharedTable(), detail::mapValues(km.values(), kept)));
 }
 
 namespace detail {
@@ -256,9 +272,7 @@ KeyMap<T>::KeyMap(const KeyMap<U>& other) : KeyMap(mapKeyMap(detail::convertTo<T
 // The map with every row named `name` (what describeBindings lists for them).
 template <class T>
 KeyMap<T> named(std::string_view name, const KeyMap<T>& km) {
-  std::vector<detail::KeyRow> rows = km.table().rows();
-  for (auto& row : rows) row.name = name;
-  return KeyMap<T>(std::move(rows), detail::Rc<typename KeyMap<T>::Values>(&km.values()));
+  return KeyMap<T>(detail::namedCore(name, km.core()));
 }
 
 // A key, or a class of keys, and the name of the command it is bound to.
@@ -271,13 +285,9 @@ struct BindingDescription {
 namespace detail {
 std::vector<BindingDescription> describeTable(const KeyTable& table);
 
-// A map's rows as part of a choice: where its slots start among the choice's values.
-struct ChoicePart {
-  const KeyTable* table;
-  std::uint32_t values, makers, asked;
-};
-// The rows of the parts one after another, their slots moved past the parts before.
-std::vector<KeyRow> concatRows(const std::vector<ChoicePart>& parts);
+// The rows and values of maps one after another, each row's slot moved past the maps
+// before it: the map in which the first of the maps that binds a key answers.
+KeyMapCore chooseFirst(const std::vector<const KeyMapCore*>& maps);
 }  // namespace detail
 
 // What each row of the map binds, in lookup order, without pressing a key. A key
@@ -617,6 +627,15 @@ class CmdM {
 };
 
 namespace detail {
+// A program is kept in a key map as its first node.
+template <class A>
+struct Erased<CmdM<A>> {
+  static Rc<Counted> erase(CmdM<A> p) { return std::move(p).program(); }
+  static CmdM<A> restore(const Rc<Counted>& kept) {
+    return CmdM<A>(NodeRef<A>(static_cast<const Node<A>*>(kept.operator->())));
+  }
+};
+
 template <class A>
 std::optional<Consumption> Runner<A>::feedKey(const Key& key) {
   auto found = at->lookupKey(key);
@@ -722,6 +741,8 @@ class Command {
   explicit operator bool() const { return static_cast<bool>(body_); }
 
  private:
+  friend struct detail::Erased<Command>;
+  explicit Command(detail::Rc<Body> body) : body_(std::move(body)) {}
   static const Key& noKey() {
     static const Key none{};
     return none;
@@ -731,6 +752,18 @@ class Command {
 
 template <class S, class T>
 using KeyCommand = KeyMap<Command<S, T>>;
+
+namespace detail {
+// A command is kept in a key map as its shared body.
+template <class S, class T>
+struct Erased<Command<S, T>> {
+  using Body = typename Command<S, T>::Body;
+  static Rc<Counted> erase(Command<S, T> c) { return std::move(c.body_); }
+  static Command<S, T> restore(const Rc<Counted>& kept) {
+    return Command<S, T>(Rc<Body>(static_cast<const Body*>(kept.operator->())));
+  }
+};
+}  // namespace detail
 
 namespace detail {
 // The parameter type of a one-argument function, lambda or function pointer.
@@ -758,14 +791,8 @@ using StateParam = std::conditional_t<std::is_same_v<S, Deduce>, typename FirstA
 
 // A map of one row.
 template <class T>
-KeyMap<T> oneRow(KeyClass match, Consumption consumption, const Key& key, T value) {
-  auto values = makeRc<typename KeyMap<T>::Values>();
-  fresh<T>(values).values.push_back(std::move(value));
-  KeyRow row;
-  row.match = match;
-  row.key = key;
-  row.consumption = consumption;
-  return KeyMap<T>(std::vector<KeyRow>{row}, std::move(values));
+KeyMap<T> oneRow(KeyClass match, Consumption consumption, const Key& key, T value, std::string_view name = {}) {
+  return KeyMap<T>(oneRowCore(match, consumption, key, Erased<T>::erase(std::move(value)), name));
 }
 }  // namespace detail
 
@@ -779,19 +806,15 @@ KeyMap<std::decay_t<T>> useKey(const Key& k, T&& x) {
 // The same, with the name of the command for the listing of the bindings.
 template <class T>
 KeyMap<std::decay_t<T>> useKey(const Key& k, std::string_view name, T&& x) {
-  return named(name, useKey(k, std::forward<T>(x)));
+  using V = std::decay_t<T>;
+  return detail::oneRow<V>(KeyClass::OneKey, Consumption::Consumed, k, V(std::forward<T>(x)), name);
 }
 
 // Binds every plain printable character key c to f(c), consumed.
 template <class F>
 auto useChar(F f) {
   using V = std::decay_t<std::invoke_result_t<F&, char32_t>>;
-  auto values = detail::makeRc<typename KeyMap<V>::Values>();
-  detail::fresh<V>(values).makers.push_back(std::move(f));
-  detail::KeyRow row;
-  row.match = KeyClass::PrintableChar;
-  row.madeFromChar = true;
-  return KeyMap<V>(std::vector<detail::KeyRow>{row}, std::move(values));
+  return KeyMap<V>(detail::makerRowCore([f = std::move(f)](char32_t c) { return detail::Erased<V>::erase(f(c)); }));
 }
 
 // Binds every plain printable character key to x, consumed; x is a command that reads
@@ -812,19 +835,20 @@ KeyMap<std::decay_t<T>> withoutConsuming(T&& x) {
 // For each key, the first map of the list that binds it answers: the rows of the maps
 // one after another in one table.
 template <class T>
-KeyMap<T> choiceCmd(std::vector<KeyMap<T>> maps) {
-  std::vector<detail::ChoicePart> parts;
+KeyMap<T> choiceCmd(std::span<const KeyMap<T>> maps) {
+  std::vector<const detail::KeyMapCore*> parts;
   parts.reserve(maps.size());
-  auto values = detail::makeRc<typename KeyMap<T>::Values>();
-  auto& v = detail::fresh<T>(values);
-  for (const KeyMap<T>& km : maps) {
-    parts.push_back({&km.table(), static_cast<std::uint32_t>(v.values.size()),
-                     static_cast<std::uint32_t>(v.makers.size()), static_cast<std::uint32_t>(v.asked.size())});
-    for (const auto& x : km.values().values) v.values.push_back(x);
-    for (const auto& x : km.values().makers) v.makers.push_back(x);
-    for (const auto& x : km.values().asked) v.asked.push_back(x);
-  }
-  return KeyMap<T>(detail::concatRows(parts), std::move(values));
+  for (const KeyMap<T>& km : maps) parts.push_back(&km.core());
+  return KeyMap<T>(detail::chooseFirst(parts));
+}
+template <class T>
+KeyMap<T> choiceCmd(const std::vector<KeyMap<T>>& maps) {
+  return choiceCmd(std::span<const KeyMap<T>>(maps));
+}
+// A braced list of maps is read in place, without a vector of copies.
+template <class T>
+KeyMap<T> choiceCmd(std::initializer_list<KeyMap<T>> maps) {
+  return choiceCmd(std::span<const KeyMap<T>>(maps.begin(), maps.size()));
 }
 
 // f >|> g: runs f on the state, then g on the state f ends with.

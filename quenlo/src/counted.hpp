@@ -16,9 +16,10 @@ class Counted {
   Counted& operator=(const Counted&) = delete;
   virtual ~Counted() = default;
 
-  void retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  // Always inline, also in code built for size: a call costs more than the count.
+  [[gnu::always_inline]] void retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
   // True when the last reference went.
-  bool release() const noexcept { return refs_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+  [[gnu::always_inline]] bool release() const noexcept { return refs_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
   bool unique() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
 
  private:

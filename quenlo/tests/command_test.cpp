@@ -119,6 +119,34 @@ TEST(Command, TableRowsAnswerInOrderAcrossKeysAndClasses) {
   EXPECT_FALSE(classFirst.lookupKM(ctrlChar(U'k'))->consumed());
 }
 
+TEST(Command, MappedMapChangesWhatEveryKindOfRowSelects) {
+  // Values, values made from the character and a map's own lookup, in one table: the
+  // mapped map keeps each row's place and consumption and gives f of what it selected,
+  // of a new type. f runs on the value rows once, when the map is built.
+  const Key k = simpleChar(U'k');
+  const KeyMap<int> custom(KeyMap<int>::Lookup([](const Key& key) -> std::optional<KeyConsumed<int>> {
+    if (key != ctrlChar(U'c')) return std::nullopt;
+    return NotConsumed(7);
+  }));
+  const auto ints = choiceCmd<int>({useKey(k, 1), custom, useChar([](char32_t c) { return static_cast<int>(c); })});
+  int calls = 0;
+  const KeyMap<std::string> texts = mapKeyMap(
+      [&calls](int i) {
+        ++calls;
+        return std::to_string(i);
+      },
+      ints);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(texts.lookupKM(k)->value, "1");
+  const auto fromLookup = texts.lookupKM(ctrlChar(U'c'));
+  ASSERT_TRUE(fromLookup);
+  EXPECT_EQ(fromLookup->value, "7");
+  EXPECT_FALSE(fromLookup->consumed());
+  EXPECT_EQ(texts.lookupKM(simpleChar(U'A'))->value, "65");
+  EXPECT_FALSE(texts.lookupKM(ctrlChar(U'd')));
+  EXPECT_EQ(ints.lookupKM(k)->value, 1);  // the map mapped from is unchanged
+}
+
 TEST(Command, WhichKeysMatch) {
   const auto chars = useChar([](char32_t c) { return c; });
   const Key withFlags[] = {Key{Modifier{true, false, false}, KeyChar{U'a'}}, metaChar(U'a'),
