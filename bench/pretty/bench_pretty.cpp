@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <string_view>
@@ -271,45 +272,22 @@ D parensDoc(std::int64_t n) {
   for (std::int64_t i = 0; i < n; ++i) doc = parens(doc);
   return doc;
 }
-void BM_VcatLinesFile(benchmark::State& state) {
+std::size_t vcatFile(std::int64_t n) { return renderToFile(vcatDoc(n)); }
+std::size_t vcatLoopFile(std::int64_t n) { return vcatLoop(n, FileSink{devNull()}); }
+std::size_t fsepFile(std::int64_t n) { return renderToFile(fsepDoc(n)); }
+std::size_t fsepLoopFile(std::int64_t n) { return fsepLoop(n, FileSink{devNull()}); }
+std::size_t treeFile(std::int64_t n) { return renderToFile(tree(n / 2)); }
+std::size_t treeLoopFile(std::int64_t n) { return treeLoop(n, FileSink{devNull()}); }
+std::size_t chainFile(std::int64_t n) { return renderToFile(chainDoc(n)); }
+std::size_t chainLoopFile(std::int64_t n) { return chainLoop(n, FileSink{devNull()}); }
+std::size_t parensFile(std::int64_t n) { return renderToFile(parensDoc(n)); }
+std::size_t parensLoopFile(std::int64_t n) { return parensPiecesLoop(n, FileSink{devNull()}); }
+
+// Measures Make(n) on this thread.
+template <std::size_t (*Make)(std::int64_t)>
+void BM_Made(benchmark::State& state) {
   const auto n = state.range(0);
-  measure(state, n, [n] { return renderToFile(vcatDoc(n)); });
-}
-void BM_VcatLinesLoopFile(benchmark::State& state) {
-  const auto n = state.range(0);
-  measure(state, n, [n] { return vcatLoop(n, FileSink{devNull()}); });
-}
-void BM_FsepWordsFile(benchmark::State& state) {
-  const auto n = state.range(0);
-  measure(state, n, [n] { return renderToFile(fsepDoc(n)); });
-}
-void BM_FsepWordsLoopFile(benchmark::State& state) {
-  const auto n = state.range(0);
-  measure(state, n, [n] { return fsepLoop(n, FileSink{devNull()}); });
-}
-void BM_BalancedTreeFile(benchmark::State& state) {
-  const auto n = state.range(0);
-  measure(state, n, [n] { return renderToFile(tree(n / 2)); });
-}
-void BM_BalancedTreeLoopFile(benchmark::State& state) {
-  const auto n = state.range(0);
-  measure(state, n, [n] { return treeLoop(n, FileSink{devNull()}); });
-}
-void BM_LeftChainFile(benchmark::State& state) {
-  const auto n = state.range(0);
-  measure(state, n, [n] { return renderToFile(chainDoc(n)); });
-}
-void BM_LeftChainLoopFile(benchmark::State& state) {
-  const auto n = state.range(0);
-  measure(state, n, [n] { return chainLoop(n, FileSink{devNull()}); });
-}
-void BM_NestedParensFile(benchmark::State& state) {
-  const auto n = state.range(0);
-  measure(state, n, [n] { return renderToFile(parensDoc(n)); });
-}
-void BM_NestedParensLoopFile(benchmark::State& state) {
-  const auto n = state.range(0);
-  measure(state, n, [n] { return parensPiecesLoop(n, FileSink{devNull()}); });
+  measure(state, n, [n] { return Make(n); });
 }
 void BM_NestedParensLoop(benchmark::State& state) {
   const auto n = state.range(0);
@@ -390,11 +368,6 @@ std::size_t deepAboveBeside(std::int64_t n) {  // nest (+-1) ((a $$ d) <> ")")
   return render(std::move(doc)).size();
 }
 template <std::size_t (*Make)(std::int64_t)>
-void BM_Deep(benchmark::State& state) {
-  const auto n = state.range(0);
-  measure(state, n, [n] { return Make(n); });
-}
-template <std::size_t (*Make)(std::int64_t)>
 void BM_DeepSmallStack(benchmark::State& state) {
   measureOnStack(state, std::size_t{256} << 10, Make);
 }
@@ -419,24 +392,24 @@ BENCHMARK(BM_NestParensDeep)->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(bench
 BENCHMARK(BM_NestParensDeepSmallStack)->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestParensDeepLoop)->Arg(10000)->Arg(kSmall)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_VcatLinesFile)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VcatLinesLoopFile)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FsepWordsFile)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FsepWordsLoopFile)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BalancedTreeFile)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BalancedTreeLoopFile)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeftChainFile)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeftChainLoopFile)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NestedParensFile)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NestedParensLoopFile)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<vcatFile>)->Name("BM_VcatLinesFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<vcatLoopFile>)->Name("BM_VcatLinesLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<fsepFile>)->Name("BM_FsepWordsFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<fsepLoopFile>)->Name("BM_FsepWordsLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<treeFile>)->Name("BM_BalancedTreeFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<treeLoopFile>)->Name("BM_BalancedTreeLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<chainFile>)->Name("BM_LeftChainFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<chainLoopFile>)->Name("BM_LeftChainLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<parensFile>)->Name("BM_NestedParensFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<parensLoopFile>)->Name("BM_NestedParensLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_Deep<deepAnnotations>)->Name("BM_DeepAnnotations")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<deepAnnotations>)->Name("BM_DeepAnnotations")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepSmallStack<deepAnnotations>)->Name("BM_DeepAnnotationsSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Deep<deepHang>)->Name("BM_DeepHang")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<deepHang>)->Name("BM_DeepHang")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepSmallStack<deepHang>)->Name("BM_DeepHangSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Deep<deepSep>)->Name("BM_DeepSep")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<deepSep>)->Name("BM_DeepSep")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepSmallStack<deepSep>)->Name("BM_DeepSepSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Deep<deepAboveBeside>)->Name("BM_DeepAboveBeside")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<deepAboveBeside>)->Name("BM_DeepAboveBeside")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepSmallStack<deepAboveBeside>)->Name("BM_DeepAboveBesideSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -454,26 +427,22 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios (document / plain loop writing the same text):\n");
-  for (const char* shape : {"VcatLines", "FsepWords", "BalancedTree", "LeftChain"}) {
-    for (std::int64_t n : {kSmall, kLarge}) {
-      const std::string name = std::string("BM_") + shape + "/" + std::to_string(n);
-      const std::string loop = std::string("BM_") + shape + "Loop/" + std::to_string(n);
-      reporter.printRatio(name + " vs loop", name, loop);
+  // Each shape against its loop at both sizes, and its growth from one size to the other.
+  auto shapeRatios = [&](std::initializer_list<const char*> shapes, const std::string& suffix) {
+    for (const char* shape : shapes) {
+      const std::string base = std::string("BM_") + shape;
+      for (std::int64_t n : {kSmall, kLarge}) {
+        const std::string name = base + suffix + "/" + std::to_string(n);
+        reporter.printRatio(name + " vs loop", name, base + "Loop" + suffix + "/" + std::to_string(n));
+      }
+      reporter.printRatio(base + suffix + " 10^6 over 10^5 (linear: 10)", base + suffix + "/" + std::to_string(kLarge),
+                          base + suffix + "/" + std::to_string(kSmall));
     }
-    const std::string base = std::string("BM_") + shape + "/";
-    reporter.printRatio(base + "10^6 over 10^5 (linear: 10)", base + std::to_string(kLarge), base + std::to_string(kSmall));
-  }
+  };
+  std::printf("\nratios (document / plain loop writing the same text into a string):\n");
+  shapeRatios({"VcatLines", "FsepWords", "BalancedTree", "LeftChain"}, "");
   std::printf("\nthe same, both written to /dev/null piece by piece:\n");
-  for (const char* shape : {"VcatLines", "FsepWords", "BalancedTree", "LeftChain", "NestedParens"}) {
-    for (std::int64_t n : {kSmall, kLarge}) {
-      const std::string name = std::string("BM_") + shape + "File/" + std::to_string(n);
-      const std::string loop = std::string("BM_") + shape + "LoopFile/" + std::to_string(n);
-      reporter.printRatio(name + " vs loop", name, loop);
-    }
-    const std::string base = std::string("BM_") + shape + "File/";
-    reporter.printRatio(base + "10^6 over 10^5 (linear: 10)", base + std::to_string(kLarge), base + std::to_string(kSmall));
-  }
+  shapeRatios({"VcatLines", "FsepWords", "BalancedTree", "LeftChain", "NestedParens"}, "File");
   std::printf("\ndeep shapes, 10^5 over 10^4 (linear: 10), and a 256 KB stack over this one:\n");
   for (const char* shape : {"DeepAnnotations", "DeepHang", "DeepSep", "DeepAboveBeside"}) {
     const std::string base = std::string("BM_") + shape;
