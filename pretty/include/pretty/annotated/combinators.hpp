@@ -36,6 +36,7 @@ class DocList {
   bool empty() const { return !items_ || pos_ >= items_->size(); }
   const Doc<A>& front() const { return (*items_)[pos_]; }
   DocList tail() const { return DocList(items_, pos_ + 1); }
+  void pop_front() { ++pos_; }
 
  private:
   DocList(std::shared_ptr<const std::vector<Doc<A>>> items, std::size_t pos) : items_(std::move(items)), pos_(pos) {}
@@ -440,13 +441,16 @@ Step<A> oneLiner(Doc<A> p) {
 // hcat, hsep and vcat of a list: the chain of compositions with the empty elements
 // left out, built as it is walked.
 template <class A>
-Step<A> composeStep(bool vertical, bool g, DocList<A> ys) {
-  while (!ys.empty() && isEmptyNode(ys.front())) ys = ys.tail();
+Step<A> composeStep(bool vertical, bool g, const DocList<A>& from) {
+  DocList<A> ys = from;  // the one copy: the rest moves into the next step
+  while (!ys.empty() && isEmptyNode(ys.front())) ys.pop_front();
   if (ys.empty()) return Empty{};
-  DocList<A> rest = ys.tail();
-  Doc<A> more = rest.empty() ? Doc<A>() : Doc<A>::delay([vertical, g, rest] { return composeStep(vertical, g, rest); });
-  if (vertical) return Above<A>{ys.front(), g, std::move(more)};
-  return Beside<A>{ys.front(), g, std::move(more)};
+  Doc<A> front = ys.front();
+  ys.pop_front();
+  Doc<A> more =
+      ys.empty() ? Doc<A>() : Doc<A>::delay([vertical, g, rest = std::move(ys)] { return composeStep(vertical, g, rest); });
+  if (vertical) return Above<A>{std::move(front), g, std::move(more)};
+  return Beside<A>{std::move(front), g, std::move(more)};
 }
 
 template <class A>
