@@ -5,8 +5,16 @@
 // the composition nodes as they are, keeps the right-hand operands still to place on
 // an explicit stack, and hands the line ends, text pieces and nesting of the reduced
 // form straight to a display. Nothing is allocated per node, and what has been
-// walked is released unless someone else holds it. At the first choice (a Union,
-// as sep and fsep make) the rest is reduced from there and left to the layout search.
+// walked is released unless someone else holds it.
+//
+// Choices (the Unions that sep and fsep make) are settled on the way, as the layout
+// search settles them: the first alternative is measured up to the end of its first
+// line, walking on into the operands still pending through a view of the stack that
+// leaves it as it was, and a choice on that line is settled by measuring in turn. A
+// field that is the deferred reduction of a composition (a nest's, a line end's or a
+// piece's `source`) is walked as that composition, so nesting below choices stays on
+// the explicit stack too. What the walk cannot settle, or a node out of place, is
+// reduced from there and left to the general renderer.
 //
 // How the walk follows reduction. Reduction attaches the right operand q of a
 // composition at the end of its left operand p:

@@ -1,11 +1,12 @@
 #pragma once
 // Layout search and rendering.
 //
-// The parts of a document with one layout are walked as they are, without reducing
-// them (fixed_layout.hpp). From the first choice on, `best` resolves every Union
-// greedily, line by line: the first alternative is kept when its first line fits,
-// and the layout it measured (a memoised Doc) is the very one that is displayed. The
-// chosen layout is walked front to back in a loop.
+// Compositions are walked as they are, without reducing them, and the choices met
+// among them settled on the way (fixed_layout.hpp). From a choice that walk cannot
+// settle on, `best` resolves every Union greedily, line by line: the first
+// alternative is kept when its first line fits, and the layout it measured (a
+// memoised Doc) is the very one that is displayed. The chosen layout is walked front
+// to back in a loop.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -343,8 +344,8 @@ void easyDisplay(bool leftMode, Doc<A> d, Emit& emit) {
 
 namespace detail {
 
-// Renders a document: the parts with one layout are walked as they are, and from
-// the first choice on, the rest is reduced and laid out by the search.
+// Renders a document: compositions are walked as they are, and from the first node
+// that walk leaves to the search, the rest is reduced and laid out by the search.
 template <class A, class Visit>
 void renderDoc(Mode mode, std::int64_t lineLength, float ribbonsPerLine, Doc<A> doc, Visit& visit) {
   if (mode == Mode::LeftMode || mode == Mode::OneLineMode) {
