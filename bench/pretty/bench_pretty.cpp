@@ -1,6 +1,8 @@
 // Building and rendering large documents, each beside a plain loop that writes the same
-// text into a string (the physical limit), at 10^5 and 10^6 nodes to show linear growth.
-// Every run also reports the peak of heap bytes it held per node.
+// text, at 10^5 and 10^6 nodes to show linear growth. Two sinks: a string (the loop only
+// appends, the physical limit) and a FILE* on /dev/null, where the renderer writes each
+// piece as it is laid out and the loop writes the same pieces, so both pay the same
+// writing. Every run also reports the peak of heap bytes it held per node.
 //
 // By default every run of a size meets fresh memory, as a process rendering one large
 // document does; fresh pages are costly on some machines (a first touch of each page
@@ -12,10 +14,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ratio_reporter.hpp"
@@ -56,6 +61,51 @@ namespace {
 using namespace pretty::annotated;
 using D = Doc<int>;
 
+// Where a plain loop writes its text: a string, or a FILE* on /dev/null.
+struct StringSink {
+  std::string out;
+  void put(std::string_view s) { out += s; }
+  void put(char c) { out += c; }
+  std::size_t size() const { return out.size(); }
+};
+struct FileSink {
+  std::FILE* file;
+  std::size_t written = 0;
+  void put(std::string_view s) {
+    std::fwrite(s.data(), 1, s.size(), file);
+    written += s.size();
+  }
+  void put(char c) {
+    std::fputc(c, file);
+    ++written;
+  }
+  std::size_t size() const { return written; }
+};
+std::FILE* devNull() {
+  static std::FILE* const f = std::fopen("/dev/null", "w");
+  return f;
+}
+
+// The document rendered with the default style, each piece written to /dev/null as it
+// is laid out.
+std::size_t renderToFile(D doc) {
+  FileSink sink{devNull()};
+  renderPieces(Mode::PageMode, 100, 1.5f, std::move(doc), [&](const AnnotDetails<int>& p) {
+    const NoAnnot* t = std::get_if<NoAnnot>(&p);
+    if (!t) return;
+    if (const Chr* c = std::get_if<Chr>(&t->text); c && c->c < 0x80) {
+      sink.put(static_cast<char>(c->c));
+    } else if (const Str* str = std::get_if<Str>(&t->text)) {
+      sink.put(str->s);
+    } else {
+      std::string text;
+      appendText(text, t->text);
+      sink.put(text);
+    }
+  });
+  return sink.size();
+}
+
 // Runs body once per iteration and reports nodes per second and peak bytes per node
 // above what was live before.
 template <class Body>
@@ -82,16 +132,17 @@ void BM_VcatLines(benchmark::State& state) {
     return render(vcat(std::move(lines))).size();
   });
 }
+template <class Sink>
+std::size_t vcatLoop(std::int64_t n, Sink sink) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (i) sink.put('\n');
+    sink.put("line");
+  }
+  return sink.size();
+}
 void BM_VcatLinesLoop(benchmark::State& state) {
   const auto n = state.range(0);
-  measure(state, n, [n] {
-    std::string out;
-    for (std::int64_t i = 0; i < n; ++i) {
-      if (i) out += '\n';
-      out += "line";
-    }
-    return out.size();
-  });
+  measure(state, n, [n] { return vcatLoop(n, StringSink{}); });
 }
 
 // ---- fsep of n words ---------------------------------------------------------------------
@@ -103,24 +154,25 @@ void BM_FsepWords(benchmark::State& state) {
   });
 }
 // Greedy filling into the 67-column ribbon of the default style.
+template <class Sink>
+std::size_t fsepLoop(std::int64_t n, Sink sink) {
+  std::size_t column = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (column > 0 && column + 5 > 67) {
+      sink.put('\n');
+      column = 0;
+    } else if (column > 0) {
+      sink.put(' ');
+      ++column;
+    }
+    sink.put("word");
+    column += 4;
+  }
+  return sink.size();
+}
 void BM_FsepWordsLoop(benchmark::State& state) {
   const auto n = state.range(0);
-  measure(state, n, [n] {
-    std::string out;
-    std::size_t column = 0;
-    for (std::int64_t i = 0; i < n; ++i) {
-      if (column > 0 && column + 5 > 67) {
-        out += '\n';
-        column = 0;
-      } else if (column > 0) {
-        out += ' ';
-        ++column;
-      }
-      out += "word";
-      column += 4;
-    }
-    return out.size();
-  });
+  measure(state, n, [n] { return fsepLoop(n, StringSink{}); });
 }
 
 // ---- A balanced tree of n nodes: pairs of leaves side by side, levels above stacked ------
@@ -140,16 +192,17 @@ void BM_BalancedTree(benchmark::State& state) {
   const auto n = state.range(0);  // nodes: n/2 leaves and n/2 joins
   measure(state, n, [n] { return render(tree(n / 2)).size(); });
 }
+template <class Sink>
+std::size_t treeLoop(std::int64_t n, Sink sink) {
+  for (std::int64_t i = 0; i < n / 2; ++i) {
+    if (i) sink.put(i % 8 ? ' ' : '\n');
+    sink.put('x');
+  }
+  return sink.size();
+}
 void BM_BalancedTreeLoop(benchmark::State& state) {
   const auto n = state.range(0);
-  measure(state, n, [n] {
-    std::string out;
-    for (std::int64_t i = 0; i < n / 2; ++i) {
-      if (i) out += i % 8 ? ' ' : '\n';
-      out += 'x';
-    }
-    return out.size();
-  });
+  measure(state, n, [n] { return treeLoop(n, StringSink{}); });
 }
 
 // ---- The left-nested chain ((a <> a) <> a) <> ... of n ------------------------------------
@@ -161,13 +214,14 @@ void BM_LeftChain(benchmark::State& state) {
     return render(doc).size();
   });
 }
+template <class Sink>
+std::size_t chainLoop(std::int64_t n, Sink sink) {
+  for (std::int64_t i = 0; i < n; ++i) sink.put("a");
+  return sink.size();
+}
 void BM_LeftChainLoop(benchmark::State& state) {
   const auto n = state.range(0);
-  measure(state, n, [n] {
-    std::string out;
-    for (std::int64_t i = 0; i < n; ++i) out += 'a';
-    return out.size();
-  });
+  measure(state, n, [n] { return chainLoop(n, StringSink{}); });
 }
 
 // ---- Deep documents: sep [a, d] and parens d nested n deep --------------------------------
@@ -196,6 +250,44 @@ std::size_t parensLoop(std::int64_t n) {
   out += 'x';
   out.append(static_cast<std::size_t>(n), ')');
   return out.size();
+}
+template <class Sink>
+std::size_t parensPiecesLoop(std::int64_t n, Sink sink) {
+  for (std::int64_t i = 0; i < n; ++i) sink.put('(');
+  sink.put("x");
+  for (std::int64_t i = 0; i < n; ++i) sink.put(')');
+  return sink.size();
+}
+
+// ---- The same shapes written to /dev/null, by the renderer and by the loops ----------------
+D vcatDoc(std::int64_t n) { return vcat(std::vector<D>(static_cast<std::size_t>(n), text<int>("line"))); }
+D fsepDoc(std::int64_t n) { return fsep(std::vector<D>(static_cast<std::size_t>(n), text<int>("word"))); }
+D chainDoc(std::int64_t n) {
+  D doc;
+  for (std::int64_t i = 0; i < n; ++i) doc = doc + text<int>("a");
+  return doc;
+}
+D parensDoc(std::int64_t n) {
+  D doc = text<int>("x");
+  for (std::int64_t i = 0; i < n; ++i) doc = parens(doc);
+  return doc;
+}
+std::size_t vcatFile(std::int64_t n) { return renderToFile(vcatDoc(n)); }
+std::size_t vcatLoopFile(std::int64_t n) { return vcatLoop(n, FileSink{devNull()}); }
+std::size_t fsepFile(std::int64_t n) { return renderToFile(fsepDoc(n)); }
+std::size_t fsepLoopFile(std::int64_t n) { return fsepLoop(n, FileSink{devNull()}); }
+std::size_t treeFile(std::int64_t n) { return renderToFile(tree(n / 2)); }
+std::size_t treeLoopFile(std::int64_t n) { return treeLoop(n, FileSink{devNull()}); }
+std::size_t chainFile(std::int64_t n) { return renderToFile(chainDoc(n)); }
+std::size_t chainLoopFile(std::int64_t n) { return chainLoop(n, FileSink{devNull()}); }
+std::size_t parensFile(std::int64_t n) { return renderToFile(parensDoc(n)); }
+std::size_t parensLoopFile(std::int64_t n) { return parensPiecesLoop(n, FileSink{devNull()}); }
+
+// Measures Make(n) on this thread.
+template <std::size_t (*Make)(std::int64_t)>
+void BM_Made(benchmark::State& state) {
+  const auto n = state.range(0);
+  measure(state, n, [n] { return Make(n); });
 }
 void BM_NestedParensLoop(benchmark::State& state) {
   const auto n = state.range(0);
@@ -253,6 +345,33 @@ void BM_NestParensDeepLoop(benchmark::State& state) {
   measure(state, n, [n] { return parensLoop(n) + 1; });  // and the indentation of the nest
 }
 
+// ---- Deep shapes: annotations, choices below nesting, line ends below nesting -------------
+// Each nested n deep, rendered on this stack and on a 256 KB thread.
+std::size_t deepAnnotations(std::int64_t n) {
+  D doc = text<int>("x");
+  for (std::int64_t i = 0; i < n; ++i) doc = nest(1, annotate(static_cast<int>(i), parens(doc)));
+  return render(std::move(doc)).size();
+}
+std::size_t deepHang(std::int64_t n) {  // nest 2 (parens (hang f 2 d))
+  D doc = text<int>("x");
+  for (std::int64_t i = 0; i < n; ++i) doc = nest(2, parens(hang(text<int>("f"), 2, doc)));
+  return render(std::move(doc)).size();
+}
+std::size_t deepSep(std::int64_t n) {  // sep [a, d]
+  D doc = text<int>("x");
+  for (std::int64_t i = 0; i < n; ++i) doc = sep<int>({text<int>("a"), doc});
+  return render(std::move(doc)).size();
+}
+std::size_t deepAboveBeside(std::int64_t n) {  // nest (+-1) ((a $$ d) <> ")")
+  D doc = text<int>("x");
+  for (std::int64_t i = 0; i < n; ++i) doc = nest(i % 2 ? 1 : -1, (text<int>("a") | doc) + text<int>(")"));
+  return render(std::move(doc)).size();
+}
+template <std::size_t (*Make)(std::int64_t)>
+void BM_DeepSmallStack(benchmark::State& state) {
+  measureOnStack(state, std::size_t{256} << 10, Make);
+}
+
 constexpr std::int64_t kSmall = 100000;
 constexpr std::int64_t kLarge = 1000000;
 
@@ -273,6 +392,26 @@ BENCHMARK(BM_NestParensDeep)->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(bench
 BENCHMARK(BM_NestParensDeepSmallStack)->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestParensDeepLoop)->Arg(10000)->Arg(kSmall)->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_Made<vcatFile>)->Name("BM_VcatLinesFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<vcatLoopFile>)->Name("BM_VcatLinesLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<fsepFile>)->Name("BM_FsepWordsFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<fsepLoopFile>)->Name("BM_FsepWordsLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<treeFile>)->Name("BM_BalancedTreeFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<treeLoopFile>)->Name("BM_BalancedTreeLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<chainFile>)->Name("BM_LeftChainFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<chainLoopFile>)->Name("BM_LeftChainLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<parensFile>)->Name("BM_NestedParensFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<parensLoopFile>)->Name("BM_NestedParensLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_Made<deepAnnotations>)->Name("BM_DeepAnnotations")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepSmallStack<deepAnnotations>)->Name("BM_DeepAnnotationsSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<deepHang>)->Name("BM_DeepHang")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepSmallStack<deepHang>)->Name("BM_DeepHangSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<deepSep>)->Name("BM_DeepSep")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepSmallStack<deepSep>)->Name("BM_DeepSepSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<deepAboveBeside>)->Name("BM_DeepAboveBeside")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepSmallStack<deepAboveBeside>)->Name("BM_DeepAboveBesideSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,16 +427,30 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios (document / plain loop writing the same text):\n");
-  for (const char* shape : {"VcatLines", "FsepWords", "BalancedTree", "LeftChain"}) {
-    for (std::int64_t n : {kSmall, kLarge}) {
-      const std::string name = std::string("BM_") + shape + "/" + std::to_string(n);
-      const std::string loop = std::string("BM_") + shape + "Loop/" + std::to_string(n);
-      reporter.printRatio(name + " vs loop", name, loop);
+  // Each shape against its loop at both sizes, and its growth from one size to the other.
+  auto shapeRatios = [&](std::initializer_list<const char*> shapes, const std::string& suffix) {
+    for (const char* shape : shapes) {
+      const std::string base = std::string("BM_") + shape;
+      for (std::int64_t n : {kSmall, kLarge}) {
+        const std::string name = base + suffix + "/" + std::to_string(n);
+        reporter.printRatio(name + " vs loop", name, base + "Loop" + suffix + "/" + std::to_string(n));
+      }
+      reporter.printRatio(base + suffix + " 10^6 over 10^5 (linear: 10)", base + suffix + "/" + std::to_string(kLarge),
+                          base + suffix + "/" + std::to_string(kSmall));
     }
-    const std::string base = std::string("BM_") + shape + "/";
-    reporter.printRatio(base + "10^6 over 10^5 (linear: 10)", base + std::to_string(kLarge), base + std::to_string(kSmall));
+  };
+  std::printf("\nratios (document / plain loop writing the same text into a string):\n");
+  shapeRatios({"VcatLines", "FsepWords", "BalancedTree", "LeftChain"}, "");
+  std::printf("\nthe same, both written to /dev/null piece by piece:\n");
+  shapeRatios({"VcatLines", "FsepWords", "BalancedTree", "LeftChain", "NestedParens"}, "File");
+  std::printf("\ndeep shapes, 10^5 over 10^4 (linear: 10), and a 256 KB stack over this one:\n");
+  for (const char* shape : {"DeepAnnotations", "DeepHang", "DeepSep", "DeepAboveBeside"}) {
+    const std::string base = std::string("BM_") + shape;
+    reporter.printRatio(base + " 10^5 over 10^4", base + "/100000/iterations:1", base + "/10000/iterations:1");
+    reporter.printRatio(base + " 10^5 256 KB over main", base + "SmallStack/100000/iterations:1",
+                        base + "/100000/iterations:1");
   }
+  std::printf("\n");
   reporter.printRatio("BM_NestedParens/1000000 vs loop", "BM_NestedParens/1000000/iterations:1",
                       "BM_NestedParensLoop/1000000");
   reporter.printRatio("BM_NestedParens 10^6 over 10^5 (linear: 10)", "BM_NestedParens/1000000/iterations:1",

@@ -4,6 +4,8 @@
 // included.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,8 +116,10 @@ TEST(FixedLayout, WalkingCompositionsGivesTheReducedFormsPieces) {
       {Mode::LeftMode, 100, 1.5f}, {Mode::OneLineMode, 100, 1.5f},
   };
   // Nests of nothing (built by hand) are among the choices' leaves; the first seed
-  // that needs them to be attached as they are is 3419.
-  for (unsigned seed = 0; seed < 4000; ++seed) {
+  // that needs them to be attached as they are is 3419. PRETTY_SEEDS asks for more.
+  const char* more = std::getenv("PRETTY_SEEDS");
+  const unsigned seeds = more ? static_cast<unsigned>(std::strtoul(more, nullptr, 10)) : 4000;
+  for (unsigned seed = 0; seed < seeds; ++seed) {
     Generator gen(seed, seed % 2 == 1);
     D d;
     try {
@@ -141,4 +145,45 @@ TEST(FixedLayout, NodesOutOfPlaceAreLeftToTheGeneralRenderer) {
     EXPECT_EQ(walked, piecesOf(false, style, d));
     EXPECT_NE(walked.find(message), std::string::npos) << walked;
   }
+}
+
+namespace {
+
+// Shapes nested n deep that put choices, annotations and line ends below nesting.
+std::vector<std::pair<std::string, std::function<D(const D&, int)>>> deepShapes() {
+  return {
+      {"annotate", [](const D& d, int i) { return annotate(i, d); }},
+      {"nest annotate parens", [](const D& d, int i) { return nest(1, annotate(i, parens(d))); }},
+      {"nest parens hang", [](const D& d, int) { return nest(2, parens(hang(t("f"), 2, d))); }},
+      {"sep last", [](const D& d, int) { return sep<int>({t("a"), d}); }},
+      {"cat below", [](const D& d, int i) { return nest(i % 2 ? 1 : -1, cat<int>({t("ab"), t("c"), d})); }},
+      {"above beside", [](const D& d, int i) { return nest(i % 2 ? 1 : -1, (t("a") | d) + t(")")); }},
+  };
+}
+
+D nested(const std::function<D(const D&, int)>& level, int depth) {
+  D d = t("x");
+  for (int i = 0; i < depth; ++i) d = level(d, i);
+  return d;
+}
+
+}  // namespace
+
+TEST(FixedLayout, DeepShapesGiveTheReducedFormsPieces) {
+  const std::vector<Style> styles = {{Mode::PageMode, 100, 1.5f}, {Mode::PageMode, 30, 1.0f}, {Mode::LeftMode, 100, 1.5f}};
+  for (const auto& [name, level] : deepShapes()) {
+    const D d = nested(level, 300);
+    for (const Style& s : styles) EXPECT_EQ(piecesOf(true, s, d), piecesOf(false, s, d)) << name << " " << show(s);
+  }
+}
+
+// Walked with the renderer's own stack, these shapes render 20,000 deep on a 256 KB stack.
+TEST(FixedLayout, DeepShapesRenderOnASmallStack) {
+  onSmallStack([] {
+    for (const auto& [name, level] : deepShapes()) {
+      std::size_t pieces = 0;
+      renderPieces(Mode::PageMode, 100, 1.5f, nested(level, 20000), [&](const AnnotDetails<int>&) { ++pieces; });
+      EXPECT_GT(pieces, 20000u) << name;
+    }
+  });
 }

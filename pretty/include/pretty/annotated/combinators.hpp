@@ -36,6 +36,7 @@ class DocList {
   bool empty() const { return !items_ || pos_ >= items_->size(); }
   const Doc<A>& front() const { return (*items_)[pos_]; }
   DocList tail() const { return DocList(items_, pos_ + 1); }
+  void pop_front() { ++pos_; }
 
  private:
   DocList(std::shared_ptr<const std::vector<Doc<A>>> items, std::size_t pos) : items_(std::move(items)), pos_(pos) {}
@@ -187,18 +188,46 @@ Step<A> nilBeside(bool g, Doc<A> q) {
   }
 }
 
+// The composition whose deferred reduction a field is, when its reduction is known
+// to open with text, a line end or a choice (as deferredSource requires of a nest).
+// Empty when there is none.
 template <class A>
-Step<A> nilAboveNest(bool g, Int k, Doc<A> q) {
+Doc<A> fieldSource(const Doc<A>* composition, const Doc<A>& reduced) {
+  if (!composition || !reduced.isEvaluated()) return Doc<A>();
+  switch (kindOf(reduced.node())) {
+    case DocKind::TextBeside:
+    case DocKind::NilAbove:
+    case DocKind::Union:
+      return *composition;
+    default:
+      return Doc<A>();
+  }
+}
+
+// The composition behind a field of a line end or a piece, if it has one.
+template <class A>
+const Doc<A>* walkableSource(const Doc<A>& source) {
+  if (!source.isEvaluated() || !isComposition(kindOf(source.node()))) return nullptr;
+  return &source;
+}
+
+// `composition`, when given, is the composition that q is the deferred reduction of.
+template <class A>
+Step<A> nilAboveNest(bool g, Int k, Doc<A> q, const Doc<A>* composition = nullptr) {
   for (;;) {
     const DocNode<A>& n = q.node();
     if (std::holds_alternative<Empty>(n)) return same(q);
     if (const auto* nest = std::get_if<Nest<A>>(&n)) {
+      composition = deferredSource(*nest);  // only a last nest has one
       k = addSat(k, nest->amount);
       q = nest->doc;
       continue;
     }
-    if (!g && k > 0) return TextBeside<A>{NoAnnot{Str{indent(k)}, k}, q};  // the overlap of `$$`
-    return NilAbove<A>{docOf(mkNest(k, q))};
+    Doc<A> source = fieldSource(composition, q);
+    if (!g && k > 0) return TextBeside<A>{NoAnnot{Str{indent(k)}, k}, q, std::move(source)};  // the overlap of `$$`
+    if (!walkableSource(source)) return NilAbove<A>{docOf(mkNest(k, q))};
+    if (k != 0) return NilAbove<A>{Doc<A>(Nest<A>{k, q, std::move(source)})};
+    return NilAbove<A>{q, std::move(source)};
   }
 }
 
@@ -412,13 +441,16 @@ Step<A> oneLiner(Doc<A> p) {
 // hcat, hsep and vcat of a list: the chain of compositions with the empty elements
 // left out, built as it is walked.
 template <class A>
-Step<A> composeStep(bool vertical, bool g, DocList<A> ys) {
-  while (!ys.empty() && isEmptyNode(ys.front())) ys = ys.tail();
+Step<A> composeStep(bool vertical, bool g, const DocList<A>& from) {
+  DocList<A> ys = from;  // the one copy: the rest moves into the next step
+  while (!ys.empty() && isEmptyNode(ys.front())) ys.pop_front();
   if (ys.empty()) return Empty{};
-  DocList<A> rest = ys.tail();
-  Doc<A> more = rest.empty() ? Doc<A>() : Doc<A>::delay([vertical, g, rest] { return composeStep(vertical, g, rest); });
-  if (vertical) return Above<A>{ys.front(), g, std::move(more)};
-  return Beside<A>{ys.front(), g, std::move(more)};
+  Doc<A> front = ys.front();
+  ys.pop_front();
+  Doc<A> more =
+      ys.empty() ? Doc<A>() : Doc<A>::delay([vertical, g, rest = std::move(ys)] { return composeStep(vertical, g, rest); });
+  if (vertical) return Above<A>{std::move(front), g, std::move(more)};
+  return Beside<A>{std::move(front), g, std::move(more)};
 }
 
 template <class A>
@@ -526,7 +558,8 @@ Step<A> sepNB(bool g, Doc<A> p, Int k, const DocList<A>& ys) {
     // The whole rest on this line, or the rest below at offset k.
     Doc<A> oneLine = docOf(oneLiner(docOf(nilBeside(g, reduceDoc(composeList(false, g, ys))))));
     return mkUnion(oneLine, Doc<A>::delay([k, ys] {
-                     return nilAboveNest(false, k, reduceLater(composeList(true, false, ys)));
+                     Doc<A> below = composeList(true, false, ys);
+                     return nilAboveNest(false, k, reduceLater(below), isComposition(kindOf(below.node())) ? &below : nullptr);
                    }));
   }
 }
@@ -770,12 +803,12 @@ std::vector<Doc<A>> punctuate(const Doc<A>& p, const std::vector<Doc<A>>& ds) {
 }
 
 // d between an AnnotStart and an AnnotEnd carrying a; both take no columns.
+// The renderer walks d and the end marker as the composition they reduce like.
 template <class A>
 Doc<A> annotate(A a, const Doc<A>& d) {
-  return Doc<A>(TextBeside<A>{AnnotStart{}, Doc<A>::delay([a = std::move(a), d] {
-                                return detail::beside(detail::reduceDoc(d), false,
-                                                      Doc<A>(TextBeside<A>{AnnotEnd<A>{a}, Doc<A>()}));
-                              })});
+  Doc<A> end(TextBeside<A>{AnnotEnd<A>{std::move(a)}, Doc<A>()});
+  Doc<A> rest = Doc<A>::delay([d, end] { return detail::beside(detail::reduceDoc(d), false, end); });
+  return Doc<A>(TextBeside<A>{AnnotStart{}, std::move(rest), Doc<A>(Beside<A>{d, false, std::move(end)})});
 }
 
 // The reduced form, in which layout walks a document.

@@ -106,14 +106,20 @@ template <class A>
 class Doc;
 
 struct Empty {};
+// NilAbove and TextBeside may know their doc as the deferred reduction of a
+// composition, `source`: the renderer then walks that composition with its own stack
+// instead of forcing doc, so that nesting deep below the line end or the piece is laid
+// out without deferred reductions inside one another.
 template <class A>
 struct NilAbove {
   Doc<A> doc;
+  Doc<A> source = Doc<A>();  // empty when doc has no composition behind it
 };
 template <class A>
 struct TextBeside {
   AnnotDetails<A> details;
   Doc<A> doc;
+  Doc<A> source = Doc<A>();  // empty when doc has no composition behind it
 };
 template <class A>
 struct Nest {

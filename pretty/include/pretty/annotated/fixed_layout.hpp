@@ -5,8 +5,16 @@
 // the composition nodes as they are, keeps the right-hand operands still to place on
 // an explicit stack, and hands the line ends, text pieces and nesting of the reduced
 // form straight to a display. Nothing is allocated per node, and what has been
-// walked is released unless someone else holds it. At the first choice (a Union,
-// as sep and fsep make) the rest is reduced from there and left to the layout search.
+// walked is released unless someone else holds it.
+//
+// Choices (the Unions that sep and fsep make) are settled on the way, as the layout
+// search settles them: the first alternative is measured up to the end of its first
+// line, walking on into the operands still pending through a view of the stack that
+// leaves it as it was, and a choice on that line is settled by measuring in turn. A
+// field that is the deferred reduction of a composition (a nest's, a line end's or a
+// piece's `source`) is walked as that composition, so nesting below choices stays on
+// the explicit stack too. What the walk cannot settle, or a node out of place, is
+// reduced from there and left to the general renderer.
 //
 // How the walk follows reduction. Reduction attaches the right operand q of a
 // composition at the end of its left operand p:
@@ -105,6 +113,30 @@ class ChunkedStack {
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
   T& back() { return *slot(inTop_ - 1); }
+
+  // An entry, read from the top down without popping.
+  class Cursor {
+   public:
+    const T& operator*() const {
+      return *std::launder(reinterpret_cast<const T*>(static_cast<const Chunk*>(chunk_)->bytes) + index_);
+    }
+    void down() {
+      if (index_ > 0) {
+        --index_;
+      } else {
+        chunk_ = static_cast<const Chunk*>(chunk_)->below;
+        index_ = kChunk - 1;
+      }
+    }
+
+   private:
+    friend class ChunkedStack;
+    Cursor(const void* chunk, std::size_t index) : chunk_(chunk), index_(index) {}
+    const void* chunk_;  // a Chunk, declared below
+    std::size_t index_;
+  };
+  // The top entry; only for a stack that is not empty.
+  Cursor top() const { return Cursor(top_, inTop_ - 1); }
   void push_back(T value) {
     if (!top_ || inTop_ == kChunk) {
       Chunk* c = spare_ ? std::exchange(spare_, nullptr) : new Chunk;
@@ -142,6 +174,42 @@ class ChunkedStack {
   Chunk* spare_ = nullptr;
   std::size_t inTop_ = 0;  // entries in the top chunk
   std::size_t size_ = 0;
+};
+
+// A stack seen through: pushes go to a small stack of its own and pops go on below
+// into the stack it was made over, which stays as it was.
+template <class T>
+class OverlayStack {
+ public:
+  static OverlayStack over(const ChunkedStack<T>& base) { return OverlayStack(base); }
+  static OverlayStack over(const OverlayStack& other) { return other; }
+
+  bool empty() const { return size() == 0; }
+  std::size_t size() const { return belowCount_ + mine_.size(); }
+  T& back() {
+    if (mine_.empty()) {  // changing an entry below changes a copy of it
+      mine_.push_back(**below_);
+      dropBelow();
+    }
+    return mine_.back();
+  }
+  void push_back(T value) { mine_.push_back(std::move(value)); }
+  void pop_back() {
+    if (!mine_.empty())
+      mine_.pop_back();
+    else
+      dropBelow();
+  }
+
+ private:
+  explicit OverlayStack(const ChunkedStack<T>& base)
+      : below_(base.empty() ? std::nullopt : std::optional(base.top())), belowCount_(base.size()) {}
+  void dropBelow() {
+    if (--belowCount_ > 0) below_->down();
+  }
+  std::optional<typename ChunkedStack<T>::Cursor> below_;
+  std::size_t belowCount_;
+  std::vector<T> mine_;
 };
 
 // A right operand waiting for the end of its left one.
@@ -182,124 +250,242 @@ Doc<A> reducedRest(const Doc<A>& d, bool operand, ChunkedStack<PendingOperand<A>
   return r;
 }
 
-// Walks d while it has one layout, calling out.newline(), out.text(piece) and
-// out.nest(amount) for the nodes of its reduced form in order. Returns nothing when
-// the document is done, else the reduced rest from the first node that needs the
-// general renderer: a choice, or a node out of place (which that renderer reports).
-template <class A, class Out>
-std::optional<Doc<A>> walkFixedLayout(Doc<A> d, Out& out) {
-  ChunkedStack<PendingOperand<A>> pending;
-  std::vector<LookAhead<A>> scratch;
+// How a choice between two layouts is settled: by the first or the second, by the
+// general renderer (the walk cannot tell), or not at all because a measure is done.
+enum class Choice { First, Second, Unknown, Stop };
+
+// How a walk ended: the document is done, its measure is done, or the rest goes to the
+// general renderer from the node it stopped at.
+enum class WalkEnd { Done, Stopped, Handover };
+
+// Measures the first line of a layout while it is walked, as `fits` does (a budget of
+// columns), or only whether the layout exists at all (left mode's chooser).
+template <class A>
+struct FirstLineMeasure {
+  Int budget;
+  bool lineStart;           // no text yet on the line measured
+  bool existence = false;   // only whether a layout exists, whatever its width
+  bool done = false;
+  bool fits = false;
+  bool unknown = false;     // met what only the general renderer reports
+
+  bool stopped() const { return done; }
+  void stop(bool result) {
+    done = true;
+    fits = result;
+  }
+  void newline() { stop(true); }
+  void text(const AnnotDetails<A>& s) {
+    lineStart = false;
+    if (existence) return;
+    budget = subSat(budget, annotSize(s));
+    if (budget < 0) stop(false);
+  }
+  // A nest at the start of the line measured is out of place for `fits`.
+  void nest(Int) {
+    if (lineStart && !existence) {
+      unknown = true;
+      done = true;
+    }
+  }
+  bool noLayout() {
+    stop(false);
+    return true;
+  }
+};
+
+// The walk of the parts of a document with one layout, from the node d with the right
+// operands still pending. Stack is the renderer's own stack, or a view of it that a
+// measure of one alternative pops from without changing it.
+template <class A, class Stack>
+struct FixedWalk {
+  Stack& pending;
+  std::vector<LookAhead<A>>& scratch;
+  Doc<A> d;
   Int at = 0;
   std::size_t untouched = 0;  // pending operands from here on have an empty left so far
   bool afterText = false;
   bool operand = true;  // d is a composition operand, not a field of a reduced node
   bool upperOfAbove = false;
-  auto emitted = [&](bool text) {
-    untouched = pending.size();
-    afterText = text;
-  };
-  auto text = [&](const AnnotDetails<A>& s, Int width) {
-    out.text(s);
-    at = addSat(at, width);
-    emitted(true);
-  };
-  auto nest = [&](Int n) {
-    out.nest(n);
-    at = addSat(at, n);
-    emitted(false);
-  };
-  for (;;) {
-    const DocNode<A>& n = d.node();
-    const bool upper = std::exchange(upperOfAbove, false);
-    switch (kindOf(n)) {
-      case DocKind::NilAbove:
-        out.newline();
-        emitted(false);
-        d = std::get<NilAbove<A>>(n).doc;
-        operand = false;
-        continue;
-      case DocKind::TextBeside: {
-        const auto& t = std::get<TextBeside<A>>(n);
-        text(t.details, annotSize(t.details));
-        d = t.doc;
-        operand = false;
-        continue;
-      }
-      case DocKind::Nest: {
-        const auto& k = std::get<Nest<A>>(n);
-        if (const Doc<A>* source = deferredSource(k)) {  // walked as the composition it is
-          nest(k.amount);
-          d = *source;
-          operand = true;
-          continue;
-        }
-        if (isEmptyNode(k.doc)) return reducedRest(d, operand, pending, at);
-        nest(k.amount);
-        d = k.doc;
-        operand = false;
-        continue;
-      }
-      case DocKind::Beside: {
-        if (!operand) return reducedRest(d, operand, pending, at);
-        const auto& b = std::get<Beside<A>>(n);
-        pending.push_back({b.right, at, false, b.space, false});
-        d = b.left;
-        continue;
-      }
-      case DocKind::Above: {
-        if (!operand) return reducedRest(d, operand, pending, at);
-        const auto& a = std::get<Above<A>>(n);
-        pending.push_back({a.lower, at, true, a.noOverlap, upper});
-        upperOfAbove = true;
-        d = a.upper;
-        continue;
-      }
-      case DocKind::Empty:
-        break;  // the end of an operand
-      default:  // a choice
-        return reducedRest(d, operand, pending, at);
-    }
-    // Attach the next right operand that has something in it.
+
+  // Walks the first alternative of a choice from here, with what is pending after it,
+  // and tells whether the measure takes it; nothing of this walk changes.
+  Choice measure(const Doc<A>& alternative, FirstLineMeasure<A>& m) const {
+    OverlayStack<PendingOperand<A>> view = OverlayStack<PendingOperand<A>>::over(pending);
+    FixedWalk<A, OverlayStack<PendingOperand<A>>> trial{view, scratch, alternative, at, untouched, afterText, false,
+                                                         false};
+    const WalkEnd end = trial.run(m);
+    if (end == WalkEnd::Handover || m.unknown) return Choice::Unknown;
+    if (end == WalkEnd::Done) return Choice::First;  // the layout ends on this line
+    return m.fits ? Choice::First : Choice::Second;
+  }
+
+  // Calls out.newline(), out.text(piece) and out.nest(amount) for the nodes of the
+  // reduced form in order, settling choices through choose(out, walk, union).
+  template <class Out>
+  WalkEnd run(Out& out) {
+    auto emitted = [&](bool text) {
+      untouched = pending.size();
+      afterText = text;
+    };
+    auto text = [&](const AnnotDetails<A>& s, Int width) {
+      out.text(s);
+      at = addSat(at, width);
+      emitted(true);
+    };
+    auto nest = [&](Int n) {
+      out.nest(n);
+      at = addSat(at, n);
+      emitted(false);
+    };
     for (;;) {
-      if (pending.empty()) return std::nullopt;
-      PendingOperand<A> op = std::move(pending.back());
-      pending.pop_back();
-      const bool leftEmpty = pending.size() >= untouched;
-      untouched = std::min(untouched, pending.size());
-      Int nests;
-      const Reduces what = reducesTo(op.rest, nests, scratch);
-      const bool asItIs = !op.vertical && (leftEmpty || !afterText);
-      if (what == Reduces::Nothing || (what == Reduces::OnlyNests && !asItIs)) {
-        if (op.reassociated && !pending.empty()) pending.back().flag = op.flag;
-        continue;
-      }
-      d = std::move(op.rest);
-      operand = true;
-      // Reduction re-associates the lower operand of a re-associated junction too.
-      upperOfAbove = op.reassociated;
-      if (leftEmpty) break;
-      const Int k = subSat(op.origin, at);
-      if (!op.vertical) {
-        if (afterText) {
-          at = subSat(at, nests);  // dropped: they will be passed without counting
-          if (op.flag) text(spaceText<A>(), 1);
-        }
-      } else if (afterText && !op.flag && addSat(k, nests) > 0) {
-        const Int pad = addSat(k, nests);
-        out.text(NoAnnot{Str{indent(pad)}, pad});
-        at = addSat(at, k);
-        emitted(true);
-      } else {
-        if (afterText) {
+      if (out.stopped()) return WalkEnd::Stopped;
+      const DocNode<A>& n = d.node();
+      const bool upper = std::exchange(upperOfAbove, false);
+      switch (kindOf(n)) {
+        case DocKind::NilAbove: {
+          const auto& l = std::get<NilAbove<A>>(n);
           out.newline();
           emitted(false);
+          const Doc<A>* source = walkableSource(l.source);  // a composition is walked as it is
+          operand = source != nullptr;
+          d = source ? *source : l.doc;
+          continue;
         }
-        if (k != 0) nest(k);
+        case DocKind::TextBeside: {
+          const auto& t = std::get<TextBeside<A>>(n);
+          text(t.details, annotSize(t.details));
+          const Doc<A>* source = walkableSource(t.source);
+          operand = source != nullptr;
+          d = source ? *source : t.doc;
+          continue;
+        }
+        case DocKind::Nest: {
+          const auto& k = std::get<Nest<A>>(n);
+          if (const Doc<A>* source = deferredSource(k)) {  // walked as the composition it is
+            nest(k.amount);
+            d = *source;
+            operand = true;
+            continue;
+          }
+          if (isEmptyNode(k.doc)) return WalkEnd::Handover;
+          nest(k.amount);
+          d = k.doc;
+          operand = false;
+          continue;
+        }
+        case DocKind::Beside: {
+          if (!operand) return WalkEnd::Handover;
+          const auto& b = std::get<Beside<A>>(n);
+          pending.push_back({b.right, at, false, b.space, false});
+          d = b.left;
+          continue;
+        }
+        case DocKind::Above: {
+          if (!operand) return WalkEnd::Handover;
+          const auto& a = std::get<Above<A>>(n);
+          pending.push_back({a.lower, at, true, a.noOverlap, upper});
+          upperOfAbove = true;
+          d = a.upper;
+          continue;
+        }
+        case DocKind::Union: {
+          // The alternatives carry what is pending after the choice, as reduction
+          // distributes it over them; both are reduced.
+          const auto& u = std::get<Union<A>>(n);
+          switch (choose(out, *this, u)) {
+            case Choice::Unknown:
+              return WalkEnd::Handover;
+            case Choice::Stop:
+              return WalkEnd::Stopped;
+            case Choice::First:
+              d = u.first;
+              break;
+            case Choice::Second:
+              d = u.second;
+              break;
+          }
+          operand = false;
+          continue;
+        }
+        case DocKind::NoDoc:
+          if (out.noLayout()) return WalkEnd::Stopped;
+          return WalkEnd::Handover;
+        case DocKind::Empty:
+          break;  // the end of an operand
       }
-      break;
+      // Attach the next right operand that has something in it.
+      for (;;) {
+        if (pending.empty()) return WalkEnd::Done;
+        PendingOperand<A> op = std::move(pending.back());
+        pending.pop_back();
+        const bool leftEmpty = pending.size() >= untouched;
+        untouched = std::min(untouched, pending.size());
+        Int nests;
+        const Reduces what = reducesTo(op.rest, nests, scratch);
+        const bool asItIs = !op.vertical && (leftEmpty || !afterText);
+        if (what == Reduces::Nothing || (what == Reduces::OnlyNests && !asItIs)) {
+          if (op.reassociated && !pending.empty()) pending.back().flag = op.flag;
+          continue;
+        }
+        d = std::move(op.rest);
+        operand = true;
+        // Reduction re-associates the lower operand of a re-associated junction too.
+        upperOfAbove = op.reassociated;
+        if (leftEmpty) break;
+        const Int k = subSat(op.origin, at);
+        if (!op.vertical) {
+          if (afterText) {
+            at = subSat(at, nests);  // dropped: they will be passed without counting
+            if (op.flag) text(spaceText<A>(), 1);
+          }
+        } else if (afterText && !op.flag && addSat(k, nests) > 0) {
+          const Int pad = addSat(k, nests);
+          out.text(NoAnnot{Str{indent(pad)}, pad});
+          at = addSat(at, k);
+          emitted(true);
+        } else {
+          if (afterText) {
+            out.newline();
+            emitted(false);
+          }
+          if (k != 0) nest(k);
+        }
+        break;
+      }
     }
   }
+};
+
+// Within a measure: a choice on the line measured is settled by measuring its first
+// alternative in turn. When that fits, so does the line; else the second goes on.
+template <class A, class Stack>
+Choice choose(FirstLineMeasure<A>& m, const FixedWalk<A, Stack>& walk, const Union<A>& u) {
+  if (m.existence) {
+    m.stop(true);  // a choice has a layout
+    return Choice::Stop;
+  }
+  FirstLineMeasure<A> inner{m.budget, m.lineStart};
+  const Choice c = walk.measure(u.first, inner);
+  if (c == Choice::First) {
+    m.stop(true);
+    return Choice::Stop;
+  }
+  return c;
+}
+
+// Walks d while the walk can settle its layout, calling out.newline(), out.text(piece)
+// and out.nest(amount) for the nodes of its reduced form in order. Returns nothing when
+// the document is done, else the reduced rest from the first node that needs the
+// general renderer: a choice the walk cannot settle, or a node out of place (which
+// that renderer reports).
+template <class A, class Out>
+std::optional<Doc<A>> walkFixedLayout(Doc<A> d, Out& out) {
+  ChunkedStack<PendingOperand<A>> pending;
+  std::vector<LookAhead<A>> scratch;
+  FixedWalk<A, ChunkedStack<PendingOperand<A>>> walk{pending, scratch, std::move(d)};
+  if (walk.run(out) == WalkEnd::Done) return std::nullopt;
+  return reducedRest(walk.d, walk.operand, pending, walk.at);
 }
 
 }  // namespace pretty::annotated::detail

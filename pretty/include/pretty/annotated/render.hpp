@@ -1,11 +1,12 @@
 #pragma once
 // Layout search and rendering.
 //
-// The parts of a document with one layout are walked as they are, without reducing
-// them (fixed_layout.hpp). From the first choice on, `best` resolves every Union
-// greedily, line by line: the first alternative is kept when its first line fits,
-// and the layout it measured (a memoised Doc) is the very one that is displayed. The
-// chosen layout is walked front to back in a loop.
+// Compositions are walked as they are, without reducing them, and the choices met
+// among them settled on the way (fixed_layout.hpp). From a choice that walk cannot
+// settle on, `best` resolves every Union greedily, line by line: the first
+// alternative is kept when its first line fits, and the layout it measured (a
+// memoised Doc) is the very one that is displayed. The chosen layout is walked front
+// to back in a loop.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -135,6 +136,10 @@ struct PageDisplay {
   Int k = 0;
   Int sl = 0;
   bool atLineStart = true;
+  Int ribbon = INT64_MAX;
+
+  bool stopped() const { return false; }
+  bool noLayout() { return false; }  // the general renderer reports it
 
   void newline() {
     emit(newlinePiece<A>());
@@ -175,11 +180,33 @@ template <class A, class Emit>
 struct EasyDisplay {
   AnnotDetails<A> separator;
   Emit& emit;
+  bool leftMode = false;
+
+  bool stopped() const { return false; }
+  bool noLayout() { return false; }
 
   void newline() { emit(separator); }
   void nest(Int) {}
   void text(const AnnotDetails<A>& s) { emit(s); }
 };
+
+// A choice met while walking a document's compositions: the first alternative when
+// its first line fits from where the display stands, as the layout search decides.
+template <class A, class Emit, class Stack>
+Choice choose(PageDisplay<A, Emit>& out, const FixedWalk<A, Stack>& walk, const Union<A>& u) {
+  const Int budget = subSat(std::min(out.w, out.ribbon), out.sl);
+  if (budget < 0) return Choice::Second;  // nothing fits, and nothing is looked at
+  FirstLineMeasure<A> m{budget, out.atLineStart};
+  return walk.measure(u.first, m);
+}
+
+// Left mode takes the first alternative when it has a layout; one-line mode the second.
+template <class A, class Emit, class Stack>
+Choice choose(EasyDisplay<A, Emit>& out, const FixedWalk<A, Stack>& walk, const Union<A>& u) {
+  if (!out.leftMode) return Choice::Second;
+  FirstLineMeasure<A> m{0, false, true};
+  return walk.measure(u.first, m);
+}
 
 // Emits a layout in page or zig-zag mode from where `out` stands.
 //
@@ -317,12 +344,13 @@ void easyDisplay(bool leftMode, Doc<A> d, Emit& emit) {
 
 namespace detail {
 
-// Renders a document: the parts with one layout are walked as they are, and from
-// the first choice on, the rest is reduced and laid out by the search.
+// Renders a document: compositions are walked as they are, and from the first node
+// that walk leaves to the search, the rest is reduced and laid out by the search.
 template <class A, class Visit>
 void renderDoc(Mode mode, std::int64_t lineLength, float ribbonsPerLine, Doc<A> doc, Visit& visit) {
   if (mode == Mode::LeftMode || mode == Mode::OneLineMode) {
-    EasyDisplay<A, Visit> out{mode == Mode::LeftMode ? newlinePiece<A>() : spaceText<A>(), visit};
+    EasyDisplay<A, Visit> out{mode == Mode::LeftMode ? newlinePiece<A>() : spaceText<A>(), visit,
+                              mode == Mode::LeftMode};
     if (std::optional<Doc<A>> rest = walkFixedLayout(std::move(doc), out))
       easyDisplay(mode == Mode::LeftMode, std::move(*rest), visit);
     return;
@@ -331,6 +359,7 @@ void renderDoc(Mode mode, std::int64_t lineLength, float ribbonsPerLine, Doc<A> 
   const std::int64_t width = mode == Mode::PageMode ? lineLength : INT64_MAX;
   const std::int64_t gap = subSat(lineLength, ribbon);
   PageDisplay<A, Visit> out{mode == Mode::ZigZagMode, gap, gap / 2, visit, width};
+  out.ribbon = ribbon;
   if (std::optional<Doc<A>> rest = walkFixedLayout(std::move(doc), out)) {
     const Best<A> search{ribbon};
     // The walk holds only what it has not passed yet, so the layout is freed as it goes.
