@@ -124,7 +124,7 @@ struct DrawFixture {
   std::string step(Step&& f) {
     ActionT t(draw);
     f(t);
-    return rendered(*term, t.collected());
+    return t.collected();
   }
 
   std::shared_ptr<SymbolicTerminal> term;

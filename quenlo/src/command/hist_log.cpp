@@ -7,43 +7,62 @@
 
 namespace quenlo {
 
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Where the run of ASCII bytes from p ends, eight at a time while it can.
+const unsigned char* asciiRunEnd(const unsigned char* p, const unsigned char* end) {
+  for (std::uint64_t word; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, 8);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (p != end && *p < 0x80) ++p;
+  return p;
+}
+
+}  // namespace
+
 Graphemes entryGraphemes(std::string_view bytes) {
   if (bytes.find_first_of(std::string_view("\x01\x1b", 2)) != std::string_view::npos) {
     return stringToGraphemes(platform::decodeUtf8(bytes));
   }
-  // Without markup each character begins a grapheme or marks the one before, so a long
-  // entry is decoded a piece at a time rather than whole beside its graphemes.
+  // Without markup each character begins a grapheme or marks the one before, so the
+  // entry is decoded straight into cells: ASCII, most of any entry, a byte a cell.
   std::size_t chars = 0;
   for (char b : bytes) chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80 ? 1 : 0;
-  std::vector<Grapheme> out;
-  out.reserve(chars);
-  std::u32string marks;
+  std::vector<Cell> cells;
+  cells.reserve(chars);  // enough for well-formed text, which a read history file is
+  std::u32string marks;  // of the last grapheme
   const auto endGrapheme = [&] {
-    if (!out.empty() && !marks.empty()) out.back().combiningChars = Marks(marks);
+    if (marks.empty()) return;
+    cells.back() = Cell(Grapheme{cells.back().baseChar(), Marks(marks)});
     marks.clear();
   };
-  platform::Utf8Decoder decoder;
-  std::u32string piece;
-  const auto take = [&] {
-    for (char32_t c : piece) {
-      if (isCombiningChar(c)) {
-        if (!out.empty()) marks += c;  // marks before any base are dropped
-        continue;
-      }
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  while (p != end) {
+    if (*p < 0x80) {
       endGrapheme();
-      out.push_back(baseGrapheme(c));
+      for (const unsigned char* const stop = asciiRunEnd(p, end); p != stop; ++p) cells.push_back(Cell::ofChar(*p));
+      continue;
     }
-    piece.clear();
-  };
-  constexpr std::size_t kPiece = 1 << 16;
-  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
-    decoder.feed(bytes.substr(at, kPiece), piece);
-    take();
+    char32_t c = platform::kReplacementChar;
+    std::size_t len = 1;
+    if (platform::detail::decodeOne(p, end, c, len) != platform::detail::Utf8Step::Char) {
+      c = platform::kReplacementChar;  // one for each byte that does not decode
+      len = 1;
+    }
+    p += len;
+    if (isCombiningChar(c)) {
+      if (!cells.empty()) marks += c;  // marks before any base are dropped
+      continue;
+    }
+    endGrapheme();
+    cells.push_back(Cell::ofChar(c));
   }
-  decoder.finish(piece);
-  take();
   endGrapheme();
-  return Graphemes::fromVector(std::move(out));
+  return Graphemes::fromCells(std::move(cells));
 }
 
 std::string graphemesUtf8(const Graphemes& line) { return platform::toUtf8(graphemesToString(line)); }
@@ -68,6 +87,20 @@ bool detail::bytesHold(std::string_view bytes, std::string_view needle) {
 
 // --- one side of the history ---------------------------------------------------
 
+namespace {
+
+// The graphemes of entry i (0 is the newest), decoded where the history keeps it.
+Graphemes storedGraphemes(const History& h, std::size_t i) {
+  Graphemes line;
+  History::Store::scan(h, i, 1, 1, [&](std::string_view bytes, bool) {
+    line = entryGraphemes(bytes);
+    return true;
+  });
+  return line;
+}
+
+}  // namespace
+
 HistLines::HistLines(const platform::PList<Graphemes>& lines) {
   std::vector<Segment> segments;
   for (const Graphemes& line : lines) segments.emplace_back(line);
@@ -87,7 +120,7 @@ std::pair<Graphemes, HistLines> HistLines::pop() const {
   rest.size_ = size_ - 1;
   if (const auto* line = std::get_if<Graphemes>(&head)) return {*line, std::move(rest)};
   const Run& run = std::get<Run>(head);
-  Graphemes line = entryGraphemes(run.entries.at(run.first));
+  Graphemes line = storedGraphemes(run.entries, run.first);
   if (run.count > 1) {
     rest.segments_ = rest.segments_.cons(Run{run.entries, run.first + static_cast<std::size_t>(run.step),
                                              run.count - 1, run.step});
@@ -179,7 +212,7 @@ std::optional<ShownEntry> shownEntry(const HistLog& h) {
 // futureHistory with the line shown in front: as its stored entry when unchanged.
 HistLines pushShown(const Graphemes& current, const HistLog& h) {
   if (auto shown = shownEntry(h)) {
-    if (entryGraphemes(shown->entries.at(shown->index)) == current) {
+    if (storedGraphemes(shown->entries, shown->index) == current) {
       return h.futureHistory.consRun(HistLines::Run{shown->entries, shown->index, 1, shown->futureStep});
     }
   }
