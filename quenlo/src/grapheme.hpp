@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace quenlo {
 
@@ -108,6 +109,14 @@ class Cell {
   Grapheme grapheme() const { return plain() ? Grapheme{bits_, {}} : taggedGrapheme(); }
 
   friend bool operator==(const Cell& a, const Cell& b) { return a.bits_ == b.bits_; }
+
+  // Appends a cell for each byte of ascii (all below 0x80), as one widening copy.
+  static void appendAscii(std::vector<Cell>& cells, std::string_view ascii) {
+    const std::size_t at = cells.size();
+    cells.resize(at + ascii.size());
+    Cell* out = cells.data() + at;
+    for (std::size_t i = 0; i < ascii.size(); ++i) out[i].bits_ = static_cast<unsigned char>(ascii[i]);
+  }
 
  private:
   explicit Cell(std::uint32_t bits) : bits_(bits) {}

@@ -1,6 +1,7 @@
 #include "grapheme_stack.hpp"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <utility>
@@ -34,11 +35,26 @@ std::shared_ptr<S> newStore() {
 
 // Grows by half rather than doubling: a long line holds less room it does not use.
 void pushGrowing(std::vector<Cell>& items, Cell c) {
-  if (items.size() == items.capacity()) items.reserve(items.size() + items.size() / 2 + 16);
+  if (items.size() == items.capacity()) Graphemes::reserveCells(items, items.size() + items.size() / 2 + 16);
   items.push_back(std::move(c));
 }
 
+// Buffers from this size on (a line of some 4 MB) take their memory in huge pages:
+// filling one then faults once per 2 MB instead of once per 4 KB.
+constexpr std::size_t kHugeBytes = std::size_t{16} << 20;
+constexpr std::uintptr_t kPageBytes = 4096;
+
 }  // namespace
+
+void Graphemes::reserveCells(std::vector<Cell>& cells, std::size_t n) {
+  cells.reserve(n);
+  const std::size_t bytes = cells.capacity() * sizeof(Cell);
+  if (bytes < kHugeBytes) return;
+  // The whole pages of the buffer: a block this large has pages of its own.
+  const auto start = (reinterpret_cast<std::uintptr_t>(cells.data()) + kPageBytes - 1) & ~(kPageBytes - 1);
+  const auto stop = (reinterpret_cast<std::uintptr_t>(cells.data()) + bytes) & ~(kPageBytes - 1);
+  if (start < stop) ::madvise(reinterpret_cast<void*>(start), stop - start, MADV_HUGEPAGE);  // a hint: failure is fine
+}
 
 Graphemes Graphemes::fromVector(const std::vector<Grapheme>& items) {
   std::vector<Cell> cells;
@@ -60,7 +76,7 @@ Graphemes Graphemes::fromCells(std::vector<Cell> cells) {
 Graphemes Graphemes::copied(const Cell* c) const {
   auto store = newStore<Store>();
   std::vector<Cell>& items = store->items;
-  items.reserve(size_ + (c ? 1 : 0) + 16);
+  reserveCells(items, size_ + (c ? 1 : 0) + 16);
   items.resize(size_);
   std::size_t i = size_;
   for (const_iterator it = begin(); it != end(); ++it) items[--i] = it.here();
@@ -164,7 +180,7 @@ Graphemes Graphemes::concat(const Graphemes& a, const Graphemes& b) {
   // More runs than a value holds: one buffer, filled from the end.
   auto store = newStore<Store>();
   std::vector<Cell>& items = store->items;
-  items.reserve(out.size_ + 16);
+  reserveCells(items, out.size_ + 16);
   items.resize(out.size_);
   std::size_t i = out.size_;
   for (const Graphemes* side : {&a, &b}) {

@@ -107,6 +107,8 @@ class Graphemes {
   // items in order, the first nearest.
   static Graphemes fromVector(const std::vector<Grapheme>& items);
   static Graphemes fromCells(std::vector<Cell> cells);
+  // Room for n cells; a buffer for a huge line takes its memory in large pieces.
+  static void reserveCells(std::vector<Cell>& cells, std::size_t n);
   template <class It>
   static Graphemes fromRange(It first, It last) {
     std::vector<Cell> cells;

@@ -24,7 +24,8 @@ const unsigned char* asciiRunEnd(const unsigned char* p, const unsigned char* en
 }  // namespace
 
 Graphemes entryGraphemes(std::string_view bytes) {
-  if (bytes.find_first_of(std::string_view("\x01\x1b", 2)) != std::string_view::npos) {
+  // Two scans for one byte each: find_first_of would look up every byte of the entry.
+  if (bytes.find('\x01') != std::string_view::npos || bytes.find('\x1b') != std::string_view::npos) {
     return stringToGraphemes(platform::decodeUtf8(bytes));
   }
   // Without markup each character begins a grapheme or marks the one before, so the
@@ -32,7 +33,7 @@ Graphemes entryGraphemes(std::string_view bytes) {
   std::size_t chars = 0;
   for (char b : bytes) chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80 ? 1 : 0;
   std::vector<Cell> cells;
-  cells.reserve(chars);  // enough for well-formed text, which a read history file is
+  Graphemes::reserveCells(cells, chars);  // enough for well-formed text, which a read history file is
   std::u32string marks;  // of the last grapheme
   const auto endGrapheme = [&] {
     if (marks.empty()) return;
@@ -44,7 +45,9 @@ Graphemes entryGraphemes(std::string_view bytes) {
   while (p != end) {
     if (*p < 0x80) {
       endGrapheme();
-      for (const unsigned char* const stop = asciiRunEnd(p, end); p != stop; ++p) cells.push_back(Cell::ofChar(*p));
+      const unsigned char* const stop = asciiRunEnd(p, end);
+      Cell::appendAscii(cells, std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p)));
+      p = stop;
       continue;
     }
     char32_t c = platform::kReplacementChar;
