@@ -22,6 +22,7 @@ class InternTable {
  public:
   struct Slot {
     std::atomic<std::uint32_t> holders{0};
+    bool interned = false;  // under the lock
     Value value;
   };
 
@@ -46,6 +47,7 @@ class InternTable {
     }
     Slot& slot = at(id);
     make(slot.value);
+    slot.interned = true;
     slot.holders.store(1, std::memory_order_relaxed);
     numbers_.emplace(keyOf(slot.value), id);
     return id;
@@ -60,8 +62,10 @@ class InternTable {
     if (slot.holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     Value gone;  // freed after the lock: it may hold a number of another table
     const std::lock_guard<std::mutex> hold(lock_);
-    // Interned again since the count reached zero: still held.
-    if (slot.holders.load(std::memory_order_acquire) != 0) return;
+    // Interned again since the count reached zero: still held. Or already given back:
+    // two holders that let go at once may both have seen the count reach zero.
+    if (slot.holders.load(std::memory_order_acquire) != 0 || !slot.interned) return;
+    slot.interned = false;
     numbers_.erase(keyOf(slot.value));
     std::swap(gone, slot.value);
     free_.push_back(id);

@@ -135,7 +135,7 @@ class ActionT {
   // a huge line holds a bounded amount. Called where the model matches what is
   // collected; what is written then stays written should the step fail later.
   void writeIfLarge();
-  static constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
+  static constexpr std::size_t kChunkBytes = std::size_t{1} << 16;
 
  private:
   Draw* draw_;
