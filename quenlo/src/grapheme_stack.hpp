@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "grapheme.hpp"
@@ -52,6 +53,16 @@ class Graphemes {
     Grapheme operator*() const { return cell().grapheme(); }
     // The grapheme as the buffer holds it.
     Cell cell() const { return here(); }
+    // The cells from here to the end of the current run, when it reads upwards (as the
+    // runs of a drawn line do); empty otherwise. Valid until the buffer grows.
+    std::span<const Cell> risingCells() const {
+      if (!at_.rising) return {};
+      return std::span<const Cell>(at_.store->items.data() + at_.pos, at_.stop - at_.pos);
+    }
+    // Passes n graphemes of the current run (n at most what risingCells gives).
+    void skipInRun(std::size_t n) { advance(n); }
+    // How many graphemes are left from here.
+    std::size_t left() const { return at_.left() + next_.left(); }
     const_iterator& operator++() {
       advance(1);
       return *this;

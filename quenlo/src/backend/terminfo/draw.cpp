@@ -1,6 +1,7 @@
 #include "backend/terminfo/draw.hpp"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 
 #include "backend/posix/signals.hpp"  // [signals]
@@ -206,11 +207,29 @@ void printFrom(ActionT& t, GIter it) {
   std::string& out = t.textOut();
   std::string wrapBytes;  // what ends a full row, made at the first one
   bool wrapKnown = false;
+  // A huge line's rows are recorded without the record moving again and again.
+  if (const std::size_t rows = it.left() / static_cast<std::size_t>(std::max<std::int64_t>(w, 1)); rows > 1024) {
+    t.rows().rowLengths.reserve(t.rows().rowLengths.size() + rows + 1);
+  }
   for (;;) {
     const TermPos at = t.pos();
     std::int64_t cellsLeft = w - at.termCol;
     bool taken = false;
     while (it != end) {
+      // Printable ASCII, as much of it as the row takes, in one copy.
+      const std::span<const Cell> run = it.risingCells();
+      const std::size_t most = std::min(run.size(), static_cast<std::size_t>(std::max<std::int64_t>(cellsLeft, 0)));
+      std::size_t ascii = 0;
+      while (ascii < most && asciiCell(run[ascii])) ++ascii;
+      if (ascii > 0) {
+        const std::size_t from = out.size();
+        out.resize(from + ascii);
+        for (std::size_t i = 0; i < ascii; ++i) out[from + i] = static_cast<char>(run[i].plainChar());
+        cellsLeft -= static_cast<std::int64_t>(ascii);
+        taken = true;
+        it.skipInRun(ascii);
+        continue;
+      }
       const Cell c = it.cell();
       if (asciiCell(c) && cellsLeft > 0) {
         out.push_back(static_cast<char>(c.plainChar()));

@@ -51,6 +51,8 @@ class RowLengths {
   std::int64_t at(std::int64_t row) const;
   // The length of the row, recorded as 0 if it was not.
   std::int64_t& operator[](std::int64_t row);
+  std::size_t size() const { return rows_.size(); }
+  void reserve(std::size_t rows) { rows_.reserve(rows); }
   friend bool operator==(const RowLengths&, const RowLengths&) = default;
 
  private:
