@@ -2,13 +2,8 @@
 // difference redraw, against a symbolic terminal.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "backend/terminfo/draw.hpp"
@@ -189,51 +184,12 @@ TEST(TerminfoPrintText, MarksFollowTheirBaseAndTakeNoCell) {
   EXPECT_EQ(f.draw.termPos, (TermPos{0, 2}));
 }
 
-// Every write made to a sequenced-packet socket, read on a thread as it comes, so that
-// a step may write more than the socket holds.
-class DrainedWrites {
- public:
-  DrainedWrites() {
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) == -1) throw std::runtime_error("socketpair");
-    out_ = platform::Handle::fromFd(fds[0], platform::IOMode::WriteMode, "<draw>");
-    in_ = fds[1];
-    reader_ = std::thread([this] {
-      std::string buf(1 << 20, '\0');
-      for (ssize_t n; (n = ::recv(in_, buf.data(), buf.size(), 0)) > 0;) writes_.emplace_back(buf.data(), n);
-    });
-  }
-  ~DrainedWrites() {
-    if (reader_.joinable()) finish();
-    ::close(in_);
-  }
-  Handles handles() const {
-    return Handles{ExternalHandle{ExternalMode::OtherMode, *out_}, ExternalHandle{ExternalMode::OtherMode, *out_},
-                   [] {}};
-  }
-  // Closes the writing end and gives every write, in order.
-  std::vector<std::string> finish() {
-    out_->close();
-    reader_.join();
-    return writes_;
-  }
-
- private:
-  std::optional<platform::Handle> out_;
-  int in_ = -1;
-  std::thread reader_;
-  std::vector<std::string> writes_;
-};
-
 TEST(TerminfoPrintText, AHugeLineIsWrittenInBoundedPiecesThatMakeUpItsRows) {
-  const auto term = testing::symbolicTerminal();
-  const auto actions = std::make_shared<const Actions>(*getActions(term));
-  const Layout layout{80, 24};
-  DrainedWrites sink;
-  Draw draw(layout, actions, term, sink.handles());
+  DrawFixture f;
+  f.log.drainOnThread();
   constexpr std::int64_t kRows = 5000;  // some 400 KB on the terminal
-  runActionT(draw, [](ActionT& t) { printText(t, tg(std::u32string(kRows * 80 + 7, U'x'))); });
-  const std::vector<std::string> writes = sink.finish();
+  runActionT(f.draw, [](ActionT& t) { printText(t, tg(std::u32string(kRows * 80 + 7, U'x'))); });
+  const std::vector<std::string> writes = f.log.allWrites();
 
   std::string expected;
   for (std::int64_t r = 0; r < kRows; ++r) expected += std::string(80, 'x') + " <cub1>";
@@ -245,10 +201,10 @@ TEST(TerminfoPrintText, AHugeLineIsWrittenInBoundedPiecesThatMakeUpItsRows) {
   }
   EXPECT_GT(writes.size(), 4u);
   EXPECT_EQ(sent, expected);
-  EXPECT_EQ(draw.termPos, (TermPos{kRows, 7}));
-  EXPECT_EQ(draw.termRows.lastRow, kRows);
-  EXPECT_EQ(draw.termRows.rowLengths.at(kRows - 1), 80);
-  EXPECT_EQ(draw.termRows.rowLengths.at(kRows), 7);
+  EXPECT_EQ(f.draw.termPos, (TermPos{kRows, 7}));
+  EXPECT_EQ(f.draw.termRows.lastRow, kRows);
+  EXPECT_EQ(f.draw.termRows.rowLengths.at(kRows - 1), 80);
+  EXPECT_EQ(f.draw.termRows.rowLengths.at(kRows), 7);
 }
 
 TEST(TerminfoPrintText, Spaces) {
