@@ -183,8 +183,9 @@ TEST(GraphemeCells, ThreadsMakingAndDroppingTheSamePairs) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
-// A stored entry without markup is decoded a piece at a time; it must read exactly as
-// the whole text would, marks across a piece's edge and undecodable bytes included.
+// A stored entry without markup is decoded straight into cells, ASCII runs in one go;
+// it must read exactly as the whole text would, marks right after such a run, stray
+// continuation bytes (more cells than characters) and undecodable bytes included.
 TEST(GraphemeStack, EntriesDecodeAsTheWholeText) {
   std::string acrossPieces(65535, 'a');
   acrossPieces += "e\xCC\x81\xCC\x82 z";  // a mark whose bytes straddle the first piece's end
