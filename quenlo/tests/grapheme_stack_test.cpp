@@ -202,7 +202,19 @@ TEST(GraphemeStack, EntriesDecodeAsTheWholeText) {
       "with \x1b[1m\x02 markup",
   };
   for (const std::string& bytes : cases) {
-    EXPECT_EQ(entryGraphemes(bytes), stringToGraphemes(platform::decodeUtf8(bytes))) << bytes.size();
+    const Graphemes line = entryGraphemes(bytes);
+    EXPECT_EQ(line, stringToGraphemes(platform::decodeUtf8(bytes))) << bytes.size();
+    // An entry is compared with a line without being decoded whole: any difference, at
+    // either end or in the marks of the last grapheme, tells.
+    EXPECT_TRUE(entryMatches(bytes, line)) << bytes.size();
+    EXPECT_FALSE(entryMatches(bytes, line.cons(g(U'x'))));
+    EXPECT_FALSE(entryMatches(bytes, Graphemes::concat(line, testing::graphemes(U"x"))));
+    if (line.empty()) continue;
+    EXPECT_FALSE(entryMatches(bytes, line.tail()));
+    const Grapheme last = line.reversed().front();
+    Grapheme marked = last;
+    marked.combiningChars += U'\u0308';
+    EXPECT_FALSE(entryMatches(bytes, line.reversed().tail().cons(marked).reversed())) << bytes.size();
   }
 }
 

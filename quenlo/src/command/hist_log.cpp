@@ -21,32 +21,33 @@ const unsigned char* asciiRunEnd(const unsigned char* p, const unsigned char* en
   return p;
 }
 
-}  // namespace
-
-Graphemes entryGraphemes(std::string_view bytes) {
+bool hasMarkup(std::string_view bytes) {
   // Two scans for one byte each: find_first_of would look up every byte of the entry.
-  if (bytes.find('\x01') != std::string_view::npos || bytes.find('\x1b') != std::string_view::npos) {
-    return stringToGraphemes(platform::decodeUtf8(bytes));
-  }
-  // Without markup each character begins a grapheme or marks the one before, so the
-  // entry is decoded straight into cells: ASCII, most of any entry, a byte a cell.
-  std::size_t chars = 0;
-  for (char b : bytes) chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80 ? 1 : 0;
-  std::vector<Cell> cells;
-  Graphemes::reserveCells(cells, chars);  // enough for well-formed text, which a read history file is
+  return bytes.find('\x01') != std::string_view::npos || bytes.find('\x1b') != std::string_view::npos;
+}
+
+// Decodes an entry without markup, in which each character begins a grapheme or marks
+// the one before (marks before any base are dropped), telling sink what it finds:
+// sink.ascii(run) for a run of ASCII characters, each a grapheme; sink.cell(c) for any
+// other grapheme; sink.marks(run) for the marks of the grapheme told last. Stops early
+// once sink.stopped().
+template <class Sink>
+void decodePlainEntry(std::string_view bytes, Sink& sink) {
   std::u32string marks;  // of the last grapheme
+  bool any = false;
   const auto endGrapheme = [&] {
     if (marks.empty()) return;
-    cells.back() = Cell(Grapheme{cells.back().baseChar(), Marks(marks)});
+    sink.marks(marks);
     marks.clear();
   };
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
-  while (p != end) {
+  while (p != end && !sink.stopped()) {
     if (*p < 0x80) {
       endGrapheme();
       const unsigned char* const stop = asciiRunEnd(p, end);
-      Cell::appendAscii(cells, std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p)));
+      sink.ascii(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p)));
+      any = true;
       p = stop;
       continue;
     }
@@ -58,14 +59,88 @@ Graphemes entryGraphemes(std::string_view bytes) {
     }
     p += len;
     if (isCombiningChar(c)) {
-      if (!cells.empty()) marks += c;  // marks before any base are dropped
+      if (any) marks += c;
       continue;
     }
     endGrapheme();
-    cells.push_back(Cell::ofChar(c));
+    sink.cell(Cell::ofChar(c));
+    any = true;
   }
   endGrapheme();
-  return Graphemes::fromCells(std::move(cells));
+}
+
+// Collects the cells of an entry.
+class CellsOfEntry {
+ public:
+  explicit CellsOfEntry(std::string_view bytes) {
+    std::size_t chars = 0;
+    for (char b : bytes) chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80 ? 1 : 0;
+    Graphemes::reserveCells(cells, chars);  // enough for well-formed text, which a read history file is
+  }
+  void ascii(std::string_view run) { Cell::appendAscii(cells, run); }
+  void cell(Cell c) { cells.push_back(std::move(c)); }
+  void marks(std::u32string_view run) { cells.back() = Cell(Grapheme{cells.back().baseChar(), Marks(run)}); }
+  bool stopped() const { return false; }
+
+  std::vector<Cell> cells;
+};
+
+// Compares an entry with a line as it is decoded. The grapheme told last is held back
+// until the next begins, as marks may still come for it.
+class EntryMatchesLine {
+ public:
+  explicit EntryMatchesLine(const Graphemes& line) : at_(line.begin()) {}
+  void ascii(std::string_view run) {
+    for (char b : run.substr(0, run.size() - 1)) {
+      take(Cell::ofChar(static_cast<unsigned char>(b)));
+      compareHeld();
+    }
+    take(Cell::ofChar(static_cast<unsigned char>(run.back())));
+  }
+  void cell(Cell c) { take(std::move(c)); }
+  void marks(std::u32string_view run) { held_ = Cell(Grapheme{held_.baseChar(), Marks(run)}); }
+  bool stopped() const { return differs_; }
+  bool matched() {
+    compareHeld();
+    return !differs_ && at_ == Graphemes::const_iterator();
+  }
+
+ private:
+  void take(Cell c) {
+    compareHeld();
+    held_ = std::move(c);
+    holding_ = true;
+  }
+  void compareHeld() {
+    if (!holding_) return;
+    holding_ = false;
+    if (at_ == Graphemes::const_iterator() || !(at_.cell() == held_)) {
+      differs_ = true;
+      return;
+    }
+    ++at_;
+  }
+
+  Graphemes::const_iterator at_;
+  Cell held_;
+  bool holding_ = false;
+  bool differs_ = false;
+};
+
+}  // namespace
+
+Graphemes entryGraphemes(std::string_view bytes) {
+  if (hasMarkup(bytes)) return stringToGraphemes(platform::decodeUtf8(bytes));
+  CellsOfEntry sink(bytes);
+  decodePlainEntry(bytes, sink);
+  return Graphemes::fromCells(std::move(sink.cells));
+}
+
+bool entryMatches(std::string_view bytes, const Graphemes& line) {
+  if (hasMarkup(bytes)) return entryGraphemes(bytes) == line;
+  EntryMatchesLine sink(line);
+  decodePlainEntry(bytes, sink);
+  return sink.matched();
 }
 
 std::string graphemesUtf8(const Graphemes& line) { return platform::toUtf8(graphemesToString(line)); }
@@ -215,7 +290,10 @@ std::optional<ShownEntry> shownEntry(const HistLog& h) {
 // futureHistory with the line shown in front: as its stored entry when unchanged.
 HistLines pushShown(const Graphemes& current, const HistLog& h) {
   if (auto shown = shownEntry(h)) {
-    if (storedGraphemes(shown->entries, shown->index) == current) {
+    const bool unchanged = History::Store::scan(shown->entries, shown->index, 1, 1, [&](std::string_view bytes, bool) {
+                             return entryMatches(bytes, current);
+                           }) == 0;
+    if (unchanged) {
       return h.futureHistory.consRun(HistLines::Run{shown->entries, shown->index, 1, shown->futureStep});
     }
   }
