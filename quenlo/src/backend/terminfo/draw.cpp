@@ -293,13 +293,17 @@ void clearDeadText(ActionT& t, const TermRows& oldRows) {
   if (extra == 0 && here.termCol >= rowLength(oldRows, here.termRow)) return;
   recordRow(t.rows(), here.termRow, here.termCol);
   if (extra != 0) t.pos() = TermPos{here.termRow + extra, 0};
-  t.output([extra](const Actions& a, TermOutput& out) {
-    out += a.clearToLineEnd;
-    for (std::int64_t i = 0; i < extra; ++i) {
-      out += a.nl;
-      out += a.clearToLineEnd;
-    }
-  });
+  t.output([](const Actions& a, TermOutput& out) { out += a.clearToLineEnd; });
+  if (extra == 0) return;
+  // Each row below the same bytes, made once: a huge line leaves many.
+  std::string nextRowCleared;
+  const Actions& a = t.draw().actions();
+  renderOutput(t.draw().terminal(), a.nl + a.clearToLineEnd, nextRowCleared);
+  std::string& out = t.textOut();
+  for (std::int64_t i = 0; i < extra; ++i) {
+    out += nextRowCleared;
+    t.writeIfLarge();
+  }
 }
 
 Graphemes caretNotation(const Graphemes& gs) {
