@@ -7,8 +7,8 @@
 
 namespace quenlo {
 
-// C0 controls, DEL and C1 controls.
-bool isControlChar(char32_t c);
+// C0 controls, DEL and C1 controls. Inline: a redraw asks it of every character.
+inline bool isControlChar(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 // The caret form of a control character: "^A", "^?", "M-^[".
 std::u32string caretNotation(char32_t c);

@@ -1,6 +1,7 @@
 #include "grapheme_stack.hpp"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <utility>
@@ -21,8 +22,8 @@ struct GivingBack : S {
   GivingBack(const GivingBack&) = delete;
   GivingBack& operator=(const GivingBack&) = delete;
   ~GivingBack() {
-    const bool large = this->items.capacity() * sizeof(Grapheme) >= kGiveBackBytes;
-    std::vector<Grapheme>().swap(this->items);
+    const bool large = this->items.capacity() * sizeof(Cell) >= kGiveBackBytes;
+    std::vector<Cell>().swap(this->items);
     if (large) ::malloc_trim(0);
   }
 };
@@ -33,62 +34,86 @@ std::shared_ptr<S> newStore() {
 }
 
 // Grows by half rather than doubling: a long line holds less room it does not use.
-void pushGrowing(std::vector<Grapheme>& items, Grapheme g) {
-  if (items.size() == items.capacity()) items.reserve(items.size() + items.size() / 2 + 16);
-  items.push_back(g);
+void pushGrowing(std::vector<Cell>& items, Cell c) {
+  if (items.size() == items.capacity()) Graphemes::reserveCells(items, items.size() + items.size() / 2 + 16);
+  items.push_back(std::move(c));
 }
+
+// Buffers from this size on (a line of some 4 MB) take their memory in huge pages:
+// filling one then faults once per 2 MB instead of once per 4 KB.
+constexpr std::size_t kHugeBytes = std::size_t{16} << 20;
+constexpr std::uintptr_t kPageBytes = 4096;
 
 }  // namespace
 
-Graphemes Graphemes::fromVector(std::vector<Grapheme> items) {
+void Graphemes::reserveCells(std::vector<Cell>& cells, std::size_t n) {
+  cells.reserve(n);
+  const std::size_t bytes = cells.capacity() * sizeof(Cell);
+  if (bytes < kHugeBytes) return;
+  // The whole pages of the buffer: a block this large has pages of its own.
+  const auto start = (reinterpret_cast<std::uintptr_t>(cells.data()) + kPageBytes - 1) & ~(kPageBytes - 1);
+  const auto stop = (reinterpret_cast<std::uintptr_t>(cells.data()) + bytes) & ~(kPageBytes - 1);
+  if (start < stop) ::madvise(reinterpret_cast<void*>(start), stop - start, MADV_HUGEPAGE);  // a hint: failure is fine
+}
+
+Graphemes Graphemes::fromVector(const std::vector<Grapheme>& items) {
+  std::vector<Cell> cells;
+  cells.reserve(items.size());
+  for (const Grapheme& g : items) cells.emplace_back(g);
+  return fromCells(std::move(cells));
+}
+
+Graphemes Graphemes::fromCells(std::vector<Cell> cells) {
   Graphemes out;
-  if (items.empty()) return out;
-  out.size_ = items.size();
+  if (cells.empty()) return out;
+  out.size_ = cells.size();
   auto store = newStore<Store>();
-  store->items = std::move(items);
+  store->items = std::move(cells);
   out.runs_[0] = Run{std::move(store), 0, out.size_, true};
   return out;
 }
 
-Graphemes Graphemes::copied(const Grapheme* g) const {
+Graphemes Graphemes::copied(const Cell* c) const {
   auto store = newStore<Store>();
-  std::vector<Grapheme>& items = store->items;
-  items.reserve(size_ + (g ? 1 : 0) + 16);
+  std::vector<Cell>& items = store->items;
+  reserveCells(items, size_ + (c ? 1 : 0) + 16);
   items.resize(size_);
   std::size_t i = size_;
-  for (const Grapheme x : *this) items[--i] = x;
-  if (g) items.push_back(*g);
+  for (const_iterator it = begin(); it != end(); ++it) items[--i] = it.here();
+  if (c) items.push_back(*c);
   Graphemes out;
   out.size_ = items.size();
   out.runs_[0] = Run{std::move(store), 0, out.size_, false};
   return out;
 }
 
-Graphemes Graphemes::cons(Grapheme g) const {
-  if (empty()) return copied(&g);
+Graphemes Graphemes::cons(Grapheme g) const { return consCell(Cell(g)); }
+
+Graphemes Graphemes::consCell(Cell c) const {
+  if (empty()) return copied(&c);
   Graphemes out = *this;
   Run& r = out.runs_[0];
-  std::vector<Grapheme>& items = r.store->items;
+  std::vector<Cell>& items = r.store->items;
   if (r.rising) {
-    if (r.lo > 0 && items[r.lo - 1] == g) {
+    if (r.lo > 0 && items[r.lo - 1] == c) {
       --r.lo;
       ++out.size_;
       return out;
     }
-    return copied(&g);
+    return copied(&c);
   }
   if (r.hi < items.size()) {
-    if (items[r.hi] == g) {
+    if (items[r.hi] == c) {
       ++r.hi;
       ++out.size_;
       return out;
     }
     // Held by this value and out alone: what lies above the run is no one's.
     const bool alone = r.store.use_count() == 2 && out.runs_[1].store != r.store;
-    if (!alone) return copied(&g);
+    if (!alone) return copied(&c);
     items.resize(r.hi);
   }
-  pushGrowing(items, g);
+  pushGrowing(items, std::move(c));
   ++r.hi;
   ++out.size_;
   return out;
@@ -154,12 +179,12 @@ Graphemes Graphemes::concat(const Graphemes& a, const Graphemes& b) {
   }
   // More runs than a value holds: one buffer, filled from the end.
   auto store = newStore<Store>();
-  std::vector<Grapheme>& items = store->items;
-  items.reserve(out.size_ + 16);
+  std::vector<Cell>& items = store->items;
+  reserveCells(items, out.size_ + 16);
   items.resize(out.size_);
   std::size_t i = out.size_;
   for (const Graphemes* side : {&a, &b}) {
-    for (const Grapheme x : *side) items[--i] = x;
+    for (const_iterator it = side->begin(); it != side->end(); ++it) items[--i] = it.here();
   }
   out.runs_ = {Run{std::move(store), 0, out.size_, false}, Run{}};
   return out;
@@ -170,7 +195,7 @@ Graphemes Graphemes::reverseOnto(const Graphemes& xs, const Graphemes& tail) {
   // Put one by one: onto the end of a buffer they go in place, and at worst the first
   // one copies the line once.
   Graphemes out = tail;
-  for (const Grapheme x : xs) out = out.cons(x);
+  for (const_iterator it = xs.begin(); it != xs.end(); ++it) out = out.consCell(it.here());
   return out;
 }
 
@@ -191,7 +216,7 @@ std::size_t Graphemes::skipCommon(const_iterator& a, const_iterator& b) {
       n += k;
       continue;
     }
-    if (!(*a == *b)) break;
+    if (!(a.here() == b.here())) break;
     ++a;
     ++b;
     ++n;

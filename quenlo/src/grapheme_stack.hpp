@@ -8,8 +8,8 @@
 // place; a state that shares the buffer keeps its own length and sees nothing of it.
 // cons also reuses the grapheme already above the top when it is the one being put
 // there (moving the cursor back over what it just left), and only otherwise copies.
-// So typing, moving and undo snapshots share one buffer, and a line costs about 8
-// bytes per grapheme however it was edited.
+// So typing, moving and undo snapshots share one buffer, and a line costs about 4
+// bytes per grapheme (one Cell) however it was edited.
 //
 // Values that share a buffer must stay on one thread (the line read's).
 #include <array>
@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "grapheme.hpp"
@@ -25,7 +26,7 @@ namespace quenlo {
 
 class Graphemes {
   struct Store {
-    std::vector<Grapheme> items;
+    std::vector<Cell> items;
   };
   // items [lo, hi) of store, read from hi-1 down (falling) or from lo up (rising).
   struct Run {
@@ -34,7 +35,7 @@ class Graphemes {
     std::size_t hi = 0;
     bool rising = false;
     std::size_t size() const { return hi - lo; }
-    Grapheme front() const { return rising ? store->items[lo] : store->items[hi - 1]; }
+    const Cell& front() const { return rising ? store->items[lo] : store->items[hi - 1]; }
     friend bool operator==(const Run&, const Run&) = default;
   };
 
@@ -49,7 +50,19 @@ class Graphemes {
 
     const_iterator() = default;
     // By value: a buffer may grow (and move) while a reader holds an iterator.
-    Grapheme operator*() const { return at_.rising ? at_.store->items[at_.pos] : at_.store->items[at_.pos - 1]; }
+    Grapheme operator*() const { return cell().grapheme(); }
+    // The grapheme as the buffer holds it.
+    Cell cell() const { return here(); }
+    // The cells from here to the end of the current run, when it reads upwards (as the
+    // runs of a drawn line do); empty otherwise. Valid until the buffer grows.
+    std::span<const Cell> risingCells() const {
+      if (!at_.rising) return {};
+      return std::span<const Cell>(at_.store->items.data() + at_.pos, at_.stop - at_.pos);
+    }
+    // Passes n graphemes of the current run (n at most what risingCells gives).
+    void skipInRun(std::size_t n) { advance(n); }
+    // How many graphemes are left from here.
+    std::size_t left() const { return at_.left() + next_.left(); }
     const_iterator& operator++() {
       advance(1);
       return *this;
@@ -84,6 +97,7 @@ class Graphemes {
         next_ = {};
       }
     }
+    const Cell& here() const { return at_.rising ? at_.store->items[at_.pos] : at_.store->items[at_.pos - 1]; }
     // n at most what is left of the current run.
     void advance(std::size_t n) {
       if (at_.rising) at_.pos += n;
@@ -102,15 +116,20 @@ class Graphemes {
   Graphemes() = default;
   Graphemes(std::initializer_list<Grapheme> items) : Graphemes(fromVector(std::vector<Grapheme>(items))) {}
   // items in order, the first nearest.
-  static Graphemes fromVector(std::vector<Grapheme> items);
+  static Graphemes fromVector(const std::vector<Grapheme>& items);
+  static Graphemes fromCells(std::vector<Cell> cells);
+  // Room for n cells; a buffer for a huge line takes its memory in large pieces.
+  static void reserveCells(std::vector<Cell>& cells, std::size_t n);
   template <class It>
   static Graphemes fromRange(It first, It last) {
-    return fromVector(std::vector<Grapheme>(first, last));
+    std::vector<Cell> cells;
+    for (; first != last; ++first) cells.emplace_back(*first);
+    return fromCells(std::move(cells));
   }
 
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }  // O(1)
-  Grapheme front() const { return runs_[0].front(); }
+  Grapheme front() const { return runs_[0].front().grapheme(); }
   Graphemes tail() const { return drop(1); }
   Graphemes cons(Grapheme g) const;
   // Without the first n graphemes (all of them when there are fewer); O(1).
@@ -136,7 +155,8 @@ class Graphemes {
  private:
   int runCount() const { return runs_[0].size() == 0 ? 0 : (runs_[1].size() == 0 ? 1 : 2); }
   // A fresh buffer holding these graphemes, read downwards, with g in front if given.
-  Graphemes copied(const Grapheme* g) const;
+  Graphemes copied(const Cell* c) const;
+  Graphemes consCell(Cell c) const;
 
   std::array<Run, 2> runs_;  // runs_[1] is empty when runs_[0] is
   std::size_t size_ = 0;

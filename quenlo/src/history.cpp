@@ -31,7 +31,8 @@ namespace {
 // Whether the line editor shows the entry's bytes as they are: well-formed UTF-8
 // without the two control characters it drops or reads as markup.
 bool usualEntry(std::string_view line) {
-  if (line.find_first_of(std::string_view("\x01\x02", 2)) != std::string_view::npos) return false;
+  // Two scans for one byte each: find_first_of would look up every byte of the line.
+  if (line.find('\x01') != std::string_view::npos || line.find('\x02') != std::string_view::npos) return false;
   return platform::validUtf8Prefix(line) == line.size();
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command/hist_log.hpp"
@@ -132,8 +135,57 @@ TEST(GraphemeMarks, EqualRunsAreEqualAndOutliveTheirSource) {
   EXPECT_TRUE(Marks().empty());
 }
 
-// A stored entry without markup is decoded a piece at a time; it must read exactly as
-// the whole text would, marks across a piece's edge and undecodable bytes included.
+TEST(GraphemeCells, HoldEveryGraphemeAndAreEqualExactlyWhenTheGraphemesAre) {
+  const Grapheme samples[] = {
+      g(U'a'),  g(0),  g(0x10FFFF), g(0xFFFFFFFF),  // above every code point: it cannot stand for itself
+      g(U'e', U"\u0301"), g(U'e', U"\u0301\u0302"), g(U'o', U"\u0301"), g(0x1b, U"[1m"),
+  };
+  for (const Grapheme& x : samples) {
+    const Cell c(x);
+    EXPECT_EQ(c.grapheme(), x) << show(x);
+    EXPECT_EQ(c.baseChar(), x.gBaseChar);
+    EXPECT_EQ(c.plain(), x.combiningChars.empty() && x.gBaseChar <= 0x10FFFF) << show(x);
+    for (const Grapheme& y : samples) EXPECT_EQ(c == Cell(y), x == y) << show(x) << " / " << show(y);
+  }
+}
+
+// A pair of base and marks that no cell holds any more is given back, and its number
+// then serves another pair: a cell made afterwards must still read as its own grapheme.
+TEST(GraphemeCells, PairsGivenBackAreNotConfusedWithTheirSuccessors) {
+  std::optional<Cell> first(Cell(g(U'e', U"\u0301")));
+  const Cell copy = *first;
+  first.reset();
+  EXPECT_EQ(copy.grapheme(), g(U'e', U"\u0301")) << "a copy keeps the pair";
+  { const Cell gone = copy; }
+  const Cell other(g(U'u', U"\u0308"));
+  const Cell again(g(U'e', U"\u0301"));
+  EXPECT_EQ(other.grapheme(), g(U'u', U"\u0308"));
+  EXPECT_EQ(again.grapheme(), g(U'e', U"\u0301"));
+  EXPECT_EQ(again, copy);
+  EXPECT_FALSE(other == again);
+}
+
+// Lines on different threads intern and give back the same pairs at once.
+TEST(GraphemeCells, ThreadsMakingAndDroppingTheSamePairs) {
+  const Grapheme marked[] = {g(U'a', U"\u0301"), g(U'b', U"\u0302"), g(U'a', U"\u0302\u0303")};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 3000; ++i) {
+        const Grapheme& x = marked[(i + t) % 3];
+        const Graphemes line = Graphemes{x, g(U'z')}.cons(x);
+        if (line.front() != x || *std::next(line.begin()) != x) ++wrong;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+// A stored entry without markup is decoded straight into cells, ASCII runs in one go;
+// it must read exactly as the whole text would, marks right after such a run, stray
+// continuation bytes (more cells than characters) and undecodable bytes included.
 TEST(GraphemeStack, EntriesDecodeAsTheWholeText) {
   std::string acrossPieces(65535, 'a');
   acrossPieces += "e\xCC\x81\xCC\x82 z";  // a mark whose bytes straddle the first piece's end
@@ -143,12 +195,26 @@ TEST(GraphemeStack, EntriesDecodeAsTheWholeText) {
       "\xCC\x81leading mark",
       "caf\xC3\xA9 e\xCC\x81 \xE4\xB8\x80",
       "bad \xFF byte \xE4\xB8",
+      "\x80\x80\x80\x80\x80 more cells than characters",
+      "eight ascii\xCC\x81 then a mark",
       acrossPieces,
       std::string(1 << 17, 'b') + "\xE4\xB8\x80",
       "with \x1b[1m\x02 markup",
   };
   for (const std::string& bytes : cases) {
-    EXPECT_EQ(entryGraphemes(bytes), stringToGraphemes(platform::decodeUtf8(bytes))) << bytes.size();
+    const Graphemes line = entryGraphemes(bytes);
+    EXPECT_EQ(line, stringToGraphemes(platform::decodeUtf8(bytes))) << bytes.size();
+    // An entry is compared with a line without being decoded whole: any difference, at
+    // either end or in the marks of the last grapheme, tells.
+    EXPECT_TRUE(entryMatches(bytes, line)) << bytes.size();
+    EXPECT_FALSE(entryMatches(bytes, line.cons(g(U'x'))));
+    EXPECT_FALSE(entryMatches(bytes, Graphemes::concat(line, testing::graphemes(U"x"))));
+    if (line.empty()) continue;
+    EXPECT_FALSE(entryMatches(bytes, line.tail()));
+    const Grapheme last = line.reversed().front();
+    Grapheme marked = last;
+    marked.combiningChars += U'\u0308';
+    EXPECT_FALSE(entryMatches(bytes, line.reversed().tail().cons(marked).reversed())) << bytes.size();
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "backend/terminfo/draw.hpp"
 #include "terminfo_fixture.hpp"
@@ -180,6 +182,29 @@ TEST(TerminfoPrintText, MarksFollowTheirBaseAndTakeNoCell) {
   const Graphemes g{Grapheme{U'a', U"\u0301\u0302"}, baseGrapheme(U'b')};
   EXPECT_EQ(f.step([&](ActionT& t) { printText(t, g); }), "a\u0301\u0302b");
   EXPECT_EQ(f.draw.termPos, (TermPos{0, 2}));
+}
+
+TEST(TerminfoPrintText, AHugeLineIsWrittenInBoundedPiecesThatMakeUpItsRows) {
+  DrawFixture f;
+  f.log.drainOnThread();
+  constexpr std::int64_t kRows = 5000;  // some 400 KB on the terminal
+  runActionT(f.draw, [](ActionT& t) { printText(t, tg(std::u32string(kRows * 80 + 7, U'x'))); });
+  const std::vector<std::string> writes = f.log.allWrites();
+
+  std::string expected;
+  for (std::int64_t r = 0; r < kRows; ++r) expected += std::string(80, 'x') + " <cub1>";
+  expected += "xxxxxxx";
+  std::string sent;
+  for (const std::string& w : writes) {
+    EXPECT_LT(w.size(), ActionT::kChunkBytes + 87) << "a piece holds at most one row past the bound";
+    sent += w;
+  }
+  EXPECT_GT(writes.size(), 4u);
+  EXPECT_EQ(sent, expected);
+  EXPECT_EQ(f.draw.termPos, (TermPos{kRows, 7}));
+  EXPECT_EQ(f.draw.termRows.lastRow, kRows);
+  EXPECT_EQ(f.draw.termRows.rowLengths.at(kRows - 1), 80);
+  EXPECT_EQ(f.draw.termRows.rowLengths.at(kRows), 7);
 }
 
 TEST(TerminfoPrintText, Spaces) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend/terminfo/capabilities.hpp"
@@ -83,7 +84,10 @@ class WriteLog {
     out_ = platform::Handle::fromFd(fds[0], platform::IOMode::WriteMode, "<draw>");
     in_ = fds[1];
   }
-  ~WriteLog() { ::close(in_); }
+  ~WriteLog() {
+    if (drain_.joinable()) allWrites();
+    ::close(in_);
+  }
   WriteLog(const WriteLog&) = delete;
   WriteLog& operator=(const WriteLog&) = delete;
 
@@ -103,10 +107,25 @@ class WriteLog {
     }
     return out;
   }
+  // For a step that writes more than the socket holds: the writes are read on a
+  // thread as they come, and allWrites() closes the writing end and gives them all.
+  void drainOnThread() {
+    drain_ = std::thread([this] {
+      std::string buf(1 << 20, '\0');
+      for (ssize_t n; (n = ::recv(in_, buf.data(), buf.size(), 0)) > 0;) drained_.emplace_back(buf.data(), n);
+    });
+  }
+  std::vector<std::string> allWrites() {
+    out_->close();
+    drain_.join();
+    return drained_;
+  }
 
  private:
   std::optional<platform::Handle> out_;
   int in_ = -1;
+  std::thread drain_;
+  std::vector<std::string> drained_;
 };
 
 // A terminfo renderer over the symbolic terminal at the given width; `draw` is its
@@ -124,7 +143,7 @@ struct DrawFixture {
   std::string step(Step&& f) {
     ActionT t(draw);
     f(t);
-    return rendered(*term, t.collected());
+    return t.collected();
   }
 
   std::shared_ptr<SymbolicTerminal> term;

@@ -7,43 +7,140 @@
 
 namespace quenlo {
 
-Graphemes entryGraphemes(std::string_view bytes) {
-  if (bytes.find_first_of(std::string_view("\x01\x1b", 2)) != std::string_view::npos) {
-    return stringToGraphemes(platform::decodeUtf8(bytes));
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Where the run of ASCII bytes from p ends, eight at a time while it can.
+const unsigned char* asciiRunEnd(const unsigned char* p, const unsigned char* end) {
+  for (std::uint64_t word; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, 8);
+    if ((word & kHighBits) != 0) break;
   }
-  // Without markup each character begins a grapheme or marks the one before, so a long
-  // entry is decoded a piece at a time rather than whole beside its graphemes.
-  std::size_t chars = 0;
-  for (char b : bytes) chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80 ? 1 : 0;
-  std::vector<Grapheme> out;
-  out.reserve(chars);
-  std::u32string marks;
+  while (p != end && *p < 0x80) ++p;
+  return p;
+}
+
+bool hasMarkup(std::string_view bytes) {
+  // Two scans for one byte each: find_first_of would look up every byte of the entry.
+  return bytes.find('\x01') != std::string_view::npos || bytes.find('\x1b') != std::string_view::npos;
+}
+
+// Decodes an entry without markup, in which each character begins a grapheme or marks
+// the one before (marks before any base are dropped), telling sink what it finds:
+// sink.ascii(run) for a run of ASCII characters, each a grapheme; sink.cell(c) for any
+// other grapheme; sink.marks(run) for the marks of the grapheme told last. Stops early
+// once sink.stopped().
+template <class Sink>
+void decodePlainEntry(std::string_view bytes, Sink& sink) {
+  std::u32string marks;  // of the last grapheme
+  bool any = false;
   const auto endGrapheme = [&] {
-    if (!out.empty() && !marks.empty()) out.back().combiningChars = Marks(marks);
+    if (marks.empty()) return;
+    sink.marks(marks);
     marks.clear();
   };
-  platform::Utf8Decoder decoder;
-  std::u32string piece;
-  const auto take = [&] {
-    for (char32_t c : piece) {
-      if (isCombiningChar(c)) {
-        if (!out.empty()) marks += c;  // marks before any base are dropped
-        continue;
-      }
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  while (p != end && !sink.stopped()) {
+    if (*p < 0x80) {
       endGrapheme();
-      out.push_back(baseGrapheme(c));
+      const unsigned char* const stop = asciiRunEnd(p, end);
+      sink.ascii(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p)));
+      any = true;
+      p = stop;
+      continue;
     }
-    piece.clear();
-  };
-  constexpr std::size_t kPiece = 1 << 16;
-  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
-    decoder.feed(bytes.substr(at, kPiece), piece);
-    take();
+    char32_t c = platform::kReplacementChar;
+    std::size_t len = 1;
+    if (platform::detail::decodeOne(p, end, c, len) != platform::detail::Utf8Step::Char) {
+      c = platform::kReplacementChar;  // one for each byte that does not decode
+      len = 1;
+    }
+    p += len;
+    if (isCombiningChar(c)) {
+      if (any) marks += c;
+      continue;
+    }
+    endGrapheme();
+    sink.cell(Cell::ofChar(c));
+    any = true;
   }
-  decoder.finish(piece);
-  take();
   endGrapheme();
-  return Graphemes::fromVector(std::move(out));
+}
+
+// Collects the cells of an entry.
+class CellsOfEntry {
+ public:
+  explicit CellsOfEntry(std::string_view bytes) {
+    std::size_t chars = 0;
+    for (char b : bytes) chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80 ? 1 : 0;
+    Graphemes::reserveCells(cells, chars);  // enough for well-formed text, which a read history file is
+  }
+  void ascii(std::string_view run) { Cell::appendAscii(cells, run); }
+  void cell(Cell c) { cells.push_back(std::move(c)); }
+  void marks(std::u32string_view run) { cells.back() = Cell(Grapheme{cells.back().baseChar(), Marks(run)}); }
+  bool stopped() const { return false; }
+
+  std::vector<Cell> cells;
+};
+
+// Compares an entry with a line as it is decoded. The grapheme told last is held back
+// until the next begins, as marks may still come for it.
+class EntryMatchesLine {
+ public:
+  explicit EntryMatchesLine(const Graphemes& line) : at_(line.begin()) {}
+  void ascii(std::string_view run) {
+    for (char b : run.substr(0, run.size() - 1)) {
+      take(Cell::ofChar(static_cast<unsigned char>(b)));
+      compareHeld();
+    }
+    take(Cell::ofChar(static_cast<unsigned char>(run.back())));
+  }
+  void cell(Cell c) { take(std::move(c)); }
+  void marks(std::u32string_view run) { held_ = Cell(Grapheme{held_.baseChar(), Marks(run)}); }
+  bool stopped() const { return differs_; }
+  bool matched() {
+    compareHeld();
+    return !differs_ && at_ == Graphemes::const_iterator();
+  }
+
+ private:
+  void take(Cell c) {
+    compareHeld();
+    held_ = std::move(c);
+    holding_ = true;
+  }
+  void compareHeld() {
+    if (!holding_) return;
+    holding_ = false;
+    if (at_ == Graphemes::const_iterator() || !(at_.cell() == held_)) {
+      differs_ = true;
+      return;
+    }
+    ++at_;
+  }
+
+  Graphemes::const_iterator at_;
+  Cell held_;
+  bool holding_ = false;
+  bool differs_ = false;
+};
+
+}  // namespace
+
+Graphemes entryGraphemes(std::string_view bytes) {
+  if (hasMarkup(bytes)) return stringToGraphemes(platform::decodeUtf8(bytes));
+  CellsOfEntry sink(bytes);
+  decodePlainEntry(bytes, sink);
+  return Graphemes::fromCells(std::move(sink.cells));
+}
+
+bool entryMatches(std::string_view bytes, const Graphemes& line) {
+  if (hasMarkup(bytes)) return entryGraphemes(bytes) == line;
+  EntryMatchesLine sink(line);
+  decodePlainEntry(bytes, sink);
+  return sink.matched();
 }
 
 std::string graphemesUtf8(const Graphemes& line) { return platform::toUtf8(graphemesToString(line)); }
@@ -68,6 +165,20 @@ bool detail::bytesHold(std::string_view bytes, std::string_view needle) {
 
 // --- one side of the history ---------------------------------------------------
 
+namespace {
+
+// The graphemes of entry i (0 is the newest), decoded where the history keeps it.
+Graphemes storedGraphemes(const History& h, std::size_t i) {
+  Graphemes line;
+  History::Store::scan(h, i, 1, 1, [&](std::string_view bytes, bool) {
+    line = entryGraphemes(bytes);
+    return true;
+  });
+  return line;
+}
+
+}  // namespace
+
 HistLines::HistLines(const platform::PList<Graphemes>& lines) {
   std::vector<Segment> segments;
   for (const Graphemes& line : lines) segments.emplace_back(line);
@@ -87,7 +198,7 @@ std::pair<Graphemes, HistLines> HistLines::pop() const {
   rest.size_ = size_ - 1;
   if (const auto* line = std::get_if<Graphemes>(&head)) return {*line, std::move(rest)};
   const Run& run = std::get<Run>(head);
-  Graphemes line = entryGraphemes(run.entries.at(run.first));
+  Graphemes line = storedGraphemes(run.entries, run.first);
   if (run.count > 1) {
     rest.segments_ = rest.segments_.cons(Run{run.entries, run.first + static_cast<std::size_t>(run.step),
                                              run.count - 1, run.step});
@@ -179,7 +290,10 @@ std::optional<ShownEntry> shownEntry(const HistLog& h) {
 // futureHistory with the line shown in front: as its stored entry when unchanged.
 HistLines pushShown(const Graphemes& current, const HistLog& h) {
   if (auto shown = shownEntry(h)) {
-    if (entryGraphemes(shown->entries.at(shown->index)) == current) {
+    const bool unchanged = History::Store::scan(shown->entries, shown->index, 1, 1, [&](std::string_view bytes, bool) {
+                             return entryMatches(bytes, current);
+                           }) == 0;
+    if (unchanged) {
       return h.futureHistory.consRun(HistLines::Run{shown->entries, shown->index, 1, shown->futureStep});
     }
   }

@@ -62,6 +62,8 @@ class HistLines {
 
 // The graphemes of a stored entry.
 Graphemes entryGraphemes(std::string_view bytes);
+// Whether a stored entry's graphemes are line's, without making them.
+bool entryMatches(std::string_view bytes, const Graphemes& line);
 // The UTF-8 text of a line.
 std::string graphemesUtf8(const Graphemes& line);
 

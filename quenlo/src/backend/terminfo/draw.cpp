@@ -1,6 +1,7 @@
 #include "backend/terminfo/draw.hpp"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 
 #include "backend/posix/signals.hpp"  // [signals]
@@ -62,6 +63,9 @@ bool isControlSequence(const Grapheme& g) {
 
 bool needsCaret(const Grapheme& g) { return isControlChar(g.gBaseChar) && !isControlSequence(g); }
 
+// The same for a grapheme as a line holds it, without making it when it is plain.
+bool needsCaret(const Cell& c) { return c.plain() ? isControlChar(c.plainChar()) : needsCaret(c.grapheme()); }
+
 void appendCaret(std::vector<Grapheme>& out, const Grapheme& g) {
   const std::u32string caret = caretNotation(g.gBaseChar);
   for (std::size_t i = 0; i + 1 < caret.size(); ++i) out.push_back(baseGrapheme(caret[i]));
@@ -73,7 +77,7 @@ void appendCaret(std::vector<Grapheme>& out, const Grapheme& g) {
 // in holder.
 GIter visibleFrom(GIter it, Graphemes& holder) {
   GIter p = it;
-  while (p != GIter() && !needsCaret(*p)) ++p;
+  while (p != GIter() && !needsCaret(p.cell())) ++p;
   if (p == GIter()) return it;
   std::vector<Grapheme> out;
   for (; it != GIter(); ++it) {
@@ -101,6 +105,8 @@ std::int64_t RowLengths::at(std::int64_t row) const {
 }
 
 std::int64_t& RowLengths::operator[](std::int64_t row) {
+  // Rows are mostly written in order, each after the last.
+  if (rows_.empty() || rows_.back().first < row) return rows_.emplace_back(row, 0).second;
   auto it = rows_.begin() + (lowerBound(row) - rows_.cbegin());
   if (it == rows_.end() || it->first != row) it = rows_.insert(it, value_type{row, 0});
   return it->second;
@@ -108,13 +114,16 @@ std::int64_t& RowLengths::operator[](std::int64_t row) {
 
 void writeOutput(Draw& draw) {
   std::string& bytes = draw.stepBytes;
-  bytes.clear();
-  renderOutput(draw.terminal(), draw.stepOutput, bytes);
   platform::Handle h = ehOut(draw.handles());
   h.putBytes(bytes);
   h.flush();
+  bytes.clear();
   // [signals] Where the cursor stands in the drawing, for the handlers that leave it.
   noteCursorRows(draw.termPos.termRow, draw.termRows.lastRow - draw.termPos.termRow);
+}
+
+void ActionT::writeIfLarge() {
+  if (draw_->stepBytes.size() >= kChunkBytes) writeOutput(*draw_);
 }
 
 TermAction outputText(std::string text) {
@@ -187,17 +196,50 @@ void moveRelative(ActionT& t, std::int64_t n) {
 
 namespace {
 
+// Printable ASCII: one cell, one byte, the character itself.
+bool asciiCell(const Cell& c) { return c.plain() && c.plainChar() >= 0x20 && c.plainChar() < 0x7F; }
+
+// Row by row, straight into the step's bytes, written in bounded chunks as they grow.
 void printFrom(ActionT& t, GIter it) {
   const GIter end;
   if (it == end) return;
+  const std::int64_t w = t.layoutWidth();
+  std::string& out = t.textOut();
+  std::string wrapBytes;  // what ends a full row, made at the first one
+  bool wrapKnown = false;
+  // A huge line's rows are recorded without the record moving again and again.
+  if (const std::size_t rows = it.left() / static_cast<std::size_t>(std::max<std::int64_t>(w, 1)); rows > 1024) {
+    t.rows().rowLengths.reserve(t.rows().rowLengths.size() + rows + 1);
+  }
   for (;;) {
-    const std::int64_t w = t.layoutWidth();
     const TermPos at = t.pos();
     std::int64_t cellsLeft = w - at.termCol;
-    std::string text;
     bool taken = false;
     while (it != end) {
-      const std::int64_t gw = gWidth(*it);
+      // Printable ASCII, as much of it as the row takes, in one copy.
+      const std::span<const Cell> run = it.risingCells();
+      const std::size_t most = std::min(run.size(), static_cast<std::size_t>(std::max<std::int64_t>(cellsLeft, 0)));
+      std::size_t ascii = 0;
+      while (ascii < most && asciiCell(run[ascii])) ++ascii;
+      if (ascii > 0) {
+        const std::size_t from = out.size();
+        out.resize(from + ascii);
+        for (std::size_t i = 0; i < ascii; ++i) out[from + i] = static_cast<char>(run[i].plainChar());
+        cellsLeft -= static_cast<std::int64_t>(ascii);
+        taken = true;
+        it.skipInRun(ascii);
+        continue;
+      }
+      const Cell c = it.cell();
+      if (asciiCell(c) && cellsLeft > 0) {
+        out.push_back(static_cast<char>(c.plainChar()));
+        --cellsLeft;
+        taken = true;
+        ++it;
+        continue;
+      }
+      const Grapheme g = c.grapheme();
+      const std::int64_t gw = gWidth(g);
       if (gw > cellsLeft) {
         // A row narrower than the grapheme would never take it: put it at the start of
         // the row anyway rather than begin new rows for ever.
@@ -205,12 +247,11 @@ void printFrom(ActionT& t, GIter it) {
         cellsLeft = gw;
       }
       cellsLeft -= gw;
-      appendGrapheme(text, *it);
+      appendGrapheme(out, g);
       taken = true;
       ++it;
     }
     const std::int64_t lineWidth = w - cellsLeft;
-    t.outputText(std::move(text));
     recordRow(t.rows(), at.termRow, lineWidth);
     if (it == end && lineWidth < w) {
       t.pos() = TermPos{at.termRow, lineWidth};
@@ -218,11 +259,16 @@ void printFrom(ActionT& t, GIter it) {
     }
     t.pos() = TermPos{at.termRow + 1, 0};
     if (lineWidth == w) {
-      t.output([](const Actions& a, TermOutput& out) { out += a.wrapLine; });
-    } else {
-      t.output(spaces(w - lineWidth));
+      if (!wrapKnown) {
+        renderOutput(t.draw().terminal(), t.draw().actions().wrapLine, wrapBytes);
+        wrapKnown = true;
+      }
+      out += wrapBytes;
+    } else if (lineWidth < w) {
+      out.append(static_cast<std::size_t>(w - lineWidth), ' ');
     }
     if (it == end) return;
+    t.writeIfLarge();
   }
 }
 
@@ -247,13 +293,17 @@ void clearDeadText(ActionT& t, const TermRows& oldRows) {
   if (extra == 0 && here.termCol >= rowLength(oldRows, here.termRow)) return;
   recordRow(t.rows(), here.termRow, here.termCol);
   if (extra != 0) t.pos() = TermPos{here.termRow + extra, 0};
-  t.output([extra](const Actions& a, TermOutput& out) {
-    out += a.clearToLineEnd;
-    for (std::int64_t i = 0; i < extra; ++i) {
-      out += a.nl;
-      out += a.clearToLineEnd;
-    }
-  });
+  t.output([](const Actions& a, TermOutput& out) { out += a.clearToLineEnd; });
+  if (extra == 0) return;
+  // Each row below the same bytes, made once: a huge line leaves many.
+  std::string nextRowCleared;
+  const Actions& a = t.draw().actions();
+  renderOutput(t.draw().terminal(), a.nl + a.clearToLineEnd, nextRowCleared);
+  std::string& out = t.textOut();
+  for (std::int64_t i = 0; i < extra; ++i) {
+    out += nextRowCleared;
+    t.writeIfLarge();
+  }
 }
 
 Graphemes caretNotation(const Graphemes& gs) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -50,6 +51,8 @@ class RowLengths {
   std::int64_t at(std::int64_t row) const;
   // The length of the row, recorded as 0 if it was not.
   std::int64_t& operator[](std::int64_t row);
+  std::size_t size() const { return rows_.size(); }
+  void reserve(std::size_t rows) { rows_.reserve(rows); }
   friend bool operator==(const RowLengths&, const RowLengths&) = default;
 
  private:
@@ -89,9 +92,10 @@ class Draw {
   // kept here so that each key copies into storage already there.
   TermRows rowsAtStep;
   TermRows rowsAtRedraw;
-  // What the current step has collected, and its bytes: kept here for the same reason.
-  TermOutput stepOutput;
+  // The bytes the current step has collected, and the pieces being turned into them:
+  // kept here for the same reason.
   std::string stepBytes;
+  TermOutput stepPieces;
 
  private:
   const Layout* layout_;
@@ -104,12 +108,13 @@ class Draw {
 using TermAction = std::function<void(const Actions& a, TermOutput& out)>;
 
 // A drawing step: a run over Draw that collects its output instead of writing it.
-// Each piece is made as it is appended, for the drawing's primitives (fixed for the
-// renderer's life), into storage the Draw keeps from step to step.
+// Each piece is made and turned into bytes as it is appended, for the drawing's
+// primitives (fixed for the renderer's life), into storage the Draw keeps from step to
+// step.
 class ActionT {
  public:
   // Starts a step with nothing collected.
-  explicit ActionT(Draw& draw) : draw_(&draw) { draw.stepOutput.pieces.clear(); }
+  explicit ActionT(Draw& draw) : draw_(&draw) { draw.stepBytes.clear(); }
   Draw& draw() const { return *draw_; }
   TermPos& pos() const { return draw_->termPos; }
   TermRows& rows() const { return draw_->termRows; }
@@ -118,17 +123,27 @@ class ActionT {
   // Appends what piece (a TermAction, or any callable of its shape) makes.
   template <class Piece>
   void output(Piece&& piece) {
-    piece(draw_->actions(), draw_->stepOutput);
+    TermOutput& pieces = draw_->stepPieces;
+    pieces.pieces.clear();
+    piece(draw_->actions(), pieces);
+    renderOutput(draw_->terminal(), pieces, draw_->stepBytes);
   }
-  void outputText(std::string text) { draw_->stepOutput.pieces.emplace_back(TextPiece{std::move(text)}); }
-  // Everything appended so far, in order.
-  const TermOutput& collected() const { return draw_->stepOutput; }
+  void outputText(std::string_view text) { draw_->stepBytes += text; }
+  // The bytes collected so far, in order; text may be appended to them directly.
+  std::string& textOut() const { return draw_->stepBytes; }
+  const std::string& collected() const { return draw_->stepBytes; }
+
+  // Writes what has been collected once it reaches kChunkBytes, so that a step drawing
+  // a huge line holds a bounded amount. Called where the model matches what is
+  // collected; what is written then stays written should the step fail later.
+  void writeIfLarge();
+  static constexpr std::size_t kChunkBytes = std::size_t{1} << 16;
 
  private:
   Draw* draw_;
 };
 
-// Sends what the step collected to the drawing's output handle in one write and flushes it.
+// Sends what the step collected to the drawing's output handle and flushes it.
 void writeOutput(Draw& draw);
 
 // Runs step (a callable taking ActionT&), then writes all it collected in one write.
