@@ -21,6 +21,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ratio_reporter.hpp"
@@ -362,6 +363,16 @@ std::size_t deepSep(std::int64_t n) {  // sep [a, d]
   for (std::int64_t i = 0; i < n; ++i) doc = sep<int>({text<int>("a"), doc});
   return render(std::move(doc)).size();
 }
+std::size_t deepSepFirst(std::int64_t n) {  // sep [d, a]
+  D doc = text<int>("x");
+  for (std::int64_t i = 0; i < n; ++i) doc = sep<int>({doc, text<int>("a")});
+  return render(std::move(doc)).size();
+}
+std::size_t deepFsep(std::int64_t n) {  // fsep [a, d, b]
+  D doc = text<int>("x");
+  for (std::int64_t i = 0; i < n; ++i) doc = fsep<int>({text<int>("a"), doc, text<int>("b")});
+  return render(std::move(doc)).size();
+}
 std::size_t deepAboveBeside(std::int64_t n) {  // nest (+-1) ((a $$ d) <> ")")
   D doc = text<int>("x");
   for (std::int64_t i = 0; i < n; ++i) doc = nest(i % 2 ? 1 : -1, (text<int>("a") | doc) + text<int>(")"));
@@ -409,6 +420,10 @@ BENCHMARK(BM_Made<deepHang>)->Name("BM_DeepHang")->Arg(10000)->Arg(kSmall)->Iter
 BENCHMARK(BM_DeepSmallStack<deepHang>)->Name("BM_DeepHangSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Made<deepSep>)->Name("BM_DeepSep")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepSmallStack<deepSep>)->Name("BM_DeepSepSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<deepSepFirst>)->Name("BM_DeepSepFirst")->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepSmallStack<deepSepFirst>)->Name("BM_DeepSepFirstSmallStack")->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<deepFsep>)->Name("BM_DeepFsep")->Arg(160)->Arg(320)->Arg(640)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepSmallStack<deepFsep>)->Name("BM_DeepFsepSmallStack")->Arg(160)->Arg(320)->Arg(640)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Made<deepAboveBeside>)->Name("BM_DeepAboveBeside")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepSmallStack<deepAboveBeside>)->Name("BM_DeepAboveBesideSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -449,6 +464,17 @@ int main(int argc, char** argv) {
     reporter.printRatio(base + " 10^5 over 10^4", base + "/100000/iterations:1", base + "/10000/iterations:1");
     reporter.printRatio(base + " 10^5 256 KB over main", base + "SmallStack/100000/iterations:1",
                         base + "/100000/iterations:1");
+  }
+  std::printf("\nsep [d, a] and fsep [a, d, b] nested: growth per doubling of the depth (linear: 2):\n");
+  for (const auto& [shape, sizes] : {std::pair{"DeepSepFirst", std::vector<int>{1000, 2000, 4000}},
+                                     std::pair{"DeepFsep", std::vector<int>{160, 320, 640}}}) {
+    for (const char* stack : {"", "SmallStack"}) {
+      const std::string base = std::string("BM_") + shape + stack + "/";
+      for (std::size_t i = 1; i < sizes.size(); ++i)
+        reporter.printRatio(base + std::to_string(sizes[i]) + " over " + std::to_string(sizes[i - 1]),
+                            base + std::to_string(sizes[i]) + "/iterations:1",
+                            base + std::to_string(sizes[i - 1]) + "/iterations:1");
+    }
   }
   std::printf("\n");
   reporter.printRatio("BM_NestedParens/1000000 vs loop", "BM_NestedParens/1000000/iterations:1",

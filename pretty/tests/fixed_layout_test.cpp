@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "doc_fixtures.hpp"
@@ -173,6 +174,22 @@ TEST(FixedLayout, DeepShapesGiveTheReducedFormsPieces) {
   const std::vector<Style> styles = {{Mode::PageMode, 100, 1.5f}, {Mode::PageMode, 30, 1.0f}, {Mode::LeftMode, 100, 1.5f}};
   for (const auto& [name, level] : deepShapes()) {
     const D d = nested(level, 300);
+    for (const Style& s : styles) EXPECT_EQ(piecesOf(true, s, d), piecesOf(false, s, d)) << name << " " << show(s);
+  }
+}
+
+// A sep or fsep whose nested document comes first (or between others) reduces its
+// head's choices and line ends one level at a time; the walk gives those levels'
+// pieces as the reduced form does, at a depth where both finish quickly.
+TEST(FixedLayout, ListsWithTheNestedDocumentFirstGiveTheReducedFormsPieces) {
+  const std::vector<Style> styles = {{Mode::PageMode, 100, 1.5f}, {Mode::PageMode, 30, 1.0f}, {Mode::LeftMode, 100, 1.5f}};
+  const std::vector<std::tuple<std::string, std::function<D(const D&, int)>, int>> shapes = {
+      {"sep first", [](const D& d, int) { return sep<int>({d, t("a")}); }, 200},
+      {"cat first nested", [](const D& d, int i) { return nest(i % 3 - 1, cat<int>({d, t("bc")})); }, 200},
+      {"fsep middle", [](const D& d, int) { return fsep<int>({t("a"), d, t("b")}); }, 40},
+  };
+  for (const auto& [name, level, depth] : shapes) {
+    const D d = nested(level, depth);
     for (const Style& s : styles) EXPECT_EQ(piecesOf(true, s, d), piecesOf(false, s, d)) << name << " " << show(s);
   }
 }
