@@ -421,9 +421,9 @@ BENCHMARK(BM_DeepSmallStack<deepHang>)->Name("BM_DeepHangSmallStack")->Arg(10000
 BENCHMARK(BM_Made<deepSep>)->Name("BM_DeepSep")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepSmallStack<deepSep>)->Name("BM_DeepSepSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Made<deepSepFirst>)->Name("BM_DeepSepFirst")->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepSmallStack<deepSepFirst>)->Name("BM_DeepSepFirstSmallStack")->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Made<deepFsep>)->Name("BM_DeepFsep")->Arg(160)->Arg(320)->Arg(640)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepSmallStack<deepFsep>)->Name("BM_DeepFsepSmallStack")->Arg(160)->Arg(320)->Arg(640)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepSmallStack<deepSepFirst>)->Name("BM_DeepSepFirstSmallStack")->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<deepFsep>)->Name("BM_DeepFsep")->Arg(80)->Arg(160)->Arg(320)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepSmallStack<deepFsep>)->Name("BM_DeepFsepSmallStack")->Arg(40)->Arg(80)->Arg(160)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Made<deepAboveBeside>)->Name("BM_DeepAboveBeside")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepSmallStack<deepAboveBeside>)->Name("BM_DeepAboveBesideSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -466,15 +466,16 @@ int main(int argc, char** argv) {
                         base + "/100000/iterations:1");
   }
   std::printf("\nsep [d, a] and fsep [a, d, b] nested: growth per doubling of the depth (linear: 2):\n");
+  // The small stack runs stop at smaller depths: they are slower by a growing factor.
   for (const auto& [shape, sizes] : {std::pair{"DeepSepFirst", std::vector<int>{1000, 2000, 4000}},
-                                     std::pair{"DeepFsep", std::vector<int>{160, 320, 640}}}) {
-    for (const char* stack : {"", "SmallStack"}) {
-      const std::string base = std::string("BM_") + shape + stack + "/";
-      for (std::size_t i = 1; i < sizes.size(); ++i)
-        reporter.printRatio(base + std::to_string(sizes[i]) + " over " + std::to_string(sizes[i - 1]),
-                            base + std::to_string(sizes[i]) + "/iterations:1",
-                            base + std::to_string(sizes[i - 1]) + "/iterations:1");
-    }
+                                     std::pair{"DeepSepFirstSmallStack", std::vector<int>{500, 1000, 2000}},
+                                     std::pair{"DeepFsep", std::vector<int>{80, 160, 320}},
+                                     std::pair{"DeepFsepSmallStack", std::vector<int>{40, 80, 160}}}) {
+    const std::string base = std::string("BM_") + shape + "/";
+    for (std::size_t i = 1; i < sizes.size(); ++i)
+      reporter.printRatio(base + std::to_string(sizes[i]) + " over " + std::to_string(sizes[i - 1]),
+                          base + std::to_string(sizes[i]) + "/iterations:1",
+                          base + std::to_string(sizes[i - 1]) + "/iterations:1");
   }
   std::printf("\n");
   reporter.printRatio("BM_NestedParens/1000000 vs loop", "BM_NestedParens/1000000/iterations:1",
