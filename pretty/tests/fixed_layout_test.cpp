@@ -157,6 +157,7 @@ std::vector<std::pair<std::string, std::function<D(const D&, int)>>> deepShapes(
       {"nest annotate parens", [](const D& d, int i) { return nest(1, annotate(i, parens(d))); }},
       {"nest parens hang", [](const D& d, int) { return nest(2, parens(hang(t("f"), 2, d))); }},
       {"sep last", [](const D& d, int) { return sep<int>({t("a"), d}); }},
+      {"sep first", [](const D& d, int) { return sep<int>({d, t("a")}); }},
       {"cat below", [](const D& d, int i) { return nest(i % 2 ? 1 : -1, cat<int>({t("ab"), t("c"), d})); }},
       {"above beside", [](const D& d, int i) { return nest(i % 2 ? 1 : -1, (t("a") | d) + t(")")); }},
   };

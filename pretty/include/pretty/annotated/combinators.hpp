@@ -25,25 +25,6 @@
 #pragma GCC visibility push(default)
 namespace pretty::annotated {
 
-// The rest of a list of documents: a position in a shared, immutable vector, so that
-// taking the tail copies nothing.
-template <class A>
-class DocList {
- public:
-  DocList() = default;
-  explicit DocList(std::vector<Doc<A>> items)
-      : items_(std::make_shared<const std::vector<Doc<A>>>(std::move(items))) {}
-  bool empty() const { return !items_ || pos_ >= items_->size(); }
-  const Doc<A>& front() const { return (*items_)[pos_]; }
-  DocList tail() const { return DocList(items_, pos_ + 1); }
-  void pop_front() { ++pos_; }
-
- private:
-  DocList(std::shared_ptr<const std::vector<Doc<A>>> items, std::size_t pos) : items_(std::move(items)), pos_(pos) {}
-  std::shared_ptr<const std::vector<Doc<A>>> items_;
-  std::size_t pos_ = 0;
-};
-
 namespace detail {
 
 using Int = std::int64_t;
@@ -312,6 +293,8 @@ Step<A> besideImpl(Doc<A> p, bool g, Doc<A> q) {
       case DocKind::Above:
         p = reduceDoc(p);
         continue;
+      case DocKind::SepHead:
+        invariant("beside SepHead");
     }
   }
 }
@@ -497,9 +480,13 @@ Step<A> sepOrFill1(bool fill, bool g, Doc<A> p, Int k, DocList<A> ys) {
       case DocKind::TextBeside: {
         const auto& t = std::get<TextBeside<A>>(n);
         Int k1 = subSat(k, annotSize(t.details));
-        return nestStep<A>(outer, TextBeside<A>{t.details, Doc<A>::delay([fill, g, p1 = t.doc, k1, ys] {
-                                                   return fill ? fillNB(g, p1, k1, ys) : sepNB(g, p1, k1, ys);
-                                                 })});
+        Doc<A> rest = Doc<A>::delay([fill, g, p1 = t.doc, k1, ys] {
+          return fill ? fillNB(g, p1, k1, ys) : sepNB(g, p1, k1, ys);
+        });
+        // A sep's piece knows the list it opens, so that the renderer keeps the list's
+        // rest on its own stack however deep heads of lists are nested in one another.
+        Doc<A> source = fill ? Doc<A>() : Doc<A>(SepHead<A>{p, k, g, ys});
+        return nestStep<A>(outer, TextBeside<A>{t.details, std::move(rest), std::move(source)});
       }
       case DocKind::Nest: {
         const auto& nest = std::get<Nest<A>>(n);
@@ -546,6 +533,17 @@ Step<A> fillList(bool g, const DocList<A>& ys) {
   return sepOrFill1(true, g, reduceDoc(ys.front()), 0, ys.tail());
 }
 
+// Where a sep's head ends on the line it began: the whole rest on this line, or the
+// rest below at offset k.
+template <class A>
+Step<A> sepChoice(bool g, Int k, const DocList<A>& ys) {
+  Doc<A> oneLine = docOf(oneLiner(docOf(nilBeside(g, reduceDoc(composeList(false, g, ys))))));
+  return mkUnion(oneLine, Doc<A>::delay([k, ys] {
+                   Doc<A> below = composeList(true, false, ys);
+                   return nilAboveNest(false, k, reduceLater(below), isComposition(kindOf(below.node())) ? &below : nullptr);
+                 }));
+}
+
 template <class A>
 Step<A> sepNB(bool g, Doc<A> p, Int k, const DocList<A>& ys) {
   for (;;) {
@@ -555,12 +553,7 @@ Step<A> sepNB(bool g, Doc<A> p, Int k, const DocList<A>& ys) {
       continue;
     }
     if (!std::holds_alternative<Empty>(n)) return sepOrFill1(false, g, p, k, ys);
-    // The whole rest on this line, or the rest below at offset k.
-    Doc<A> oneLine = docOf(oneLiner(docOf(nilBeside(g, reduceDoc(composeList(false, g, ys))))));
-    return mkUnion(oneLine, Doc<A>::delay([k, ys] {
-                     Doc<A> below = composeList(true, false, ys);
-                     return nilAboveNest(false, k, reduceLater(below), isComposition(kindOf(below.node())) ? &below : nullptr);
-                   }));
+    return sepChoice(g, k, ys);
   }
 }
 

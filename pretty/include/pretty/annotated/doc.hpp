@@ -3,10 +3,12 @@
 // are in text_details.hpp, the layout settings in style.hpp).
 //
 // A document is a shared, memoised, possibly deferred node: Doc<A> is a Lazy of one
-// of eight alternatives. Composition records Beside/Above; reduction (combinators.hpp)
+// of nine alternatives. Composition records Beside/Above; reduction (combinators.hpp)
 // turns them into the reduced form (alternatives Empty to NoDoc) that layout walks.
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -105,6 +107,26 @@ auto fmap(F&& f, const AnnotDetails<A>& d) -> AnnotDetails<std::invoke_result_t<
 template <class A>
 class Doc;
 
+// The rest of a list of documents: a position in a shared, immutable vector, so that
+// taking the tail copies nothing.
+template <class A>
+class DocList {
+ public:
+  DocList() = default;
+  explicit DocList(std::vector<Doc<A>> items)
+      : items_(std::make_shared<const std::vector<Doc<A>>>(std::move(items))) {}
+  bool empty() const { return !items_ || pos_ >= items_->size(); }
+  const Doc<A>& front() const { return (*items_)[pos_]; }
+  DocList tail() const { return DocList(items_, pos_ + 1); }
+  void pop_front() { ++pos_; }
+
+ private:
+  DocList(std::shared_ptr<const std::vector<Doc<A>>> items, std::size_t pos) : items_(std::move(items)), pos_(pos) {}
+  std::shared_ptr<const std::vector<Doc<A>>> items_;
+  std::size_t pos_ = 0;
+};
+
+
 struct Empty {};
 // NilAbove and TextBeside may know their doc as the deferred reduction of a
 // composition, `source`: the renderer then walks that composition with its own stack
@@ -149,12 +171,23 @@ struct Above {
   Doc<A> lower;
 };
 
+// What a piece opening the head of a sep knows of that sep, as a piece's `source`
+// and nowhere else: the piece's doc is sep's reduction from the head on, and the
+// renderer, seeing this, keeps the list's rest on its own stack and lays out the head.
+template <class A>
+struct SepHead {
+  Doc<A> head;          // the head element, reduced; the piece opens it
+  std::int64_t offset;  // where the rest goes below the head, from the head's start
+  bool space;
+  DocList<A> rest;
+};
+
 // The alternatives in their fixed order.
 template <class A>
-using DocNode = std::variant<Empty, NilAbove<A>, TextBeside<A>, Nest<A>, Union<A>, NoDoc, Beside<A>, Above<A>>;
+using DocNode = std::variant<Empty, NilAbove<A>, TextBeside<A>, Nest<A>, Union<A>, NoDoc, Beside<A>, Above<A>, SepHead<A>>;
 
 // The alternative a node holds, by name; the order is DocNode's.
-enum class DocKind { Empty, NilAbove, TextBeside, Nest, Union, NoDoc, Beside, Above };
+enum class DocKind { Empty, NilAbove, TextBeside, Nest, Union, NoDoc, Beside, Above, SepHead };
 
 template <class A>
 DocKind kindOf(const DocNode<A>& n) {
@@ -278,7 +311,9 @@ Doc<B> mapDoc(const std::shared_ptr<F>& f, const Doc<A>& d) {
         const auto& b = std::get<Beside<A>>(n);
         return Beside<B>{mapDoc<B>(f, b.left), b.space, mapDoc<B>(f, b.right)};
       }
-      case DocKind::Above: break;
+      case DocKind::Above:
+      case DocKind::SepHead:  // only ever a source, which is not mapped
+        break;
     }
     const auto& a = std::get<Above<A>>(n);
     return Above<B>{mapDoc<B>(f, a.upper), a.noOverlap, mapDoc<B>(f, a.lower)};

@@ -212,40 +212,87 @@ class OverlayStack {
   std::vector<T> mine_;
 };
 
-// A right operand waiting for the end of its left one.
+// A right operand waiting for the end of its left one, or the rest of a sep waiting
+// for the end of its head.
+//
+// While a sep's head stays on the line it began on (no line end and no second
+// alternative taken since), the sep offers, at the head's end, to join the rest on
+// that line; once not, the rest goes below like a `$$` operand allowing overlap. Such
+// a sep drops the nests that come straight after a piece: the innermost one does, so
+// that they are passed for what is pending above it but not for it or below it.
 template <class A>
 struct PendingOperand {
   Doc<A> rest;
   Int origin;         // `at` where the left operand began
   bool vertical;
-  bool flag;          // beside: a space between; above: never overlap
+  bool flag;          // beside and sep: a space between; above: never overlap
   bool reassociated;  // an above reduced as part of the one below it (see above)
+  bool sepTail = false;
+  DocList<A> sepRest = {};
+  std::size_t breaksAtPush = 0;  // SepWalkState::breaks when pushed
+  Int dropped = 0;               // nests dropped for this entry and those below
+  Int droppedBelow = 0;          // nests dropped by the first sep below
 };
+
+// What the walk counts for the seps pending.
+struct SepWalkState {
+  bool afterPiece = false;     // the last thing passed was a piece
+  std::size_t openHeads = 0;   // pending seps whose heads are still on their line
+  std::size_t breaks = 0;      // the times those heads left their lines
+};
+
+// The offset at which what a pending entry holds goes on, `at` being the column now.
+template <class A>
+Int pendingOffset(const PendingOperand<A>& op, Int at) {
+  return addSat(subSat(op.origin, at), op.dropped);
+}
+
+// Pops the top entry, handing the nests dropped on its way to the one below.
+template <class A, class Stack>
+PendingOperand<A> popPending(Stack& pending) {
+  PendingOperand<A> op = std::move(pending.back());
+  pending.pop_back();
+  if (!pending.empty() && (op.dropped != 0 || op.droppedBelow != 0)) {
+    PendingOperand<A>& below = pending.back();
+    below.dropped = addSat(below.dropped, op.dropped);
+    if (below.sepTail)
+      below.dropped = addSat(below.dropped, op.droppedBelow);
+    else
+      below.droppedBelow = addSat(below.droppedBelow, op.droppedBelow);
+  }
+  return op;
+}
 
 // What is left of a document, reduced: d (a composition operand when `operand`,
 // else a field of a reduced node) followed by the operands still pending.
 template <class A>
-Doc<A> reducedRest(const Doc<A>& d, bool operand, ChunkedStack<PendingOperand<A>>& pending, Int at) {
+Doc<A> reducedRest(const Doc<A>& d, bool operand, ChunkedStack<PendingOperand<A>>& pending, Int at,
+                   const SepWalkState& sep) {
   Doc<A> r = operand ? reduceDoc(d) : d;
   while (!pending.empty()) {
-    PendingOperand<A> op = std::move(pending.back());
-    pending.pop_back();
+    PendingOperand<A> op = popPending<A>(pending);
+    if (op.sepTail) {
+      const Int k = pendingOffset(op, at);
+      if (sep.breaks > op.breaksAtPush)
+        r = docOf(aboveNest(r, false, k, belowRest(false, op.flag, op.sepRest)));
+      else
+        r = docOf(sep.afterPiece ? sepNB(op.flag, r, k, op.sepRest) : sepOrFill1(false, op.flag, r, k, op.sepRest));
+      continue;
+    }
     if (!op.vertical) {
       r = docOf(beside(r, op.flag, reduceLater(op.rest)));
       continue;
     }
     // A re-associated junction has the ones below it in its lower operand.
     std::vector<PendingOperand<A>> group;  // the junctions below op that it took along
-    for (bool along = op.reassociated; along && !pending.empty(); along = group.back().reassociated) {
-      group.push_back(std::move(pending.back()));
-      pending.pop_back();
-    }
+    for (bool along = op.reassociated; along && !pending.empty(); along = group.back().reassociated)
+      group.push_back(popPending<A>(pending));
     Doc<A> lower = group.empty() ? op.rest : group.back().rest;
     for (std::size_t i = group.size(); i-- > 0;) {
       const Doc<A>& upper = i == 0 ? op.rest : group[i - 1].rest;
       lower = Doc<A>(Above<A>{upper, group[i].flag, lower});
     }
-    r = docOf(aboveNest(r, op.flag, subSat(op.origin, at), reduceLater(lower)));
+    r = docOf(aboveNest(r, op.flag, pendingOffset(op, at), reduceLater(lower)));
   }
   return r;
 }
@@ -307,13 +354,22 @@ struct FixedWalk {
   bool afterText = false;
   bool operand = true;  // d is a composition operand, not a field of a reduced node
   bool upperOfAbove = false;
+  SepWalkState sep = {};
+
+  // The heads of the pending seps still on their lines leave them here.
+  void headsLeaveTheirLines() {
+    if (sep.openHeads == 0) return;
+    ++sep.breaks;
+    sep.openHeads = 0;
+  }
 
   // Walks the first alternative of a choice from here, with what is pending after it,
   // and tells whether the measure takes it; nothing of this walk changes.
   Choice measure(const Doc<A>& alternative, FirstLineMeasure<A>& m) const {
     OverlayStack<PendingOperand<A>> view = OverlayStack<PendingOperand<A>>::over(pending);
-    FixedWalk<A, OverlayStack<PendingOperand<A>>> trial{view, scratch, alternative, at, untouched, afterText, false,
-                                                         false};
+    FixedWalk<A, OverlayStack<PendingOperand<A>>> trial{view,  scratch, alternative, at, untouched,
+                                                         afterText, false, false, sep};
+    trial.sep.afterPiece = false;  // the alternative begins here
     const WalkEnd end = trial.run(m);
     if (end == WalkEnd::Handover || m.unknown) return Choice::Unknown;
     if (end == WalkEnd::Done) return Choice::First;  // the layout ends on this line
@@ -332,11 +388,28 @@ struct FixedWalk {
       out.text(s);
       at = addSat(at, width);
       emitted(true);
+      sep.afterPiece = true;
+    };
+    // Nests straight after a piece: the innermost sep whose head is on its line drops them.
+    auto dropForSeps = [&](Int n) {
+      if (!sep.afterPiece || sep.openHeads == 0 || n == 0) return;
+      PendingOperand<A>& top = pending.back();
+      if (top.sepTail)
+        top.dropped = addSat(top.dropped, n);
+      else
+        top.droppedBelow = addSat(top.droppedBelow, n);
     };
     auto nest = [&](Int n) {
       out.nest(n);
       at = addSat(at, n);
       emitted(false);
+      dropForSeps(n);
+    };
+    auto newline = [&] {
+      headsLeaveTheirLines();
+      out.newline();
+      emitted(false);
+      sep.afterPiece = false;
     };
     for (;;) {
       if (out.stopped()) return WalkEnd::Stopped;
@@ -345,8 +418,7 @@ struct FixedWalk {
       switch (kindOf(n)) {
         case DocKind::NilAbove: {
           const auto& l = std::get<NilAbove<A>>(n);
-          out.newline();
-          emitted(false);
+          newline();
           const Doc<A>* source = walkableSource(l.source);  // a composition is walked as it is
           operand = source != nullptr;
           d = source ? *source : l.doc;
@@ -354,6 +426,17 @@ struct FixedWalk {
         }
         case DocKind::TextBeside: {
           const auto& t = std::get<TextBeside<A>>(n);
+          if (const auto* s = std::get_if<SepHead<A>>(&t.source.node())) {  // the head first, the rest waits
+            PendingOperand<A> tail{Doc<A>(), addSat(at, s->offset), false, s->space, false};
+            tail.sepTail = true;
+            tail.sepRest = s->rest;
+            tail.breaksAtPush = sep.breaks;
+            pending.push_back(std::move(tail));
+            ++sep.openHeads;
+            d = s->head;
+            operand = false;
+            continue;
+          }
           text(t.details, annotSize(t.details));
           const Doc<A>* source = walkableSource(t.source);
           operand = source != nullptr;
@@ -402,10 +485,12 @@ struct FixedWalk {
               d = u.first;
               break;
             case Choice::Second:
+              headsLeaveTheirLines();
               d = u.second;
               break;
           }
           operand = false;
+          sep.afterPiece = false;
           continue;
         }
         case DocKind::NoDoc:
@@ -413,14 +498,25 @@ struct FixedWalk {
           return WalkEnd::Handover;
         case DocKind::Empty:
           break;  // the end of an operand
+        case DocKind::SepHead:
+          return WalkEnd::Handover;  // out of place: only ever a source
       }
       // Attach the next right operand that has something in it.
       for (;;) {
         if (pending.empty()) return WalkEnd::Done;
-        PendingOperand<A> op = std::move(pending.back());
-        pending.pop_back();
+        PendingOperand<A> op = popPending<A>(pending);
         const bool leftEmpty = pending.size() >= untouched;
         untouched = std::min(untouched, pending.size());
+        if (op.sepTail) {
+          const Int k = pendingOffset(op, at);
+          if (sep.breaks == op.breaksAtPush) {  // the head ended on its line: the choice
+            --sep.openHeads;
+            d = docOf(sepChoice(op.flag, k, op.sepRest));
+            operand = false;
+            break;
+          }
+          op = PendingOperand<A>{composeList(true, false, op.sepRest), addSat(at, k), true, false, false};
+        }
         Int nests;
         const Reduces what = reducesTo(op.rest, nests, scratch);
         const bool asItIs = !op.vertical && (leftEmpty || !afterText);
@@ -433,22 +529,22 @@ struct FixedWalk {
         // Reduction re-associates the lower operand of a re-associated junction too.
         upperOfAbove = op.reassociated;
         if (leftEmpty) break;
-        const Int k = subSat(op.origin, at);
+        const Int k = pendingOffset(op, at);
         if (!op.vertical) {
           if (afterText) {
             at = subSat(at, nests);  // dropped: they will be passed without counting
             if (op.flag) text(spaceText<A>(), 1);
+            dropForSeps(-nests);     // nor dropped again
           }
         } else if (afterText && !op.flag && addSat(k, nests) > 0) {
           const Int pad = addSat(k, nests);
           out.text(NoAnnot{Str{indent(pad)}, pad});
           at = addSat(at, k);
           emitted(true);
+          sep.afterPiece = true;
+          dropForSeps(-nests);  // taken into the padding, to be passed without counting
         } else {
-          if (afterText) {
-            out.newline();
-            emitted(false);
-          }
+          if (afterText) newline();
           if (k != 0) nest(k);
         }
         break;
@@ -485,7 +581,7 @@ std::optional<Doc<A>> walkFixedLayout(Doc<A> d, Out& out) {
   std::vector<LookAhead<A>> scratch;
   FixedWalk<A, ChunkedStack<PendingOperand<A>>> walk{pending, scratch, std::move(d)};
   if (walk.run(out) == WalkEnd::Done) return std::nullopt;
-  return reducedRest(walk.d, walk.operand, pending, walk.at);
+  return reducedRest(walk.d, walk.operand, pending, walk.at, walk.sep);
 }
 
 }  // namespace pretty::annotated::detail
