@@ -422,8 +422,8 @@ BENCHMARK(BM_Made<deepSep>)->Name("BM_DeepSep")->Arg(10000)->Arg(kSmall)->Iterat
 BENCHMARK(BM_DeepSmallStack<deepSep>)->Name("BM_DeepSepSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Made<deepSepFirst>)->Name("BM_DeepSepFirst")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepSmallStack<deepSepFirst>)->Name("BM_DeepSepFirstSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Made<deepFsep>)->Name("BM_DeepFsep")->Arg(80)->Arg(160)->Arg(320)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepSmallStack<deepFsep>)->Name("BM_DeepFsepSmallStack")->Arg(40)->Arg(80)->Arg(160)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<deepFsep>)->Name("BM_DeepFsep")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepSmallStack<deepFsep>)->Name("BM_DeepFsepSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Made<deepAboveBeside>)->Name("BM_DeepAboveBeside")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepSmallStack<deepAboveBeside>)->Name("BM_DeepAboveBesideSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -459,21 +459,11 @@ int main(int argc, char** argv) {
   std::printf("\nthe same, both written to /dev/null piece by piece:\n");
   shapeRatios({"VcatLines", "FsepWords", "BalancedTree", "LeftChain", "NestedParens"}, "File");
   std::printf("\ndeep shapes, 10^5 over 10^4 (linear: 10), and a 256 KB stack over this one:\n");
-  for (const char* shape : {"DeepAnnotations", "DeepHang", "DeepSep", "DeepSepFirst", "DeepAboveBeside"}) {
+  for (const char* shape : {"DeepAnnotations", "DeepHang", "DeepSep", "DeepSepFirst", "DeepFsep", "DeepAboveBeside"}) {
     const std::string base = std::string("BM_") + shape;
     reporter.printRatio(base + " 10^5 over 10^4", base + "/100000/iterations:1", base + "/10000/iterations:1");
     reporter.printRatio(base + " 10^5 256 KB over main", base + "SmallStack/100000/iterations:1",
                         base + "/100000/iterations:1");
-  }
-  std::printf("\nfsep [a, d, b] nested: growth per doubling of the depth (linear: 2):\n");
-  // The small stack runs stop at smaller depths: they are slower by a growing factor.
-  for (const auto& [shape, sizes] : {std::pair{"DeepFsep", std::vector<int>{80, 160, 320}},
-                                     std::pair{"DeepFsepSmallStack", std::vector<int>{40, 80, 160}}}) {
-    const std::string base = std::string("BM_") + shape + "/";
-    for (std::size_t i = 1; i < sizes.size(); ++i)
-      reporter.printRatio(base + std::to_string(sizes[i]) + " over " + std::to_string(sizes[i - 1]),
-                          base + std::to_string(sizes[i]) + "/iterations:1",
-                          base + std::to_string(sizes[i - 1]) + "/iterations:1");
   }
   std::printf("\n");
   reporter.printRatio("BM_NestedParens/1000000 vs loop", "BM_NestedParens/1000000/iterations:1",

@@ -205,3 +205,14 @@ TEST(FixedLayout, DeepShapesRenderOnASmallStack) {
     }
   });
 }
+
+// fsep [a, d, b] nested measures a one-line alternative at every level, so it goes less
+// deep here; before its rest waited on the renderer's stack, this depth took minutes.
+TEST(FixedLayout, DeepFillRendersOnASmallStack) {
+  onSmallStack([] {
+    std::size_t pieces = 0;
+    const D d = nested([](const D& inner, int) { return fsep<int>({t("a"), inner, t("b")}); }, 2000);
+    renderPieces(Mode::PageMode, 100, 1.5f, d, [&](const AnnotDetails<int>&) { ++pieces; });
+    EXPECT_GT(pieces, 4000u);
+  });
+}

@@ -456,6 +456,8 @@ template <class A>
 Step<A> fillList(bool g, const DocList<A>& ys);
 template <class A>
 Step<A> fillNB(bool g, Doc<A> p, Int k, DocList<A> ys);
+template <class A>
+Step<A> fillChoice(bool g, Int k, DocList<A> ys);
 
 // sep1 and fill1 share their walk; `fill` selects the differences.
 template <class A>
@@ -485,7 +487,7 @@ Step<A> sepOrFill1(bool fill, bool g, Doc<A> p, Int k, DocList<A> ys) {
         });
         // A sep's piece knows the list it opens, so that the renderer keeps the list's
         // rest on its own stack however deep heads of lists are nested in one another.
-        Doc<A> source = fill ? Doc<A>() : Doc<A>(SepHead<A>{p, k, g, ys});
+        Doc<A> source(SepHead<A>{p, k, g, fill, ys});
         return nestStep<A>(outer, TextBeside<A>{t.details, std::move(rest), std::move(source)});
       }
       case DocKind::Nest: {
@@ -566,8 +568,14 @@ Step<A> fillNB(bool g, Doc<A> p, Int k, DocList<A> ys) {
       continue;
     }
     if (!std::holds_alternative<Empty>(n)) return sepOrFill1(true, g, p, k, ys);
-    break;
+    return fillChoice(g, k, std::move(ys));
   }
+}
+
+// Where an fsep's head ends on the line it began: the next element joins this line (as
+// a one-liner) and filling goes on after it, or it starts a new line at offset k.
+template <class A>
+Step<A> fillChoice(bool g, Int k, DocList<A> ys) {
   while (!ys.empty() && isEmptyNode(ys.front())) ys = ys.tail();
   if (ys.empty()) return Empty{};
   // The next element joins this line (as a one-liner) and filling goes on after it...

@@ -171,7 +171,7 @@ struct Above {
   Doc<A> lower;
 };
 
-// What a piece opening the head of a sep knows of that sep, as a piece's `source`
+// What a piece opening the head of a sep (or fsep) knows of that sep, as a piece's `source`
 // and nowhere else: the piece's doc is sep's reduction from the head on, and the
 // renderer, seeing this, keeps the list's rest on its own stack and lays out the head.
 template <class A>
@@ -179,6 +179,7 @@ struct SepHead {
   Doc<A> head;          // the head element, reduced; the piece opens it
   std::int64_t offset;  // where the rest goes below the head, from the head's start
   bool space;
+  bool fill;            // an fsep or fcat
   DocList<A> rest;
 };
 

@@ -228,6 +228,7 @@ struct PendingOperand {
   bool flag;          // beside and sep: a space between; above: never overlap
   bool reassociated;  // an above reduced as part of the one below it (see above)
   bool sepTail = false;
+  bool sepFill = false;  // an fsep's: the rest is filled, not stacked
   DocList<A> sepRest = {};
   std::size_t breaksAtPush = 0;  // SepWalkState::breaks when pushed
   Int dropped = 0;               // nests dropped for this entry and those below
@@ -274,9 +275,11 @@ Doc<A> reducedRest(const Doc<A>& d, bool operand, ChunkedStack<PendingOperand<A>
     if (op.sepTail) {
       const Int k = pendingOffset(op, at);
       if (sep.breaks > op.breaksAtPush)
-        r = docOf(aboveNest(r, false, k, belowRest(false, op.flag, op.sepRest)));
+        r = docOf(aboveNest(r, false, k, belowRest(op.sepFill, op.flag, op.sepRest)));
       else
-        r = docOf(sep.afterPiece ? sepNB(op.flag, r, k, op.sepRest) : sepOrFill1(false, op.flag, r, k, op.sepRest));
+        r = docOf(!sep.afterPiece  ? sepOrFill1(op.sepFill, op.flag, r, k, op.sepRest)
+                  : op.sepFill ? fillNB(op.flag, r, k, op.sepRest)
+                               : sepNB(op.flag, r, k, op.sepRest));
       continue;
     }
     if (!op.vertical) {
@@ -429,6 +432,7 @@ struct FixedWalk {
           if (const auto* s = std::get_if<SepHead<A>>(&t.source.node())) {  // the head first, the rest waits
             PendingOperand<A> tail{Doc<A>(), addSat(at, s->offset), false, s->space, false};
             tail.sepTail = true;
+            tail.sepFill = s->fill;
             tail.sepRest = s->rest;
             tail.breaksAtPush = sep.breaks;
             pending.push_back(std::move(tail));
@@ -511,11 +515,12 @@ struct FixedWalk {
           const Int k = pendingOffset(op, at);
           if (sep.breaks == op.breaksAtPush) {  // the head ended on its line: the choice
             --sep.openHeads;
-            d = docOf(sepChoice(op.flag, k, op.sepRest));
+            d = docOf(op.sepFill ? fillChoice(op.flag, k, op.sepRest) : sepChoice(op.flag, k, op.sepRest));
             operand = false;
             break;
           }
-          op = PendingOperand<A>{composeList(true, false, op.sepRest), addSat(at, k), true, false, false};
+          op = PendingOperand<A>{op.sepFill ? belowRest(true, op.flag, op.sepRest) : composeList(true, false, op.sepRest),
+                                 addSat(at, k), true, false, false};
         }
         Int nests;
         const Reduces what = reducesTo(op.rest, nests, scratch);
