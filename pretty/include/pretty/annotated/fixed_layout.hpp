@@ -13,8 +13,11 @@
 // leaves it as it was, and a choice on that line is settled by measuring in turn. A
 // field that is the deferred reduction of a composition (a nest's, a line end's or a
 // piece's `source`) is walked as that composition, so nesting below choices stays on
-// the explicit stack too. What the walk cannot settle, or a node out of place, is
-// reduced from there and left to the general renderer.
+// the explicit stack too. A piece opening the head of a sep or fsep says so (its
+// `source` is a SepHead): the list's rest then waits on the stack while the head is
+// walked, and the choice at the head's end is made when the head ends, so that heads
+// nested in heads are not reduced one level at a time. What the walk cannot settle, or
+// a node out of place, is reduced from there and left to the general renderer.
 //
 // How the walk follows reduction. Reduction attaches the right operand q of a
 // composition at the end of its left operand p:
