@@ -37,6 +37,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -361,6 +362,7 @@ struct FixedWalk {
   bool operand = true;  // d is a composition operand, not a field of a reduced node
   bool upperOfAbove = false;
   SepWalkState sep = {};
+  static constexpr bool kMainWalk = std::is_same_v<Stack, ChunkedStack<PendingOperand<A>>>;
 
   // The heads of the pending seps still on their lines leave them here.
   void headsLeaveTheirLines() {
@@ -432,7 +434,10 @@ struct FixedWalk {
         }
         case DocKind::TextBeside: {
           const auto& t = std::get<TextBeside<A>>(n);
-          if (const auto* s = std::get_if<SepHead<A>>(&t.source.node())) {  // the head first, the rest waits
+          // The head first, the rest waiting: unless the reduction is at hand already
+          // (a measure forced it, and so walks it too, to share it with this walk).
+          const auto* s = std::get_if<SepHead<A>>(&t.source.node());
+          if (s && kMainWalk && !t.doc.isEvaluated()) {
             PendingOperand<A> tail{Doc<A>(), addSat(at, s->offset), false, s->space, false};
             tail.sepTail = true;
             tail.sepFill = s->fill;
