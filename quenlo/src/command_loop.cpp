@@ -27,9 +27,7 @@ bool plainFrom(Graphemes::const_iterator it) {
 bool plain(const Graphemes& gs) { return plainFrom(gs.begin()); }
 
 Graphemes visible(const Graphemes& gs) {
-  bool any = false;
-  for (const Grapheme& g : gs) any = any || needsCaret(g);
-  if (!any) return gs;
+  if (plain(gs)) return gs;
   std::vector<Grapheme> out;
   for (const Grapheme& g : gs) {
     if (!needsCaret(g)) {

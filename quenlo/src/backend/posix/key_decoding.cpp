@@ -122,9 +122,7 @@ KeyTrie KeyTrieCache::trieFor(const termios& attributes, const Prefs& prefs) {
   const std::string_view term = termVar ? termVar : "";
   std::scoped_lock lock(mutex_);
   if (!built_ || erase != erase_ || kill != kill_ || term != term_ || prefs.customKeySequences != custom_) {
-    const std::vector<KeySequence> control = terminalControlKeys(attributes);
-    const std::vector<KeySequence> custom = getCustomKeySeqs(prefs);
-    trie_ = keyTrieFrom({&ansiKeys(), &rendererKeys_, &control, &custom});
+    trie_ = getKeySequences(attributes, rendererKeys_, prefs);
     erase_ = erase;
     kill_ = kill;
     term_ = term;
