@@ -171,3 +171,27 @@ TEST(Lazy, CellsFreedOnOtherThreadsAndOverAlignedValues) {
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&wide.force()) % 64, 0u);
   EXPECT_EQ(wide.force().v, 5);
 }
+
+TEST(Lazy, PinnedConstantOutlivesEveryCopyOnEveryThread) {
+  // Kept through a static handle, as process-wide constants are.
+  static Lazy<std::string>* const constant = [] {
+    auto* c = new Lazy<std::string>(Lazy<std::string>::delay([] { return std::string("shared"); }));
+    c->pin();
+    return c;
+  }();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([] {
+      for (int i = 0; i < 10000; ++i) {
+        Lazy<std::string> copy = *constant;
+        Lazy<std::string> moved = std::move(copy);
+        if (moved.force() != "shared") std::abort();
+      }
+    });
+  for (auto& t : threads) t.join();
+  {
+    Lazy<std::string> last = *constant;  // dropping copies never frees the cell
+  }
+  EXPECT_EQ(constant->force(), "shared");
+  EXPECT_TRUE(constant->isEvaluated());
+}

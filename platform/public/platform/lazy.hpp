@@ -62,6 +62,11 @@ namespace detail {
 inline void* cellAllocate(std::size_t size);
 inline void cellFree(void* block, std::size_t size) noexcept;
 
+// The count of a pinned cell: one that lives for the rest of the run (a process-wide
+// constant). Copies and releases of it leave the count alone, so threads sharing a
+// constant do not contend for its cache line.
+inline constexpr std::uint32_t kPinnedRefs = std::uint32_t{1} << 31;
+
 struct LazyCellBase {
   std::atomic<std::uint32_t> refs{1};
   std::atomic<std::uint32_t> status{0};  // a LazyStatus
@@ -190,6 +195,9 @@ class Lazy {
   // An already evaluated value.
   Lazy(const T& value) : cell_(new Cell(std::in_place, value)) {}         // NOLINT: implicit on purpose
   Lazy(T&& value) : cell_(new Cell(std::in_place, std::move(value))) {}  // NOLINT: implicit on purpose
+  // A value made in its cell from args.
+  template <class... Args>
+  explicit Lazy(std::in_place_t, Args&&... args) : cell_(new Cell(std::in_place, std::forward<Args>(args)...)) {}
 
   // A deferred computation: f() returns a T, a Lazy<T> or a LazyStep<T>. f runs at
   // most once.
@@ -206,7 +214,7 @@ class Lazy {
     return Lazy(new detail::LazyThunkCell<T, std::decay_t<F>, true>(std::move(f)));
   }
 
-  Lazy(const Lazy& o) noexcept : cell_(o.cell_) { cell_->refs.fetch_add(1, std::memory_order_relaxed); }
+  Lazy(const Lazy& o) noexcept : cell_(o.cell_) { addRef(cell_); }
   Lazy(Lazy&& o) noexcept : cell_(std::exchange(o.cell_, nullptr)) {}
   Lazy& operator=(const Lazy& o) noexcept {
     Lazy(o).swap(*this);
@@ -228,6 +236,11 @@ class Lazy {
   }
   const T& operator*() const { return force(); }
   const T* operator->() const { return &force(); }
+
+  // Makes this cell live for the rest of the run, for a constant shared process-wide:
+  // copying and releasing it then cost no atomic update. Call it before the handle is
+  // shared.
+  void pin() noexcept { cell_->refs.store(detail::kPinnedRefs, std::memory_order_relaxed); }
 
   // True once the value is known (a failure does not count).
   bool isEvaluated() const { return settled(cell_) != nullptr; }
@@ -442,15 +455,19 @@ class Lazy {
     return c->run();
   }
 
+  static void addRef(Cell* c) noexcept {
+    if (c->refs.load(std::memory_order_relaxed) < detail::kPinnedRefs) c->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+
   static Lazy retain(Cell* c) {
-    c->refs.fetch_add(1, std::memory_order_relaxed);
+    addRef(c);
     return Lazy(c);
   }
 
   // Publishes the outcome of a cell we claimed: the final value's cell, or the failure.
   static void publish(Cell* c, Cell* result, const std::exception_ptr& failure) {
     if (result) {
-      result->refs.fetch_add(1, std::memory_order_relaxed);
+      addRef(result);
       c->forward = result;
       c->status.store(detail::kForwarded, std::memory_order_release);
     } else {
@@ -565,8 +582,9 @@ inline void cellFree(void* block, std::size_t size) noexcept {
 
 inline void lazyRelease(LazyCellBase* cell) noexcept {
   // The last reference cannot be copied concurrently: no atomic update is needed.
-  if (cell->refs.load(std::memory_order_acquire) != 1 && cell->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
-    return;
+  const std::uint32_t refs = cell->refs.load(std::memory_order_acquire);
+  if (refs >= kPinnedRefs) return;
+  if (refs != 1 && cell->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   if (draining) {
     cell->owner.store(reinterpret_cast<std::uintptr_t>(deadHead), std::memory_order_relaxed);
     deadHead = cell;

@@ -597,22 +597,37 @@ Doc<A> compose(const Doc<A>& p, bool vertical, bool flag, const Doc<A>& q) {
   return Doc<A>(Beside<A>{p, flag, q});
 }
 
+// A one-piece text document, made straight in its cell.
+template <class A>
+Doc<A> textLeaf(NoAnnot piece) {
+  return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, TextBeside<A>{std::move(piece), Doc<A>()}));
+}
+
 template <class A>
 Doc<A> oneChar(char32_t c) {
-  return Doc<A>(TextBeside<A>{NoAnnot{Chr{c}, 1}, Doc<A>()});
+  return textLeaf<A>(NoAnnot{Chr{c}, 1});
+}
+
+// A document kept for the whole run and shared by every thread, pinned so that
+// copying it costs no atomic update.
+template <class A>
+const Doc<A>* pinnedConstant(Doc<A> d) {
+  auto* kept = new Doc<A>(std::move(d));
+  kept->pin();
+  return kept;
 }
 
 // The punctuation constants and empty-argument wrappers are shared constants.
 template <class A, char32_t C>
 const Doc<A>& constantChar() {
-  static const Doc<A>* const d = new Doc<A>(oneChar<A>(C));
+  static const Doc<A>* const d = pinnedConstant(oneChar<A>(C));
   return *d;
 }
 
 template <class A, char32_t Open, char32_t Close>
 Doc<A> wrap(const Doc<A>& d) {
   if (isEmptyNode(d)) {
-    static const Doc<A>* const both = new Doc<A>(constantChar<A, Open>() + constantChar<A, Close>());
+    static const Doc<A>* const both = pinnedConstant(constantChar<A, Open>() + constantChar<A, Close>());
     return *both;
   }
   return (constantChar<A, Open>() + d) + constantChar<A, Close>();
@@ -627,17 +642,17 @@ std::string showDecimal(long long v);
 template <class A = std::monostate>
 Doc<A> text(std::string s) {
   std::int64_t w = codePointCount(s);
-  return Doc<A>(TextBeside<A>{NoAnnot{Str{std::move(s)}, w}, Doc<A>()});
+  return detail::textLeaf<A>(NoAnnot{Str{std::move(s)}, w});
 }
 template <class A = std::monostate>
 Doc<A> ptext(std::string s) {
   std::int64_t w = codePointCount(s);
-  return Doc<A>(TextBeside<A>{NoAnnot{PStr{std::move(s)}, w}, Doc<A>()});
+  return detail::textLeaf<A>(NoAnnot{PStr{std::move(s)}, w});
 }
 // Text that counts for n columns whatever its length.
 template <class A = std::monostate>
 Doc<A> sizedText(std::int64_t n, std::string s) {
-  return Doc<A>(TextBeside<A>{NoAnnot{Str{std::move(s)}, n}, Doc<A>()});
+  return detail::textLeaf<A>(NoAnnot{Str{std::move(s)}, n});
 }
 template <class A = std::monostate>
 Doc<A> zeroWidthText(std::string s) {

@@ -245,7 +245,11 @@ class Doc : public platform::Lazy<DocNode<A>> {
 
  private:
   static const Base& emptyCell() {
-    static const Base* const cell = new Base(DocNode<A>(Empty{}));  // shared for the whole run
+    static const Base* const cell = [] {
+      auto* c = new Base(DocNode<A>(Empty{}));  // shared for the whole run
+      c->pin();
+      return c;
+    }();
     return *cell;
   }
 };
