@@ -117,6 +117,14 @@ class DocList {
       : items_(std::make_shared<const std::vector<Doc<A>>>(std::move(items))) {}
   bool empty() const { return !items_ || pos_ >= items_->size(); }
   const Doc<A>& front() const { return (*items_)[pos_]; }
+  std::size_t size() const { return items_ ? items_->size() - pos_ : 0; }
+  // The same rest, in a vector of its own when short, so that holding it does not keep
+  // the elements before it alive.
+  DocList detached() const {
+    if (empty()) return DocList();
+    if (pos_ == 0 || size() > 8) return *this;
+    return DocList(std::vector<Doc<A>>(items_->begin() + static_cast<std::ptrdiff_t>(pos_), items_->end()));
+  }
   DocList tail() const { return DocList(items_, pos_ + 1); }
   void pop_front() { ++pos_; }
 

@@ -441,7 +441,7 @@ struct FixedWalk {
             PendingOperand<A> tail{Doc<A>(), addSat(at, s->offset), false, s->space, false};
             tail.sepTail = true;
             tail.sepFill = s->fill;
-            tail.sepRest = s->rest;
+            tail.sepRest = s->rest.detached();
             tail.breaksAtPush = sep.breaks;
             pending.push_back(std::move(tail));
             ++sep.openHeads;
