@@ -2,7 +2,7 @@
 // text, at 10^5 and 10^6 nodes to show linear growth. Two sinks: a string (the loop only
 // appends, the physical limit) and a FILE* on /dev/null, where the renderer writes each
 // piece as it is laid out and the loop writes the same pieces, so both pay the same
-// writing. Every run also reports the peak of heap bytes it held per node.
+// writing. Every run also reports the peaks of heap and resident bytes it held per node.
 //
 // By default every run of a size meets fresh memory, as a process rendering one large
 // document does; fresh pages are costly on some machines (a first touch of each page
@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <new>
@@ -107,22 +108,49 @@ std::size_t renderToFile(D doc) {
   return sink.size();
 }
 
-// Runs body once per iteration and reports nodes per second and peak bytes per node
-// above what was live before.
+// ---- Resident memory: what the process holds in pages, however it got them -------------
+// Document cells come from their own slabs, not from operator new, so the heap count
+// above does not see them; the resident peak does.
+long long statusBytes(const char* field) {  // a "kB" field of /proc/self/status
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long long kb = 0;
+  const std::size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, n) == 0) kb = std::atoll(line + n);
+  std::fclose(f);
+  return kb * 1024;
+}
+void resetResidentPeak() {  // VmHWM starts again from VmRSS
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+// Runs body once per iteration and reports nodes per second, and per node the peak of
+// heap bytes and of resident bytes above what was held before.
 template <class Body>
 void measure(benchmark::State& state, std::int64_t nodes, Body body) {
   std::size_t out = 0;
   double peakPerNode = 0;
+  double residentPerNode = 0;
   if (warmHeap) body();
   for (auto _ : state) {
     const long long before = liveBytes.load();
     peakBytes.store(before);
+    resetResidentPeak();
+    const long long residentBefore = statusBytes("VmRSS:");
     out = body();
     peakPerNode = std::max(peakPerNode, static_cast<double>(peakBytes.load() - before) / static_cast<double>(nodes));
+    residentPerNode = std::max(residentPerNode, static_cast<double>(statusBytes("VmHWM:") - residentBefore) /
+                                                    static_cast<double>(nodes));
   }
   state.SetItemsProcessed(state.iterations() * nodes);
   state.counters["output_bytes"] = static_cast<double>(out);
   state.counters["peak_bytes_per_node"] = peakPerNode;
+  state.counters["peak_resident_per_node"] = residentPerNode;
 }
 
 // ---- vcat of n lines --------------------------------------------------------------------
