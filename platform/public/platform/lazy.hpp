@@ -17,6 +17,8 @@
 // thread, and no thread is ever started for stack.
 #include <pthread.h>
 
+#include "platform/cell_slab.hpp"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define PLATFORM_LAZY_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -57,8 +59,9 @@ using LazyStep = std::variant<T, Lazy<T>>;
 
 namespace detail {
 
-// Cells are small and are made and freed in great numbers; each thread keeps a
-// bounded number of freed blocks of each size for reuse.
+// Cells are small and are made and freed in great numbers: they come from slabs of
+// blocks of a few sizes (cell_slab.hpp), and each thread keeps a bounded stock of
+// blocks of each size.
 inline void* cellAllocate(std::size_t size);
 inline void cellFree(void* block, std::size_t size) noexcept;
 
@@ -511,6 +514,10 @@ inline std::uintptr_t findStackLow() {
   return reinterpret_cast<std::uintptr_t>(addr) + guard;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer every cell comes from ::operator new, so that the
+// sanitizer checks each one's lifetime.
+//
 // Freed blocks in size classes of 16 bytes. The lists belong to the thread that
 // freed the blocks; they are given back when the thread ends, and from then on
 // cells that thread frees go straight back to the heap.
@@ -579,6 +586,42 @@ inline void cellFree(void* block, std::size_t size) noexcept {
   ++pool.counts[c];
   PLATFORM_LAZY_POISON(b, c * CellPool::kGrain);
 }
+
+#else
+// Cells come from the process's slabs, through a per-thread cache that gives its
+// blocks back when the thread ends. The slabs are never destroyed: cells freed by
+// other exit-time destructors still find them.
+inline constinit CellSlabs cellSlabs{};
+inline thread_local constinit CellCache cellPool{};
+
+struct CellPoolCloser {
+  ~CellPoolCloser() { cellPool.close(cellSlabs); }
+};
+
+// Registers, on first use, the closer of this thread's cache.
+inline void watchCellPool() noexcept {
+  static thread_local CellPoolCloser closer;
+  (void)closer;
+}
+
+inline void* cellAllocate(std::size_t size) {
+  const std::size_t c = CellSlabs::classOf(size);
+  if (c >= CellSlabs::kClasses) return ::operator new(size);
+  CellCache& cache = cellPool;
+  if (!cache.heads[c]) watchCellPool();
+  return cache.allocate(cellSlabs, c);
+}
+
+inline void cellFree(void* block, std::size_t size) noexcept {
+  const std::size_t c = CellSlabs::classOf(size);
+  if (c >= CellSlabs::kClasses) {
+    ::operator delete(block);
+    return;
+  }
+  watchCellPool();
+  cellPool.free(cellSlabs, block, c);
+}
+#endif
 
 inline void lazyRelease(LazyCellBase* cell) noexcept {
   // The last reference cannot be copied concurrently: no atomic update is needed.
