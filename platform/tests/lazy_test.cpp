@@ -1,5 +1,7 @@
 #include "platform/lazy.hpp"
 
+#include "platform/cell_slab.hpp"
+
 #include <pthread.h>
 
 #include <gtest/gtest.h>
@@ -200,7 +202,7 @@ TEST(Lazy, PinnedConstantOutlivesEveryCopyOnEveryThread) {
 // Cells come from the shared slabs; a thread's stock goes back when the thread ends.
 TEST(Lazy, CellsMadeOnOneThreadAndFreedOnAnotherGoBackToTheSlabs) {
   using platform::detail::CellSlabs;
-  auto& slab = platform::detail::cellSlabs[CellSlabs::classOf(sizeof(platform::detail::LazyCell<int>))];
+  auto& slab = platform::detail::slabsOfCells()[CellSlabs::classOf(sizeof(platform::detail::LazyCell<int>))];
   const std::size_t before = slab.blocksInUse();
   constexpr int kCells = 100000;
   std::vector<Lazy<int>> kept;

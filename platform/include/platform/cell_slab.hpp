@@ -18,9 +18,7 @@
 #include <cstdint>
 #include <mutex>
 #include <type_traits>
-#include <utility>
 
-#pragma GCC visibility push(default)
 namespace platform::detail {
 
 // The header at the start of every segment.
@@ -69,20 +67,22 @@ class CellSlab {
 struct CellSlabs {
   static constexpr std::size_t kGrain = 16;
   static constexpr std::size_t kClasses = 16;
-  CellSlab classes[kClasses];
+  CellSlab classes[kClasses] = {
+      CellSlab(16),  CellSlab(16),  CellSlab(32),  CellSlab(48),  CellSlab(64),  CellSlab(80),
+      CellSlab(96),  CellSlab(112), CellSlab(128), CellSlab(144), CellSlab(160), CellSlab(176),
+      CellSlab(192), CellSlab(208), CellSlab(224), CellSlab(240)};
 
-  constexpr CellSlabs() noexcept : CellSlabs(std::make_index_sequence<kClasses>{}) {}
   static constexpr std::size_t classOf(std::size_t size) noexcept { return (size + kGrain - 1) / kGrain; }
   CellSlab& operator[](std::size_t c) noexcept { return classes[c]; }
-
- private:
-  template <std::size_t... C>
-  constexpr explicit CellSlabs(std::index_sequence<C...>) noexcept : classes{CellSlab((C == 0 ? 1 : C) * kGrain)...} {}
 };
 
-// The process's slabs are never destroyed, so that blocks freed by exit-time
+// Slabs are kept for the life of the process, so that blocks freed by exit-time
 // destructors still have a slab to go to.
 static_assert(std::is_trivially_destructible_v<CellSlabs>);
+
+// The slabs the memoising cells come from (lazy_cells.cpp; not in sanitizer builds,
+// where cells come from ::operator new).
+CellSlabs& slabsOfCells() noexcept;
 
 // A thread's own stock of blocks for each class, traded with the shared slabs in
 // batches under one lock per batch. Holds at most 2 * kBatch blocks of a class. Once
@@ -122,4 +122,3 @@ struct CellCache {
 };
 
 }  // namespace platform::detail
-#pragma GCC visibility pop
