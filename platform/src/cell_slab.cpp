@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <new>
-#include <utility>
 
 namespace platform::detail {
 
@@ -99,8 +98,11 @@ void CellSlab::give(void* const* blocks, std::size_t n) noexcept {
 // A segment as large as all the slab's segments together (64 KB at first, the
 // alignment at most), listed as open; null when the system has no memory.
 SlabSegment* CellSlab::newSegment() {
-  SlabSegment* seg = std::exchange(spare_, nullptr);
-  if (!seg) {
+  SlabSegment* seg = spares_;
+  if (seg) {
+    spares_ = seg->next;
+    spareBytes_ -= seg->bytes;
+  } else {
     const std::size_t bytes = std::clamp(mappedBytes_, kFirstSegment, kSegmentAlign);
     char* start = mapAligned(bytes);
     if (!start) return nullptr;
@@ -109,6 +111,7 @@ SlabSegment* CellSlab::newSegment() {
     seg = ::new (start) SlabSegment{};
     seg->bytes = bytes;
     ++segments_;
+    ++mapsMade_;
     mappedBytes_ += bytes;
   }
   char* start = reinterpret_cast<char*>(seg);
@@ -124,8 +127,8 @@ SlabSegment* CellSlab::newSegment() {
   return seg;
 }
 
-// Takes an empty segment out of the open list; keeps the larger of it and the spare,
-// and unmaps the other.
+// Takes an empty segment out of the open list and keeps it as a spare; while the spares
+// are more than kSpareBytes, the smallest goes back to the system.
 void CellSlab::retire(SlabSegment* seg) noexcept {
   if (seg->prev)
     seg->prev->next = seg->next;
@@ -133,19 +136,30 @@ void CellSlab::retire(SlabSegment* seg) noexcept {
     open_ = seg->next;
   if (seg->next) seg->next->prev = seg->prev;
   seg->listed = false;
-  if (spare_ && spare_->bytes < seg->bytes) std::swap(spare_, seg);
-  if (!spare_) {
-    spare_ = seg;
-    return;
+  seg->next = spares_;
+  spares_ = seg;
+  spareBytes_ += seg->bytes;
+  while (spareBytes_ > kSpareBytes) {
+    SlabSegment** smallest = &spares_;
+    for (SlabSegment** at = &spares_; *at; at = &(*at)->next)
+      if ((*at)->bytes < (*smallest)->bytes) smallest = at;
+    SlabSegment* gone = *smallest;
+    *smallest = gone->next;
+    spareBytes_ -= gone->bytes;
+    --segments_;
+    mappedBytes_ -= gone->bytes;
+    munmap(gone, gone->bytes);
   }
-  --segments_;
-  mappedBytes_ -= seg->bytes;
-  munmap(seg, seg->bytes);
 }
 
 std::size_t CellSlab::blocksInUse() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return blocksInUse_;
+}
+
+std::size_t CellSlab::mapsMade() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return mapsMade_;
 }
 
 std::size_t CellSlab::segments() const {

@@ -87,7 +87,7 @@ TEST(CellSlab, FreedBlocksAreReused) {
   slab.give(again.data(), 5);
 }
 
-TEST(CellSlab, EmptySegmentsGoBackKeepingOneSpare) {
+TEST(CellSlab, EmptySegmentsGoBackKeepingSmallSpares) {
   CellSlab slab(112);
   const std::size_t n = 5 * kSegment / 112;
   std::vector<void*> blocks = takeBlocks(slab, n);
@@ -101,10 +101,20 @@ TEST(CellSlab, EmptySegmentsGoBackKeepingOneSpare) {
 
   // A second cycle reuses the spare first and grows from there, then shrinks again.
   std::vector<void*> again = takeBlocks(slab, n);
-  const std::size_t grown = slab.mappedBytes();
+  EXPECT_LE(slab.mappedBytes(), n * 112 + 2 * kSegment);
   slab.give(again.data(), n);
   EXPECT_EQ(slab.segments(), 1u);
-  EXPECT_LE(grown, n * 112 + 2 * kSegment);
+}
+
+TEST(CellSlab, SmallBuildAndFreeCyclesMapNothingNew) {
+  CellSlab slab(112);
+  const std::size_t n = 3 * kFirst / 112;  // three small segments
+  for (int cycle = 0; cycle < 5; ++cycle) {
+    std::vector<void*> blocks = takeBlocks(slab, n);
+    slab.give(blocks.data(), n);
+  }
+  EXPECT_EQ(slab.mapsMade(), 3u);
+  EXPECT_EQ(slab.segments(), 3u);
 }
 
 TEST(CellCache, BlocksFreedOnAnotherThreadAndAtThreadExitAllGoBack) {
@@ -134,7 +144,7 @@ TEST(CellCache, BlocksFreedOnAnotherThreadAndAtThreadExitAllGoBack) {
   });
   freer.join();
   EXPECT_EQ(slabs[kClass].blocksInUse(), 0u);
-  EXPECT_EQ(slabs[kClass].segments(), 1u);
+  EXPECT_LE(slabs[kClass].mappedBytes(), CellSlab::kSpareBytes);
 }
 
 TEST(CellCache, ManyThreadsAllocateAndFreeEachOthersBlocks) {
@@ -181,6 +191,6 @@ TEST(CellCache, ManyThreadsAllocateAndFreeEachOthersBlocks) {
   for (auto& th : threads) th.join();
   for (std::size_t c : classes) {
     EXPECT_EQ(slabs[c].blocksInUse(), 0u) << c;
-    EXPECT_EQ(slabs[c].segments(), 1u) << c;
+    EXPECT_LE(slabs[c].mappedBytes(), CellSlab::kSpareBytes) << c;
   }
 }

@@ -4,8 +4,9 @@
 // A slab carves its blocks from segments whose start is aligned to kSegmentAlign, so
 // the segment a block belongs to is found by masking the block's address. A segment
 // counts its blocks in use and keeps the ones given back for reuse; one whose blocks are
-// all back is returned to the system, except for one spare kept so that a build and
-// free cycle does not map and unmap over and over.
+// all back is returned to the system, except for spares of at most kSpareBytes kept
+// (the largest first) so that a build and free cycle does not map and unmap over and
+// over.
 //
 // Small programs stay small: a slab's first segments are 64 KB and each new one is as
 // large as all the slab's segments together, up to kSegmentAlign. Segments of that full
@@ -28,6 +29,7 @@ class CellSlab {
  public:
   static constexpr std::size_t kSegmentAlign = std::size_t{2} << 20;
   static constexpr std::size_t kFirstSegment = std::size_t{64} << 10;
+  static constexpr std::size_t kSpareBytes = kSegmentAlign;
 
   // blockSize: a multiple of 16 (blocks are aligned to 16), at least a pointer.
   constexpr explicit CellSlab(std::size_t blockSize) noexcept : blockSize_(blockSize) {}
@@ -43,11 +45,13 @@ class CellSlab {
   // Returns n blocks that take handed out (by this slab, on any thread).
   void give(void* const* blocks, std::size_t n) noexcept;
 
-  // Blocks handed out and not given back; segments mapped now, the spare included, and
+  // Blocks handed out and not given back; segments mapped now, spares included, and
   // their total size in bytes.
   std::size_t blocksInUse() const;
   std::size_t segments() const;
   std::size_t mappedBytes() const;
+  // Segments asked of the system since the slab was made.
+  std::size_t mapsMade() const;
 
  private:
   SlabSegment* newSegment();
@@ -56,10 +60,12 @@ class CellSlab {
   std::size_t blockSize_;
   mutable std::mutex mutex_;
   SlabSegment* open_ = nullptr;   // segments with a block to hand out
-  SlabSegment* spare_ = nullptr;  // an empty segment kept for the next need
+  SlabSegment* spares_ = nullptr;  // empty segments kept for the next need
+  std::size_t spareBytes_ = 0;
   std::size_t blocksInUse_ = 0;
   std::size_t segments_ = 0;
   std::size_t mappedBytes_ = 0;
+  std::size_t mapsMade_ = 0;
 };
 
 // One slab for each block size of 16, 32, ... up to (kClasses - 1) * 16 bytes; class c
