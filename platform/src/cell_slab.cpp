@@ -73,13 +73,13 @@ std::size_t CellSlab::take(void** out, std::size_t n) {
     }
   }
   if (got == 0) throw std::bad_alloc();
-  blocksInUse_ += got;
+  counts_.blocksInUse += got;
   return got;
 }
 
 void CellSlab::give(void* const* blocks, std::size_t n) noexcept {
   std::lock_guard<std::mutex> lock(mutex_);
-  blocksInUse_ -= n;
+  counts_.blocksInUse -= n;
   for (std::size_t i = 0; i < n; ++i) {
     SlabSegment* seg = SlabSegment::of(blocks[i]);
     setLink(blocks[i], seg->freed);
@@ -103,16 +103,16 @@ SlabSegment* CellSlab::newSegment() {
     spares_ = seg->next;
     spareBytes_ -= seg->bytes;
   } else {
-    const std::size_t bytes = std::clamp(mappedBytes_, kFirstSegment, kSegmentAlign);
+    const std::size_t bytes = std::clamp(counts_.mappedBytes, kFirstSegment, kSegmentAlign);
     char* start = mapAligned(bytes);
     if (!start) return nullptr;
     // Only whole aligned segments can be backed by huge pages; the advice is a hint.
     if (bytes == kSegmentAlign) madvise(start, bytes, MADV_HUGEPAGE);
     seg = ::new (start) SlabSegment{};
     seg->bytes = bytes;
-    ++segments_;
-    ++mapsMade_;
-    mappedBytes_ += bytes;
+    ++counts_.segments;
+    ++counts_.mapsMade;
+    counts_.mappedBytes += bytes;
   }
   char* start = reinterpret_cast<char*>(seg);
   seg->freed = nullptr;
@@ -146,30 +146,15 @@ void CellSlab::retire(SlabSegment* seg) noexcept {
     SlabSegment* gone = *smallest;
     *smallest = gone->next;
     spareBytes_ -= gone->bytes;
-    --segments_;
-    mappedBytes_ -= gone->bytes;
+    --counts_.segments;
+    counts_.mappedBytes -= gone->bytes;
     munmap(gone, gone->bytes);
   }
 }
 
-std::size_t CellSlab::blocksInUse() const {
+CellSlab::Counts CellSlab::counts() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return blocksInUse_;
-}
-
-std::size_t CellSlab::mapsMade() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return mapsMade_;
-}
-
-std::size_t CellSlab::segments() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return segments_;
-}
-
-std::size_t CellSlab::mappedBytes() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return mappedBytes_;
+  return counts_;
 }
 
 void* CellCache::refill(CellSlabs& slabs, std::size_t c) {

@@ -41,8 +41,8 @@ TEST(CellSlab, BlocksAreDistinctAlignedAndDoNotOverlap) {
     // Enough for several segments of growing size.
     const std::size_t n = 3 * kSegment / size;
     std::vector<void*> blocks = takeBlocks(slab, n);
-    EXPECT_EQ(slab.blocksInUse(), n);
-    EXPECT_GT(slab.segments(), 3u);
+    EXPECT_EQ(slab.counts().blocksInUse, n);
+    EXPECT_GT(slab.counts().segments, 3u);
     for (std::size_t i = 0; i < n; ++i) {
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks[i]) % 16, 0u);
       std::memset(blocks[i], static_cast<int>(i & 0xff), size);
@@ -62,7 +62,7 @@ TEST(CellSlab, BlocksAreDistinctAlignedAndDoNotOverlap) {
 TEST(CellSlab, StartsSmallAndGrowsByDoublingUpToWholeSegments) {
   CellSlab slab(112);
   std::vector<void*> one = takeBlocks(slab, 1);
-  EXPECT_EQ(slab.mappedBytes(), kFirst);
+  EXPECT_EQ(slab.counts().mappedBytes, kFirst);
   // Each new segment is as large as all before it: 64 KB, 64, 128, ... 2 MB, 2 MB.
   const std::size_t wanted = 11 * kSegment / 2;
   std::vector<void*> many = takeBlocks(slab, wanted / 112);
@@ -70,8 +70,8 @@ TEST(CellSlab, StartsSmallAndGrowsByDoublingUpToWholeSegments) {
   std::size_t segments = 0;
   for (std::size_t next = kFirst; expected < wanted; next = std::min(expected, kSegment), ++segments)
     expected += next;
-  EXPECT_EQ(slab.mappedBytes(), expected);
-  EXPECT_EQ(slab.segments(), segments);
+  EXPECT_EQ(slab.counts().mappedBytes, expected);
+  EXPECT_EQ(slab.counts().segments, segments);
   slab.give(many.data(), many.size());
   slab.give(one.data(), one.size());
 }
@@ -82,7 +82,7 @@ TEST(CellSlab, FreedBlocksAreReused) {
   slab.give(blocks.data() + 5, 5);
   std::vector<void*> again = takeBlocks(slab, 5);
   EXPECT_EQ(std::set<void*>(again.begin(), again.end()), std::set<void*>(blocks.begin() + 5, blocks.end()));
-  EXPECT_EQ(slab.segments(), 1u);
+  EXPECT_EQ(slab.counts().segments, 1u);
   slab.give(blocks.data(), 5);
   slab.give(again.data(), 5);
 }
@@ -91,19 +91,19 @@ TEST(CellSlab, EmptySegmentsGoBackKeepingSmallSpares) {
   CellSlab slab(112);
   const std::size_t n = 5 * kSegment / 112;
   std::vector<void*> blocks = takeBlocks(slab, n);
-  ASSERT_GT(slab.segments(), 2u);
+  ASSERT_GT(slab.counts().segments, 2u);
   // Given back in an order that empties segments in the middle of the open list.
   for (std::size_t i = 0; i < n; i += 2) slab.give(&blocks[i], 1);
   for (std::size_t i = 1; i < n; i += 2) slab.give(&blocks[i], 1);
-  EXPECT_EQ(slab.blocksInUse(), 0u);
-  EXPECT_EQ(slab.segments(), 1u);
-  EXPECT_EQ(slab.mappedBytes(), kSegment);  // the largest is the one kept
+  EXPECT_EQ(slab.counts().blocksInUse, 0u);
+  EXPECT_EQ(slab.counts().segments, 1u);
+  EXPECT_EQ(slab.counts().mappedBytes, kSegment);  // the largest is the one kept
 
   // A second cycle reuses the spare first and grows from there, then shrinks again.
   std::vector<void*> again = takeBlocks(slab, n);
-  EXPECT_LE(slab.mappedBytes(), n * 112 + 2 * kSegment);
+  EXPECT_LE(slab.counts().mappedBytes, n * 112 + 2 * kSegment);
   slab.give(again.data(), n);
-  EXPECT_EQ(slab.segments(), 1u);
+  EXPECT_EQ(slab.counts().segments, 1u);
 }
 
 TEST(CellSlab, SmallBuildAndFreeCyclesMapNothingNew) {
@@ -113,8 +113,8 @@ TEST(CellSlab, SmallBuildAndFreeCyclesMapNothingNew) {
     std::vector<void*> blocks = takeBlocks(slab, n);
     slab.give(blocks.data(), n);
   }
-  EXPECT_EQ(slab.mapsMade(), 3u);
-  EXPECT_EQ(slab.segments(), 3u);
+  EXPECT_EQ(slab.counts().mapsMade, 3u);
+  EXPECT_EQ(slab.counts().segments, 3u);
 }
 
 TEST(CellCache, BlocksFreedOnAnotherThreadAndAtThreadExitAllGoBack) {
@@ -131,7 +131,7 @@ TEST(CellCache, BlocksFreedOnAnotherThreadAndAtThreadExitAllGoBack) {
     }
   });
   maker.join();
-  EXPECT_EQ(slabs[kClass].blocksInUse(), made.size());
+  EXPECT_EQ(slabs[kClass].counts().blocksInUse, made.size());
 
   std::thread freer([&] {
     ThreadCache mine{slabs};
@@ -139,12 +139,12 @@ TEST(CellCache, BlocksFreedOnAnotherThreadAndAtThreadExitAllGoBack) {
     // After its cache is closed, the thread frees and allocates single blocks directly.
     mine.cache.close(slabs);
     void* late = mine.cache.allocate(slabs, kClass);
-    EXPECT_EQ(slabs[kClass].blocksInUse(), 1u);
+    EXPECT_EQ(slabs[kClass].counts().blocksInUse, 1u);
     mine.cache.free(slabs, late, kClass);
   });
   freer.join();
-  EXPECT_EQ(slabs[kClass].blocksInUse(), 0u);
-  EXPECT_LE(slabs[kClass].mappedBytes(), CellSlab::kSpareBytes);
+  EXPECT_EQ(slabs[kClass].counts().blocksInUse, 0u);
+  EXPECT_LE(slabs[kClass].counts().mappedBytes, CellSlab::kSpareBytes);
 }
 
 TEST(CellCache, ManyThreadsAllocateAndFreeEachOthersBlocks) {
@@ -190,7 +190,7 @@ TEST(CellCache, ManyThreadsAllocateAndFreeEachOthersBlocks) {
   }
   for (auto& th : threads) th.join();
   for (std::size_t c : classes) {
-    EXPECT_EQ(slabs[c].blocksInUse(), 0u) << c;
-    EXPECT_LE(slabs[c].mappedBytes(), CellSlab::kSpareBytes) << c;
+    EXPECT_EQ(slabs[c].counts().blocksInUse, 0u) << c;
+    EXPECT_LE(slabs[c].counts().mappedBytes, CellSlab::kSpareBytes) << c;
   }
 }

@@ -203,7 +203,7 @@ TEST(Lazy, PinnedConstantOutlivesEveryCopyOnEveryThread) {
 TEST(Lazy, CellsMadeOnOneThreadAndFreedOnAnotherGoBackToTheSlabs) {
   using platform::detail::CellSlabs;
   auto& slab = platform::detail::slabsOfCells()[CellSlabs::classOf(sizeof(platform::detail::LazyCell<int>))];
-  const std::size_t before = slab.blocksInUse();
+  const std::size_t before = slab.counts().blocksInUse;
   constexpr int kCells = 100000;
   std::vector<Lazy<int>> kept;
   std::thread([&] {
@@ -212,8 +212,8 @@ TEST(Lazy, CellsMadeOnOneThreadAndFreedOnAnotherGoBackToTheSlabs) {
       Lazy<int> dropped(i);
     }
   }).join();
-  EXPECT_EQ(slab.blocksInUse(), before + kCells);
+  EXPECT_EQ(slab.counts().blocksInUse, before + kCells);
   std::thread([&] { kept.clear(); }).join();
-  EXPECT_EQ(slab.blocksInUse(), before);
+  EXPECT_EQ(slab.counts().blocksInUse, before);
 }
 #endif

@@ -45,13 +45,13 @@ class CellSlab {
   // Returns n blocks that take handed out (by this slab, on any thread).
   void give(void* const* blocks, std::size_t n) noexcept;
 
-  // Blocks handed out and not given back; segments mapped now, spares included, and
-  // their total size in bytes.
-  std::size_t blocksInUse() const;
-  std::size_t segments() const;
-  std::size_t mappedBytes() const;
-  // Segments asked of the system since the slab was made.
-  std::size_t mapsMade() const;
+  struct Counts {
+    std::size_t blocksInUse;  // handed out and not given back
+    std::size_t segments;     // mapped now, spares included
+    std::size_t mappedBytes;  // their total size
+    std::size_t mapsMade;     // segments asked of the system since the slab was made
+  };
+  Counts counts() const;
 
  private:
   SlabSegment* newSegment();
@@ -62,10 +62,7 @@ class CellSlab {
   SlabSegment* open_ = nullptr;   // segments with a block to hand out
   SlabSegment* spares_ = nullptr;  // empty segments kept for the next need
   std::size_t spareBytes_ = 0;
-  std::size_t blocksInUse_ = 0;
-  std::size_t segments_ = 0;
-  std::size_t mappedBytes_ = 0;
-  std::size_t mapsMade_ = 0;
+  Counts counts_{};
 };
 
 // One slab for each block size of 16, 32, ... up to (kClasses - 1) * 16 bytes; class c
