@@ -36,8 +36,6 @@ class CellSlab {
   CellSlab(const CellSlab&) = delete;
   CellSlab& operator=(const CellSlab&) = delete;
 
-  std::size_t blockSize() const noexcept { return blockSize_; }
-
   // Stores up to n fresh blocks in out and returns how many: n unless the system
   // refuses memory after at least one block was found. Throws std::bad_alloc when
   // not even one can be had.
