@@ -1,5 +1,7 @@
 #include "platform/lazy.hpp"
 
+#include "platform/cell_slab.hpp"
+
 #include <pthread.h>
 
 #include <gtest/gtest.h>
@@ -195,3 +197,23 @@ TEST(Lazy, PinnedConstantOutlivesEveryCopyOnEveryThread) {
   EXPECT_EQ(constant->force(), "shared");
   EXPECT_TRUE(constant->isEvaluated());
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Cells come from the shared slabs; a thread's stock goes back when the thread ends.
+TEST(Lazy, CellsMadeOnOneThreadAndFreedOnAnotherGoBackToTheSlabs) {
+  using platform::detail::CellSlabs;
+  auto& slab = platform::detail::slabsOfCells()[CellSlabs::classOf(sizeof(platform::detail::LazyCell<int>))];
+  const std::size_t before = slab.counts().blocksInUse;
+  constexpr int kCells = 100000;
+  std::vector<Lazy<int>> kept;
+  std::thread([&] {
+    for (int i = 0; i < kCells; ++i) {
+      kept.emplace_back(i);
+      Lazy<int> dropped(i);
+    }
+  }).join();
+  EXPECT_EQ(slab.counts().blocksInUse, before + kCells);
+  std::thread([&] { kept.clear(); }).join();
+  EXPECT_EQ(slab.counts().blocksInUse, before);
+}
+#endif

@@ -17,15 +17,6 @@
 // thread, and no thread is ever started for stack.
 #include <pthread.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define PLATFORM_LAZY_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define PLATFORM_LAZY_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define PLATFORM_LAZY_POISON(p, n) ((void)(p), (void)(n))
-#define PLATFORM_LAZY_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -57,10 +48,12 @@ using LazyStep = std::variant<T, Lazy<T>>;
 
 namespace detail {
 
-// Cells are small and are made and freed in great numbers; each thread keeps a
-// bounded number of freed blocks of each size for reuse.
-inline void* cellAllocate(std::size_t size);
-inline void cellFree(void* block, std::size_t size) noexcept;
+// Cells are small and are made and freed in great numbers: they come from slabs of
+// blocks of a few sizes, and each thread keeps a bounded stock of blocks of each size.
+// One definition serves the whole process, whichever library's code makes or frees a
+// cell, so every block goes back where it came from.
+void* cellAllocate(std::size_t size);
+void cellFree(void* block, std::size_t size) noexcept;
 
 // The count of a pinned cell: one that lives for the rest of the run (a process-wide
 // constant). Copies and releases of it leave the count alone, so threads sharing a
@@ -509,75 +502,6 @@ inline std::uintptr_t findStackLow() {
   pthread_attr_getguardsize(&attr, &guard);
   pthread_attr_destroy(&attr);
   return reinterpret_cast<std::uintptr_t>(addr) + guard;
-}
-
-// Freed blocks in size classes of 16 bytes. The lists belong to the thread that
-// freed the blocks; they are given back when the thread ends, and from then on
-// cells that thread frees go straight back to the heap.
-struct CellPool {
-  static constexpr std::size_t kGrain = 16;
-  static constexpr std::size_t kClasses = 16;
-  static constexpr std::size_t kKeep = std::size_t{1} << 14;  // blocks kept per class
-  struct Block {
-    Block* next;
-  };
-  Block* heads[kClasses];
-  std::size_t counts[kClasses];
-  bool registered;
-  bool closed;
-
-  static std::size_t classOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
-
-  void release() noexcept {
-    closed = true;
-    for (std::size_t c = 0; c < kClasses; ++c) {
-      while (Block* b = heads[c]) {
-        PLATFORM_LAZY_UNPOISON(b, c * kGrain);
-        heads[c] = b->next;
-        ::operator delete(static_cast<void*>(b));
-      }
-      counts[c] = 0;
-    }
-  }
-};
-
-inline thread_local CellPool cellPool{};
-
-struct CellPoolCloser {
-  ~CellPoolCloser() { cellPool.release(); }
-};
-
-inline void* cellAllocate(std::size_t size) {
-  const std::size_t c = CellPool::classOf(size);
-  if (c < CellPool::kClasses) {
-    if (CellPool::Block* b = cellPool.heads[c]) {
-      PLATFORM_LAZY_UNPOISON(b, c * CellPool::kGrain);
-      cellPool.heads[c] = b->next;
-      --cellPool.counts[c];
-      return b;
-    }
-    return ::operator new(c * CellPool::kGrain);
-  }
-  return ::operator new(size);
-}
-
-inline void cellFree(void* block, std::size_t size) noexcept {
-  CellPool& pool = cellPool;
-  const std::size_t c = CellPool::classOf(size);
-  if (c >= CellPool::kClasses || pool.closed || pool.counts[c] >= CellPool::kKeep) {
-    ::operator delete(block);
-    return;
-  }
-  if (!pool.registered) {
-    pool.registered = true;
-    static thread_local CellPoolCloser closer;  // gives the lists back at thread exit
-    (void)closer;
-  }
-  auto* b = static_cast<CellPool::Block*>(block);
-  b->next = pool.heads[c];
-  pool.heads[c] = b;
-  ++pool.counts[c];
-  PLATFORM_LAZY_POISON(b, c * CellPool::kGrain);
 }
 
 inline void lazyRelease(LazyCellBase* cell) noexcept {

@@ -1,0 +1,125 @@
+#pragma once
+// Slabs for small blocks of one size, and a per-thread cache in front of them.
+//
+// A slab carves its blocks from segments whose start is aligned to kSegmentAlign, so
+// the segment a block belongs to is found by masking the block's address. A segment
+// counts its blocks in use and keeps the ones given back for reuse; one whose blocks are
+// all back is returned to the system, except for spares of at most kSpareBytes kept
+// (the largest first) so that a build and free cycle does not map and unmap over and
+// over.
+//
+// Small programs stay small: a slab's first segments are 64 KB and each new one is as
+// large as all the slab's segments together, up to kSegmentAlign. Segments of that full
+// size are advised to the kernel as huge-page candidates: on a machine where the first
+// touch of every small page traps, that makes building a large structure several times
+// faster.
+//
+// Segment memory is touched only as blocks are handed out, never ahead of use.
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <type_traits>
+
+namespace platform::detail {
+
+// The header at the start of every segment.
+struct SlabSegment;
+
+class CellSlab {
+ public:
+  static constexpr std::size_t kSegmentAlign = std::size_t{2} << 20;
+  static constexpr std::size_t kFirstSegment = std::size_t{64} << 10;
+  static constexpr std::size_t kSpareBytes = kSegmentAlign;
+
+  // blockSize: a multiple of 16 (blocks are aligned to 16), at least a pointer.
+  constexpr explicit CellSlab(std::size_t blockSize) noexcept : blockSize_(blockSize) {}
+  CellSlab(const CellSlab&) = delete;
+  CellSlab& operator=(const CellSlab&) = delete;
+
+  // Stores up to n fresh blocks in out and returns how many: n unless the system
+  // refuses memory after at least one block was found. Throws std::bad_alloc when
+  // not even one can be had.
+  std::size_t take(void** out, std::size_t n);
+  // Returns n blocks that take handed out (by this slab, on any thread).
+  void give(void* const* blocks, std::size_t n) noexcept;
+
+  struct Counts {
+    std::size_t blocksInUse;  // handed out and not given back
+    std::size_t segments;     // mapped now, spares included
+    std::size_t mappedBytes;  // their total size
+    std::size_t mapsMade;     // segments asked of the system since the slab was made
+  };
+  Counts counts() const;
+
+ private:
+  SlabSegment* newSegment();
+  void retire(SlabSegment* seg) noexcept;
+
+  std::size_t blockSize_;
+  mutable std::mutex mutex_;
+  SlabSegment* open_ = nullptr;   // segments with a block to hand out
+  SlabSegment* spares_ = nullptr;  // empty segments kept for the next need
+  std::size_t spareBytes_ = 0;
+  Counts counts_{};
+};
+
+// One slab for each block size of 16, 32, ... up to (kClasses - 1) * 16 bytes; class c
+// holds blocks of c * 16 bytes (class 0 is never used).
+struct CellSlabs {
+  static constexpr std::size_t kGrain = 16;
+  static constexpr std::size_t kClasses = 16;
+  CellSlab classes[kClasses] = {
+      CellSlab(16),  CellSlab(16),  CellSlab(32),  CellSlab(48),  CellSlab(64),  CellSlab(80),
+      CellSlab(96),  CellSlab(112), CellSlab(128), CellSlab(144), CellSlab(160), CellSlab(176),
+      CellSlab(192), CellSlab(208), CellSlab(224), CellSlab(240)};
+
+  static constexpr std::size_t classOf(std::size_t size) noexcept { return (size + kGrain - 1) / kGrain; }
+  CellSlab& operator[](std::size_t c) noexcept { return classes[c]; }
+};
+
+// Slabs are kept for the life of the process, so that blocks freed by exit-time
+// destructors still have a slab to go to.
+static_assert(std::is_trivially_destructible_v<CellSlabs>);
+
+// The slabs the memoising cells come from (lazy_cells.cpp; not in sanitizer builds,
+// where cells come from ::operator new).
+CellSlabs& slabsOfCells() noexcept;
+
+// A thread's own stock of blocks for each class, traded with the shared slabs in
+// batches under one lock per batch. Holds at most 2 * kBatch blocks of a class. Once
+// closed (its thread is ending), it holds none and trades single blocks directly.
+struct CellCache {
+  static constexpr std::size_t kBatch = 64;
+  struct Block {
+    Block* next;
+  };
+  Block* heads[CellSlabs::kClasses];
+  std::uint32_t counts[CellSlabs::kClasses];
+  bool closed;
+
+  void* allocate(CellSlabs& slabs, std::size_t c) {
+    if (Block* b = heads[c]) {
+      heads[c] = b->next;
+      --counts[c];
+      return b;
+    }
+    return refill(slabs, c);
+  }
+  void free(CellSlabs& slabs, void* block, std::size_t c) noexcept {
+    if (counts[c] >= 2 * kBatch || closed) return spill(slabs, block, c);
+    auto* b = static_cast<Block*>(block);
+    b->next = heads[c];
+    heads[c] = b;
+    ++counts[c];
+  }
+  // Gives every block back and closes the cache.
+  void close(CellSlabs& slabs) noexcept;
+
+ private:
+  void* refill(CellSlabs& slabs, std::size_t c);
+  void spill(CellSlabs& slabs, void* block, std::size_t c) noexcept;
+  // Gives back up to n blocks of class c.
+  void giveBack(CellSlabs& slabs, std::size_t c, std::size_t n) noexcept;
+};
+
+}  // namespace platform::detail

@@ -1,0 +1,208 @@
+#include "platform/cell_slab.hpp"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <new>
+
+namespace platform::detail {
+
+struct SlabSegment {
+  SlabSegment* prev;  // in the owner's list of open segments
+  SlabSegment* next;
+  bool listed;
+  void* freed;        // blocks given back, linked through their first word
+  char* untouched;    // blocks from here to end were never handed out
+  char* end;
+  std::size_t bytes;  // mapped
+  std::size_t used;   // blocks handed out and not given back
+
+  static SlabSegment* of(const void* block) {
+    return reinterpret_cast<SlabSegment*>(reinterpret_cast<std::uintptr_t>(block) & ~(CellSlab::kSegmentAlign - 1));
+  }
+  bool exhausted() const { return freed == nullptr && untouched == end; }
+};
+
+namespace {
+
+// Blocks start after the header, at a multiple of 16.
+constexpr std::size_t kHeaderBytes = (sizeof(SlabSegment) + 15) & ~std::size_t{15};
+
+void* link(void* block) { return *static_cast<void**>(block); }
+void setLink(void* block, void* next) { *static_cast<void**>(block) = next; }
+
+// bytes of fresh memory whose start is aligned to kSegmentAlign: the mapping is made
+// larger by the alignment and trimmed on both sides.
+char* mapAligned(std::size_t bytes) {
+  const std::size_t span = bytes + CellSlab::kSegmentAlign;
+  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto base = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t start = (base + CellSlab::kSegmentAlign - 1) & ~(CellSlab::kSegmentAlign - 1);
+  if (start > base) munmap(raw, start - base);
+  if (const std::size_t tail = base + span - (start + bytes); tail > 0)
+    munmap(reinterpret_cast<void*>(start + bytes), tail);
+  return reinterpret_cast<char*>(start);
+}
+
+}  // namespace
+
+std::size_t CellSlab::take(void** out, std::size_t n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::size_t got = 0;
+  while (got < n) {
+    SlabSegment* seg = open_;
+    if (!seg) {
+      seg = newSegment();
+      if (!seg) break;
+    }
+    for (; got < n && seg->freed; ++got) {
+      out[got] = seg->freed;
+      seg->freed = link(seg->freed);
+      ++seg->used;
+    }
+    for (; got < n && seg->untouched != seg->end; ++got) {
+      out[got] = seg->untouched;
+      seg->untouched += blockSize_;
+      ++seg->used;
+    }
+    if (seg->exhausted()) {
+      open_ = seg->next;
+      if (open_) open_->prev = nullptr;
+      seg->listed = false;
+    }
+  }
+  if (got == 0) throw std::bad_alloc();
+  counts_.blocksInUse += got;
+  return got;
+}
+
+void CellSlab::give(void* const* blocks, std::size_t n) noexcept {
+  std::lock_guard<std::mutex> lock(mutex_);
+  counts_.blocksInUse -= n;
+  for (std::size_t i = 0; i < n; ++i) {
+    SlabSegment* seg = SlabSegment::of(blocks[i]);
+    setLink(blocks[i], seg->freed);
+    seg->freed = blocks[i];
+    if (!seg->listed) {
+      seg->listed = true;
+      seg->prev = nullptr;
+      seg->next = open_;
+      if (open_) open_->prev = seg;
+      open_ = seg;
+    }
+    if (--seg->used == 0) retire(seg);
+  }
+}
+
+// A segment as large as all the slab's segments together (64 KB at first, the
+// alignment at most), listed as open; null when the system has no memory.
+SlabSegment* CellSlab::newSegment() {
+  SlabSegment* seg = spares_;
+  if (seg) {
+    spares_ = seg->next;
+    spareBytes_ -= seg->bytes;
+  } else {
+    const std::size_t bytes = std::clamp(counts_.mappedBytes, kFirstSegment, kSegmentAlign);
+    char* start = mapAligned(bytes);
+    if (!start) return nullptr;
+    // Only whole aligned segments can be backed by huge pages; the advice is a hint.
+    if (bytes == kSegmentAlign) madvise(start, bytes, MADV_HUGEPAGE);
+    seg = ::new (start) SlabSegment{};
+    seg->bytes = bytes;
+    ++counts_.segments;
+    ++counts_.mapsMade;
+    counts_.mappedBytes += bytes;
+  }
+  char* start = reinterpret_cast<char*>(seg);
+  seg->freed = nullptr;
+  seg->used = 0;
+  seg->untouched = start + kHeaderBytes;
+  seg->end = seg->untouched + (seg->bytes - kHeaderBytes) / blockSize_ * blockSize_;
+  seg->listed = true;
+  seg->prev = nullptr;
+  seg->next = open_;
+  if (open_) open_->prev = seg;
+  open_ = seg;
+  return seg;
+}
+
+// Takes an empty segment out of the open list and keeps it as a spare; while the spares
+// are more than kSpareBytes, the smallest goes back to the system.
+void CellSlab::retire(SlabSegment* seg) noexcept {
+  if (seg->prev)
+    seg->prev->next = seg->next;
+  else
+    open_ = seg->next;
+  if (seg->next) seg->next->prev = seg->prev;
+  seg->listed = false;
+  seg->next = spares_;
+  spares_ = seg;
+  spareBytes_ += seg->bytes;
+  while (spareBytes_ > kSpareBytes) {
+    SlabSegment** smallest = &spares_;
+    for (SlabSegment** at = &spares_; *at; at = &(*at)->next)
+      if ((*at)->bytes < (*smallest)->bytes) smallest = at;
+    SlabSegment* gone = *smallest;
+    *smallest = gone->next;
+    spareBytes_ -= gone->bytes;
+    --counts_.segments;
+    counts_.mappedBytes -= gone->bytes;
+    munmap(gone, gone->bytes);
+  }
+}
+
+CellSlab::Counts CellSlab::counts() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return counts_;
+}
+
+void* CellCache::refill(CellSlabs& slabs, std::size_t c) {
+  if (closed) {
+    void* one;
+    slabs[c].take(&one, 1);
+    return one;
+  }
+  void* got[kBatch];
+  const std::size_t n = slabs[c].take(got, kBatch);
+  for (std::size_t i = 1; i < n; ++i) {
+    auto* b = static_cast<Block*>(got[i]);
+    b->next = heads[c];
+    heads[c] = b;
+  }
+  counts[c] = static_cast<std::uint32_t>(n - 1);
+  return got[0];
+}
+
+void CellCache::spill(CellSlabs& slabs, void* block, std::size_t c) noexcept {
+  if (!closed) giveBack(slabs, c, kBatch);
+  if (closed) {
+    slabs[c].give(&block, 1);
+    return;
+  }
+  auto* b = static_cast<Block*>(block);
+  b->next = heads[c];
+  heads[c] = b;
+  ++counts[c];
+}
+
+void CellCache::giveBack(CellSlabs& slabs, std::size_t c, std::size_t n) noexcept {
+  void* out[kBatch];
+  while (n > 0 && heads[c]) {
+    std::size_t k = 0;
+    for (; k < kBatch && k < n && heads[c]; ++k) {
+      out[k] = heads[c];
+      heads[c] = heads[c]->next;
+    }
+    counts[c] -= static_cast<std::uint32_t>(k);
+    slabs[c].give(out, k);
+    n -= k;
+  }
+}
+
+void CellCache::close(CellSlabs& slabs) noexcept {
+  closed = true;
+  for (std::size_t c = 0; c < CellSlabs::kClasses; ++c) giveBack(slabs, c, counts[c]);
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,137 @@
+// Where the memoising cells' blocks come from. These two functions are exported by
+// every library that uses cells, and the dynamic linker binds every use in the
+// process to one of the copies: a cell is always freed by the allocator that made
+// it, even when a program built without the sanitizer uses libraries built with it.
+#include <cstddef>
+#include <new>
+
+#include "platform/lazy.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#include "platform/cell_slab.hpp"
+#endif
+
+namespace platform::detail {
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// Under the address sanitizer every cell comes from ::operator new, so that the
+// sanitizer checks each one's lifetime.
+//
+// Freed blocks in size classes of 16 bytes. The lists belong to the thread that
+// freed the blocks; they are given back when the thread ends, and from then on
+// cells that thread frees go straight back to the heap.
+struct CellPool {
+  static constexpr std::size_t kGrain = 16;
+  static constexpr std::size_t kClasses = 16;
+  static constexpr std::size_t kKeep = std::size_t{1} << 14;  // blocks kept per class
+  struct Block {
+    Block* next;
+  };
+  Block* heads[kClasses];
+  std::size_t counts[kClasses];
+  bool registered;
+  bool closed;
+
+  static std::size_t classOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+
+  void release() noexcept {
+    closed = true;
+    for (std::size_t c = 0; c < kClasses; ++c) {
+      while (Block* b = heads[c]) {
+        ASAN_UNPOISON_MEMORY_REGION(b, c * kGrain);
+        heads[c] = b->next;
+        ::operator delete(static_cast<void*>(b));
+      }
+      counts[c] = 0;
+    }
+  }
+};
+
+thread_local CellPool cellPool{};
+
+struct CellPoolCloser {
+  ~CellPoolCloser() { cellPool.release(); }
+};
+
+}  // namespace
+
+void* cellAllocate(std::size_t size) {
+  const std::size_t c = CellPool::classOf(size);
+  if (c < CellPool::kClasses) {
+    if (CellPool::Block* b = cellPool.heads[c]) {
+      ASAN_UNPOISON_MEMORY_REGION(b, c * CellPool::kGrain);
+      cellPool.heads[c] = b->next;
+      --cellPool.counts[c];
+      return b;
+    }
+    return ::operator new(c * CellPool::kGrain);
+  }
+  return ::operator new(size);
+}
+
+void cellFree(void* block, std::size_t size) noexcept {
+  CellPool& pool = cellPool;
+  const std::size_t c = CellPool::classOf(size);
+  if (c >= CellPool::kClasses || pool.closed || pool.counts[c] >= CellPool::kKeep) {
+    ::operator delete(block);
+    return;
+  }
+  if (!pool.registered) {
+    pool.registered = true;
+    static thread_local CellPoolCloser closer;  // gives the lists back at thread exit
+    (void)closer;
+  }
+  auto* b = static_cast<CellPool::Block*>(block);
+  b->next = pool.heads[c];
+  pool.heads[c] = b;
+  ++pool.counts[c];
+  ASAN_POISON_MEMORY_REGION(b, c * CellPool::kGrain);
+}
+
+#else
+namespace {
+
+// Cells come from the process's slabs, through a per-thread cache that gives its
+// blocks back when the thread ends. The slabs are never destroyed: cells freed by
+// other exit-time destructors still find them.
+constinit CellSlabs cellSlabs{};
+thread_local constinit CellCache cellCache{};
+
+struct CellCacheCloser {
+  ~CellCacheCloser() { cellCache.close(cellSlabs); }
+};
+
+// Registers, on first use, the closer of this thread's cache.
+void watchCellCache() noexcept {
+  static thread_local CellCacheCloser closer;
+  (void)closer;
+}
+
+}  // namespace
+
+CellSlabs& slabsOfCells() noexcept { return cellSlabs; }
+
+void* cellAllocate(std::size_t size) {
+  const std::size_t c = CellSlabs::classOf(size);
+  if (c >= CellSlabs::kClasses) return ::operator new(size);
+  CellCache& cache = cellCache;
+  if (!cache.heads[c]) watchCellCache();
+  return cache.allocate(cellSlabs, c);
+}
+
+void cellFree(void* block, std::size_t size) noexcept {
+  const std::size_t c = CellSlabs::classOf(size);
+  if (c >= CellSlabs::kClasses) {
+    ::operator delete(block);
+    return;
+  }
+  watchCellCache();
+  cellCache.free(cellSlabs, block, c);
+}
+#endif
+
+}  // namespace platform::detail
