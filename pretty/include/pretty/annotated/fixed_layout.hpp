@@ -348,6 +348,21 @@ struct FirstLineMeasure {
   }
 };
 
+// How a display settles a fill's choice before a plain element (see
+// FixedWalk::fillPlainPieces): by the columns left on the line, never joining, joining
+// whenever another choice follows, or only through the general walk.
+struct PlainFill {
+  enum class Kind { General, Budget, NeverJoin, JoinWhileChoices };
+  Kind kind;
+  Int budget = 0;  // for Budget: the columns the line has left
+};
+
+// A measure does not fill: its walk is a view of the renderer's stack.
+template <class A>
+PlainFill plainFill(const FirstLineMeasure<A>&) {
+  return {PlainFill::Kind::General};
+}
+
 // The walk of the parts of a document with one layout, from the node d with the right
 // operands still pending. Stack is the renderer's own stack, or a view of it that a
 // measure of one alternative pops from without changing it.
@@ -384,41 +399,134 @@ struct FixedWalk {
     return m.fits ? Choice::First : Choice::Second;
   }
 
+  // What the walk passes, handed to out with the columns and sep state kept up to date.
+  void emitted(bool text) {
+    untouched = pending.size();
+    afterText = text;
+  }
+  template <class Out>
+  void text(Out& out, const AnnotDetails<A>& s, Int width) {
+    out.text(s);
+    at = addSat(at, width);
+    emitted(true);
+    sep.afterPiece = true;
+  }
+  // Nests straight after a piece: the innermost sep whose head is on its line drops them.
+  void dropForSeps(Int n) {
+    if (!sep.afterPiece || sep.openHeads == 0 || n == 0) return;
+    PendingOperand<A>& top = pending.back();
+    if (top.sepTail)
+      top.dropped = addSat(top.dropped, n);
+    else
+      top.droppedBelow = addSat(top.droppedBelow, n);
+  }
+  template <class Out>
+  void nest(Out& out, Int n) {
+    out.nest(n);
+    at = addSat(at, n);
+    emitted(false);
+    dropForSeps(n);
+  }
+  template <class Out>
+  void newline(Out& out) {
+    headsLeaveTheirLines();
+    out.newline();
+    emitted(false);
+    sep.afterPiece = false;
+  }
+
+  // Filling plain pieces without building the choices between them.
+  //
+  // Where an fsep's (or fcat's) head ends on its line, with the rest at offset k, the
+  // choice is between joining the next element y to this line (a space first for
+  // fsep) and filling on after it, or putting y on a new line at offset k. For a plain
+  // y (one line of text of width w >= 0, nothing after it) the alternatives read:
+  // - first: [space] y, then the same choice again with k - g - w (g the space);
+  // - second, when k <= 0: a line end, a nest of k, y, then the same choice with -w.
+  //   (With k > 0 the second pads this line instead; that is left to the general walk.)
+  // Page mode takes the first when its first line fits the budget b = min(w, ribbon) -
+  // sl. Its first line is [space] y, then the next choice: if that one's first line
+  // fits, so does this one; if not, its second alternative ends the line (k stays <= 0
+  // from here on), so this one fits too. Only columns decide, then, as long as the
+  // line ends within plain elements: y joins when b - g - w >= 0 and, going on along
+  // the list, some plain element overflows the budget left before anything else (or
+  // the list's end, after which what follows the list would be measured) comes up.
+  // All the elements up to that one join; it goes on a new line and filling restarts
+  // there. One-line mode always takes the second; left mode takes the first when a
+  // choice follows y, which a plain next element makes sure of. Empty elements are
+  // passed over, as the choice passes them. Anything else goes to the general walk
+  // from the element it stands at, with the same k and rest.
+  //
+  // Returns whether the list is done; else k and ys are where the general walk goes on.
+  template <class Out>
+  bool fillPlainPieces(Out& out, bool g, Int& k, DocList<A>& ys) {
+    if (!kMainWalk || k > 0) return false;
+    std::size_t joining = 0;  // elements ahead known to join this line
+    for (;;) {
+      while (!ys.empty() && knownEmpty(ys.front())) ys.pop_front();
+      if (ys.empty()) return true;
+      const TextBeside<A>* y = plainPiece(ys.front());
+      if (!y) return false;
+      const Int w = annotSize(y->details);
+      if (joining == 0) {
+        const std::optional<std::size_t> known = plainPiecesJoining(plainFill(out), g, ys);
+        if (!known) return false;
+        joining = *known;
+      }
+      if (joining > 0) {
+        --joining;
+        if (g) text(out, spaceText<A>(), 1);
+        const Int origin = addSat(at, g ? subSat(k, 1) : k);
+        text(out, y->details, w);
+        k = subSat(origin, at);
+      } else {
+        headsLeaveTheirLines();
+        newline(out);
+        if (k != 0) nest(out, k);
+        const Int origin = at;
+        text(out, y->details, w);
+        k = subSat(origin, at);
+      }
+      ys.pop_front();
+    }
+  }
+
+  // How many elements from ys's front on join the current line, by the rule above;
+  // nothing when columns alone do not tell.
+  static std::optional<std::size_t> plainPiecesJoining(const PlainFill& rule, bool g, DocList<A> ys) {
+    if (rule.kind == PlainFill::Kind::General) return std::nullopt;
+    if (rule.kind == PlainFill::Kind::NeverJoin) return 0;
+    Int budget = rule.budget;
+    for (std::size_t n = 0;; ++n) {
+      if (n > 0) ys.pop_front();
+      while (!ys.empty() && knownEmpty(ys.front())) ys.pop_front();
+      const TextBeside<A>* y = ys.empty() ? nullptr : plainPiece(ys.front());
+      if (rule.kind == PlainFill::Kind::JoinWhileChoices) {
+        if (n == 1 && y) return 1;
+        if (n == 0) continue;
+        return std::nullopt;
+      }
+      if (!y) return std::nullopt;
+      budget = subSat(subSat(budget, g ? 1 : 0), annotSize(y->details));
+      if (budget < 0) return n;
+    }
+  }
+
+  // A one-line piece of text of a known, non-negative width with nothing after it.
+  static const TextBeside<A>* plainPiece(const Doc<A>& d) {
+    if (!d.isEvaluated()) return nullptr;
+    const auto* t = std::get_if<TextBeside<A>>(&d.node());
+    if (!t || !std::holds_alternative<NoAnnot>(t->details) || annotSize(t->details) < 0) return nullptr;
+    return knownEmpty(t->doc) && knownEmpty(t->source) ? t : nullptr;
+  }
+
   // Calls out.newline(), out.text(piece) and out.nest(amount) for the nodes of the
   // reduced form in order, settling choices through choose(out, walk, union).
   template <class Out>
   WalkEnd run(Out& out) {
-    auto emitted = [&](bool text) {
-      untouched = pending.size();
-      afterText = text;
-    };
-    auto text = [&](const AnnotDetails<A>& s, Int width) {
-      out.text(s);
-      at = addSat(at, width);
-      emitted(true);
-      sep.afterPiece = true;
-    };
-    // Nests straight after a piece: the innermost sep whose head is on its line drops them.
-    auto dropForSeps = [&](Int n) {
-      if (!sep.afterPiece || sep.openHeads == 0 || n == 0) return;
-      PendingOperand<A>& top = pending.back();
-      if (top.sepTail)
-        top.dropped = addSat(top.dropped, n);
-      else
-        top.droppedBelow = addSat(top.droppedBelow, n);
-    };
-    auto nest = [&](Int n) {
-      out.nest(n);
-      at = addSat(at, n);
-      emitted(false);
-      dropForSeps(n);
-    };
-    auto newline = [&] {
-      headsLeaveTheirLines();
-      out.newline();
-      emitted(false);
-      sep.afterPiece = false;
-    };
+    auto text = [&](const AnnotDetails<A>& s, Int width) { this->text(out, s, width); };
+    auto nest = [&](Int n) { this->nest(out, n); };
+    auto newline = [&] { this->newline(out); };
     for (;;) {
       if (out.stopped()) return WalkEnd::Stopped;
       const DocNode<A>& n = d.node();
@@ -520,11 +628,15 @@ struct FixedWalk {
         const bool leftEmpty = pending.size() >= untouched;
         untouched = std::min(untouched, pending.size());
         if (op.sepTail) {
-          const Int k = pendingOffset(op, at);
+          Int k = pendingOffset(op, at);
           if (sep.breaks == op.breaksAtPush) {  // the head ended on its line: the choice
             --sep.openHeads;
-            d = docOf(op.sepFill ? fillChoice(op.flag, k, op.sepRest) : sepChoice(op.flag, k, op.sepRest));
             operand = false;
+            if (op.sepFill && fillPlainPieces(out, op.flag, k, op.sepRest)) {
+              d = Doc<A>();  // the list is done
+              break;
+            }
+            d = docOf(op.sepFill ? fillChoice(op.flag, k, op.sepRest) : sepChoice(op.flag, k, op.sepRest));
             break;
           }
           op = PendingOperand<A>{op.sepFill ? belowRest(true, op.flag, op.sepRest) : composeList(true, false, op.sepRest),
