@@ -233,6 +233,10 @@ struct PendingOperand {
   bool reassociated;  // an above reduced as part of the one below it (see above)
   bool sepTail = false;
   bool sepFill = false;  // an fsep's: the rest is filled, not stacked
+  // The rest of a list that hcat, hsep or vcat composes, rest standing empty for it: its
+  // elements are taken from sepRest as they come (see Beside::list).
+  bool listTail = false;
+  bool listFlag = false;  // the flag of the list's own junctions
   DocList<A> sepRest = {};
   std::size_t breaksAtPush = 0;  // SepWalkState::breaks when pushed
   Int dropped = 0;               // nests dropped for this entry and those below
@@ -268,6 +272,32 @@ PendingOperand<A> popPending(Stack& pending) {
   return op;
 }
 
+// The entry for a composition that is the deferred composition of a list's rest.
+template <class A>
+PendingOperand<A> pendingOperand(const Doc<A>& operand, const DocList<A>& list, Int origin, bool vertical, bool flag,
+                                 bool reassociated) {
+  PendingOperand<A> op{Doc<A>(), origin, vertical, flag, reassociated};
+  if (list.empty() || operand.isEvaluated()) {
+    op.rest = operand;
+  } else {
+    op.listTail = true;
+    op.listFlag = flag;
+    op.sepRest = list;
+  }
+  return op;
+}
+
+// Gives a list's rest entry the composition it stands for, as the list defers it.
+template <class A>
+PendingOperand<A>&& composed(PendingOperand<A>&& op) {
+  if (op.listTail) {
+    op.rest = composeLater(op.vertical, op.listFlag, op.sepRest);
+    op.listTail = false;
+    op.sepRest = {};
+  }
+  return std::move(op);
+}
+
 // What is left of a document, reduced: d (a composition operand when `operand`,
 // else a field of a reduced node) followed by the operands still pending.
 template <class A>
@@ -275,7 +305,7 @@ Doc<A> reducedRest(const Doc<A>& d, bool operand, ChunkedStack<PendingOperand<A>
                    const SepWalkState& sep) {
   Doc<A> r = operand ? reduceDoc(d) : d;
   while (!pending.empty()) {
-    PendingOperand<A> op = popPending<A>(pending);
+    PendingOperand<A> op = composed(popPending<A>(pending));
     if (op.sepTail) {
       const Int k = pendingOffset(op, at);
       if (sep.breaks > op.breaksAtPush)
@@ -293,7 +323,7 @@ Doc<A> reducedRest(const Doc<A>& d, bool operand, ChunkedStack<PendingOperand<A>
     // A re-associated junction has the ones below it in its lower operand.
     std::vector<PendingOperand<A>> group;  // the junctions below op that it took along
     for (bool along = op.reassociated; along && !pending.empty(); along = group.back().reassociated)
-      group.push_back(popPending<A>(pending));
+      group.push_back(composed(popPending<A>(pending)));
     Doc<A> lower = group.empty() ? op.rest : group.back().rest;
     for (std::size_t i = group.size(); i-- > 0;) {
       const Doc<A>& upper = i == 0 ? op.rest : group[i - 1].rest;
@@ -580,14 +610,14 @@ struct FixedWalk {
         case DocKind::Beside: {
           if (!operand) return WalkEnd::Handover;
           const auto& b = std::get<Beside<A>>(n);
-          pending.push_back({b.right, at, false, b.space, false});
+          pending.push_back(pendingOperand(b.right, b.list, at, false, b.space, false));
           d = b.left;
           continue;
         }
         case DocKind::Above: {
           if (!operand) return WalkEnd::Handover;
           const auto& a = std::get<Above<A>>(n);
-          pending.push_back({a.lower, at, true, a.noOverlap, upper});
+          pending.push_back(pendingOperand(a.lower, a.list, at, true, a.noOverlap, upper));
           upperOfAbove = true;
           d = a.upper;
           continue;
@@ -622,6 +652,7 @@ struct FixedWalk {
           return WalkEnd::Handover;  // out of place: only ever a source
       }
       // Attach the next right operand that has something in it.
+      std::optional<PendingOperand<A>> listRest;  // after an element taken from a list, the list's rest
       for (;;) {
         if (pending.empty()) return WalkEnd::Done;
         PendingOperand<A> op = popPending<A>(pending);
@@ -642,6 +673,7 @@ struct FixedWalk {
           op = PendingOperand<A>{op.sepFill ? belowRest(true, op.flag, op.sepRest) : composeList(true, false, op.sepRest),
                                  addSat(at, k), true, false, false};
         }
+        if (op.listTail) listRest = takeListElement(op);
         Int nests;
         const Reduces what = reducesTo(op.rest, nests, scratch);
         const bool asItIs = !op.vertical && (leftEmpty || !afterText);
@@ -674,7 +706,44 @@ struct FixedWalk {
         }
         break;
       }
+      if (listRest) {  // what the composition of the element and the list's rest pushes
+        listRest->origin = at;
+        pending.push_back(std::move(*listRest));
+      }
     }
+  }
+
+  // A list's rest entry: its first element when that is at hand and has something in
+  // it, with the entry for what follows it (to be pushed once the element is
+  // attached), or else the composition the entry stands for.
+  static std::optional<PendingOperand<A>> takeListElement(PendingOperand<A>& op) {
+    DocList<A>& ys = op.sepRest;
+    while (!ys.empty() && knownEmpty(ys.front())) ys.pop_front();
+    if (!ys.empty() && ys.front().isEvaluated()) {
+      switch (kindOf(ys.front().node())) {
+        case DocKind::Empty:
+        case DocKind::Nest:
+        case DocKind::Beside:
+        case DocKind::Above:
+          break;
+        default: {
+          op.rest = ys.front();
+          op.listTail = false;
+          ys.pop_front();
+          // The element's junction with the rest: a vertical one goes along with op's.
+          PendingOperand<A> next{Doc<A>(), 0, op.vertical, op.listFlag, op.vertical && op.reassociated};
+          if (!ys.empty()) {
+            next.listTail = true;
+            next.listFlag = op.listFlag;
+            next.sepRest = std::move(ys);
+          }
+          op.sepRest = {};
+          return next;
+        }
+      }
+    }
+    op = composed(std::move(op));
+    return std::nullopt;
   }
 };
 
