@@ -590,6 +590,10 @@ struct FixedWalk {
           text(t.details, annotSize(t.details));
           const Doc<A>* source = walkableSource(t.source);
           operand = source != nullptr;
+          if (!source && knownEmpty(t.doc)) {  // the end of an operand, d to be replaced
+            if (out.stopped()) return WalkEnd::Stopped;
+            break;
+          }
           d = source ? *source : t.doc;
           continue;
         }
