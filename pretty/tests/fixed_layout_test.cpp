@@ -109,17 +109,24 @@ class Generator {
   bool choices_;
 };
 
+const std::vector<Style> randomStyles = {
+    {Mode::PageMode, 100, 1.5f}, {Mode::PageMode, 8, 1.0f}, {Mode::ZigZagMode, 10, 2.0f},
+    {Mode::LeftMode, 100, 1.5f}, {Mode::OneLineMode, 100, 1.5f},
+};
+
+// How many random documents to compare: PRETTY_SEEDS asks for more.
+unsigned randomSeeds(unsigned byDefault) {
+  const char* more = std::getenv("PRETTY_SEEDS");
+  return more ? static_cast<unsigned>(std::strtoul(more, nullptr, 10)) : byDefault;
+}
+
 }  // namespace
 
 TEST(FixedLayout, WalkingCompositionsGivesTheReducedFormsPieces) {
-  const std::vector<Style> styles = {
-      {Mode::PageMode, 100, 1.5f}, {Mode::PageMode, 8, 1.0f}, {Mode::ZigZagMode, 10, 2.0f},
-      {Mode::LeftMode, 100, 1.5f}, {Mode::OneLineMode, 100, 1.5f},
-  };
+  const std::vector<Style>& styles = randomStyles;
   // Nests of nothing (built by hand) are among the choices' leaves; the first seed
-  // that needs them to be attached as they are is 3419. PRETTY_SEEDS asks for more.
-  const char* more = std::getenv("PRETTY_SEEDS");
-  const unsigned seeds = more ? static_cast<unsigned>(std::strtoul(more, nullptr, 10)) : 4000;
+  // that needs them to be attached as they are is 3419.
+  const unsigned seeds = randomSeeds(4000);
   for (unsigned seed = 0; seed < seeds; ++seed) {
     Generator gen(seed, seed % 2 == 1);
     D d;
@@ -276,12 +283,7 @@ TEST(FixedLayout, FillsOfPlainPiecesGiveTheReducedFormsPieces) {
 // The same random documents, each rendering given its own copy, so that the walk meets
 // none of the cells another rendering forced.
 TEST(FixedLayout, FreshRandomDocumentsGiveTheReducedFormsPieces) {
-  const std::vector<Style> styles = {
-      {Mode::PageMode, 100, 1.5f}, {Mode::PageMode, 8, 1.0f}, {Mode::ZigZagMode, 10, 2.0f},
-      {Mode::LeftMode, 100, 1.5f}, {Mode::OneLineMode, 100, 1.5f},
-  };
-  const char* more = std::getenv("PRETTY_SEEDS");
-  const unsigned seeds = more ? static_cast<unsigned>(std::strtoul(more, nullptr, 10)) : 2000;
+  const unsigned seeds = randomSeeds(2000);
   for (unsigned seed = 0; seed < seeds; ++seed) {
     auto make = [seed] { return Generator(seed, seed % 2 == 1).doc(static_cast<int>(seed % 7)); };
     try {
@@ -289,7 +291,7 @@ TEST(FixedLayout, FreshRandomDocumentsGiveTheReducedFormsPieces) {
     } catch (const std::runtime_error&) {
       continue;  // building looked at a failing part already
     }
-    for (const Style& s : styles) {
+    for (const Style& s : randomStyles) {
       const std::string walked = piecesOf(true, s, make());
       ASSERT_EQ(walked, piecesOf(false, s, make())) << "seed " << seed << " " << show(s);
     }
