@@ -109,17 +109,24 @@ class Generator {
   bool choices_;
 };
 
+const std::vector<Style> randomStyles = {
+    {Mode::PageMode, 100, 1.5f}, {Mode::PageMode, 8, 1.0f}, {Mode::ZigZagMode, 10, 2.0f},
+    {Mode::LeftMode, 100, 1.5f}, {Mode::OneLineMode, 100, 1.5f},
+};
+
+// How many random documents to compare: PRETTY_SEEDS asks for more.
+unsigned randomSeeds(unsigned byDefault) {
+  const char* more = std::getenv("PRETTY_SEEDS");
+  return more ? static_cast<unsigned>(std::strtoul(more, nullptr, 10)) : byDefault;
+}
+
 }  // namespace
 
 TEST(FixedLayout, WalkingCompositionsGivesTheReducedFormsPieces) {
-  const std::vector<Style> styles = {
-      {Mode::PageMode, 100, 1.5f}, {Mode::PageMode, 8, 1.0f}, {Mode::ZigZagMode, 10, 2.0f},
-      {Mode::LeftMode, 100, 1.5f}, {Mode::OneLineMode, 100, 1.5f},
-  };
+  const std::vector<Style>& styles = randomStyles;
   // Nests of nothing (built by hand) are among the choices' leaves; the first seed
-  // that needs them to be attached as they are is 3419. PRETTY_SEEDS asks for more.
-  const char* more = std::getenv("PRETTY_SEEDS");
-  const unsigned seeds = more ? static_cast<unsigned>(std::strtoul(more, nullptr, 10)) : 4000;
+  // that needs them to be attached as they are is 3419.
+  const unsigned seeds = randomSeeds(4000);
   for (unsigned seed = 0; seed < seeds; ++seed) {
     Generator gen(seed, seed % 2 == 1);
     D d;
@@ -215,4 +222,78 @@ TEST(FixedLayout, DeepFillRendersOnASmallStack) {
     renderPieces(Mode::PageMode, 100, 1.5f, d, [&](const AnnotDetails<int>&) { ++pieces; });
     EXPECT_GT(pieces, 4000u);
   });
+}
+
+namespace {
+
+// n words of widths 1 to 7 in turn.
+std::vector<D> words(int n, int from = 0) {
+  std::vector<D> ws;
+  for (int i = from; i < from + n; ++i) ws.push_back(t(std::string(static_cast<std::size_t>(1 + i % 7), 'a' + i % 26)));
+  return ws;
+}
+
+std::vector<D> with(std::vector<D> ws, std::size_t at, const D& d) {
+  ws.insert(ws.begin() + static_cast<std::ptrdiff_t>(std::min(at, ws.size())), d);
+  return ws;
+}
+
+}  // namespace
+
+// Fills of one-line pieces are laid out by column arithmetic; anything else in them, and
+// whatever is around them, must come out as the reduced form has it.
+TEST(FixedLayout, FillsOfPlainPiecesGiveTheReducedFormsPieces) {
+  const std::vector<Style> styles = {
+      {Mode::PageMode, 100, 1.5f}, {Mode::PageMode, 20, 1.0f}, {Mode::PageMode, 30, 3.0f}, {Mode::PageMode, 3, 1.0f},
+      {Mode::ZigZagMode, 12, 2.0f}, {Mode::LeftMode, 100, 1.5f}, {Mode::OneLineMode, 100, 1.5f},
+  };
+  // Built afresh for each rendering: a rendering leaves the cells it forced evaluated,
+  // and the walk then follows them as they are.
+  const std::vector<std::pair<std::string, std::function<D()>>> cases = {
+      {"words", [] { return fsep(words(60)); }},
+      {"fcat words", [] { return fcat(words(60)); }},
+      {"one word", [] { return fsep(words(1)); }},
+      {"empty elements", [] { return fsep(with(with(with(words(30), 0, D()), 9, D()), 30, D())); }},
+      {"empty texts", [] { return fcat(with(with(words(30), 4, t("")), 5, t(""))); }},
+      {"zero and negative widths", [] { return fsep(with(with(words(30), 7, zeroWidthText<int>("z")), 11, sizedText<int>(-3, "n"))); }},
+      {"wider than the line", [] { return fsep(with(with(words(20), 0, t(std::string(40, 'W'))), 10, t(std::string(40, 'V')))); }},
+      {"multi-line piece", [] { return fsep(with(words(40), 17, t("up") | t("down"))); }},
+      {"multi-line first", [] { return fsep(with(words(40), 0, t("up") | t("down"))); }},
+      {"choice inside", [] { return fsep(with(words(40), 12, sep<int>({t("s1"), t("s2")}))); }},
+      {"nested pieces", [] { return fsep(with(with(words(40), 3, nest(2, t("n"))), 25, nest(-4, t("m")))); }},
+      {"annotated pieces", [] { return fsep(with(with(words(40), 6, annotate(1, t("an"))), 20, annotate(2, D()))); }},
+      {"deferred piece", [] { return fsep(with(words(40), 9, D::delay([] { return t("late"); }))); }},
+      {"nested fill", [] { return nest(5, fsep(words(40))) | nest(-2, fcat(words(30))); }},
+      {"fill in a line", [] { return (t("before") & fsep(words(40)) & t("after")) + t(";"); }},
+      {"fill below a head", [] { return t("head") | fsep(words(30)) | t("tail"); }},
+      {"fill as a head", [] { return fsep({fsep(words(20)), t("x"), fsep(words(20, 3))}); }},
+      {"fill in a sep", [] { return sep<int>({t("a"), fsep(words(30)), t("b")}); }},
+      {"head nested back", [] { return fsep(with(words(30), 0, nest(-30, t("h")))); }},
+      {"head beyond its offset", [] { return fsep(with(words(30), 0, sizedText<int>(-8, "h"))); }},
+      {"no layout after", [] { return fsep(words(30)) + D(NoDoc{}); }},
+      {"fills in fills", [] { return fsep({t("x"), fcat(words(12)), fsep(words(9, 2)), t("y")}); }},
+  };
+  for (const auto& [name, make] : cases)
+    for (const Style& s : styles) {
+      const std::string walked = piecesOf(true, s, make());
+      EXPECT_EQ(walked, piecesOf(false, s, make())) << name << " " << show(s);
+    }
+}
+
+// The same random documents, each rendering given its own copy, so that the walk meets
+// none of the cells another rendering forced.
+TEST(FixedLayout, FreshRandomDocumentsGiveTheReducedFormsPieces) {
+  const unsigned seeds = randomSeeds(2000);
+  for (unsigned seed = 0; seed < seeds; ++seed) {
+    auto make = [seed] { return Generator(seed, seed % 2 == 1).doc(static_cast<int>(seed % 7)); };
+    try {
+      make();
+    } catch (const std::runtime_error&) {
+      continue;  // building looked at a failing part already
+    }
+    for (const Style& s : randomStyles) {
+      const std::string walked = piecesOf(true, s, make());
+      ASSERT_EQ(walked, piecesOf(false, s, make())) << "seed " << seed << " " << show(s);
+    }
+  }
 }

@@ -421,6 +421,9 @@ Step<A> oneLiner(Doc<A> p) {
   }
 }
 
+template <class A>
+Doc<A> composeLater(bool vertical, bool g, const DocList<A>& ys);
+
 // hcat, hsep and vcat of a list: the chain of compositions with the empty elements
 // left out, built as it is walked.
 template <class A>
@@ -430,10 +433,19 @@ Step<A> composeStep(bool vertical, bool g, const DocList<A>& from) {
   if (ys.empty()) return Empty{};
   Doc<A> front = ys.front();
   ys.pop_front();
-  Doc<A> more =
-      ys.empty() ? Doc<A>() : Doc<A>::delay([vertical, g, rest = std::move(ys)] { return composeStep(vertical, g, rest); });
-  if (vertical) return Above<A>{std::move(front), g, std::move(more)};
-  return Beside<A>{std::move(front), g, std::move(more)};
+  if (ys.empty()) {
+    if (vertical) return Above<A>{std::move(front), g, Doc<A>()};
+    return Beside<A>{std::move(front), g, Doc<A>()};
+  }
+  Doc<A> more = composeLater(vertical, g, ys);
+  if (vertical) return Above<A>{std::move(front), g, std::move(more), std::move(ys)};
+  return Beside<A>{std::move(front), g, std::move(more), std::move(ys)};
+}
+
+// composeStep deferred.
+template <class A>
+Doc<A> composeLater(bool vertical, bool g, const DocList<A>& ys) {
+  return Doc<A>::delay([vertical, g, ys] { return composeStep(vertical, g, ys); });
 }
 
 template <class A>

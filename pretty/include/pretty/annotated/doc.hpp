@@ -166,17 +166,22 @@ struct Union {
   Doc<A> second;  // breaks lines sooner
 };
 struct NoDoc {};
+// A composition that hcat, hsep or vcat built from a list knows the list's rest, of
+// which its right or lower operand is the deferred composition: the renderer then
+// takes the rest's elements from the list, not making that composition.
 template <class A>
 struct Beside {
   Doc<A> left;
   bool space;
   Doc<A> right;
+  DocList<A> list = {};  // empty when right is not the composition of a list's rest
 };
 template <class A>
 struct Above {
   Doc<A> upper;
   bool noOverlap;
   Doc<A> lower;
+  DocList<A> list = {};  // empty when lower is not the composition of a list's rest
 };
 
 // What a piece opening the head of a sep (or fsep) knows of that sep, as a piece's `source`

@@ -233,6 +233,10 @@ struct PendingOperand {
   bool reassociated;  // an above reduced as part of the one below it (see above)
   bool sepTail = false;
   bool sepFill = false;  // an fsep's: the rest is filled, not stacked
+  // The rest of a list that hcat, hsep or vcat composes, rest standing empty for it: its
+  // elements are taken from sepRest as they come (see Beside::list).
+  bool listTail = false;
+  bool listFlag = false;  // the flag of the list's own junctions
   DocList<A> sepRest = {};
   std::size_t breaksAtPush = 0;  // SepWalkState::breaks when pushed
   Int dropped = 0;               // nests dropped for this entry and those below
@@ -268,6 +272,32 @@ PendingOperand<A> popPending(Stack& pending) {
   return op;
 }
 
+// The entry for a composition that is the deferred composition of a list's rest.
+template <class A>
+PendingOperand<A> pendingOperand(const Doc<A>& operand, const DocList<A>& list, Int origin, bool vertical, bool flag,
+                                 bool reassociated) {
+  PendingOperand<A> op{Doc<A>(), origin, vertical, flag, reassociated};
+  if (list.empty() || operand.isEvaluated()) {
+    op.rest = operand;
+  } else {
+    op.listTail = true;
+    op.listFlag = flag;
+    op.sepRest = list;
+  }
+  return op;
+}
+
+// Gives a list's rest entry the composition it stands for, as the list defers it.
+template <class A>
+PendingOperand<A>&& composed(PendingOperand<A>&& op) {
+  if (op.listTail) {
+    op.rest = composeLater(op.vertical, op.listFlag, op.sepRest);
+    op.listTail = false;
+    op.sepRest = {};
+  }
+  return std::move(op);
+}
+
 // What is left of a document, reduced: d (a composition operand when `operand`,
 // else a field of a reduced node) followed by the operands still pending.
 template <class A>
@@ -275,7 +305,7 @@ Doc<A> reducedRest(const Doc<A>& d, bool operand, ChunkedStack<PendingOperand<A>
                    const SepWalkState& sep) {
   Doc<A> r = operand ? reduceDoc(d) : d;
   while (!pending.empty()) {
-    PendingOperand<A> op = popPending<A>(pending);
+    PendingOperand<A> op = composed(popPending<A>(pending));
     if (op.sepTail) {
       const Int k = pendingOffset(op, at);
       if (sep.breaks > op.breaksAtPush)
@@ -293,7 +323,7 @@ Doc<A> reducedRest(const Doc<A>& d, bool operand, ChunkedStack<PendingOperand<A>
     // A re-associated junction has the ones below it in its lower operand.
     std::vector<PendingOperand<A>> group;  // the junctions below op that it took along
     for (bool along = op.reassociated; along && !pending.empty(); along = group.back().reassociated)
-      group.push_back(popPending<A>(pending));
+      group.push_back(composed(popPending<A>(pending)));
     Doc<A> lower = group.empty() ? op.rest : group.back().rest;
     for (std::size_t i = group.size(); i-- > 0;) {
       const Doc<A>& upper = i == 0 ? op.rest : group[i - 1].rest;
@@ -348,6 +378,21 @@ struct FirstLineMeasure {
   }
 };
 
+// How a display settles a fill's choice before a plain element (see
+// FixedWalk::fillPlainPieces): by the columns left on the line, never joining, joining
+// whenever another choice follows, or only through the general walk.
+struct PlainFill {
+  enum class Kind { General, Budget, NeverJoin, JoinWhileChoices };
+  Kind kind;
+  Int budget = 0;  // for Budget: the columns the line has left
+};
+
+// A measure does not fill: its walk is a view of the renderer's stack.
+template <class A>
+PlainFill plainFill(const FirstLineMeasure<A>&) {
+  return {PlainFill::Kind::General};
+}
+
 // The walk of the parts of a document with one layout, from the node d with the right
 // operands still pending. Stack is the renderer's own stack, or a view of it that a
 // measure of one alternative pops from without changing it.
@@ -384,41 +429,134 @@ struct FixedWalk {
     return m.fits ? Choice::First : Choice::Second;
   }
 
+  // What the walk passes, handed to out with the columns and sep state kept up to date.
+  void emitted(bool text) {
+    untouched = pending.size();
+    afterText = text;
+  }
+  template <class Out>
+  void text(Out& out, const AnnotDetails<A>& s, Int width) {
+    out.text(s);
+    at = addSat(at, width);
+    emitted(true);
+    sep.afterPiece = true;
+  }
+  // Nests straight after a piece: the innermost sep whose head is on its line drops them.
+  void dropForSeps(Int n) {
+    if (!sep.afterPiece || sep.openHeads == 0 || n == 0) return;
+    PendingOperand<A>& top = pending.back();
+    if (top.sepTail)
+      top.dropped = addSat(top.dropped, n);
+    else
+      top.droppedBelow = addSat(top.droppedBelow, n);
+  }
+  template <class Out>
+  void nest(Out& out, Int n) {
+    out.nest(n);
+    at = addSat(at, n);
+    emitted(false);
+    dropForSeps(n);
+  }
+  template <class Out>
+  void newline(Out& out) {
+    headsLeaveTheirLines();
+    out.newline();
+    emitted(false);
+    sep.afterPiece = false;
+  }
+
+  // Filling plain pieces without building the choices between them.
+  //
+  // Where an fsep's (or fcat's) head ends on its line, with the rest at offset k, the
+  // choice is between joining the next element y to this line (a space first for
+  // fsep) and filling on after it, or putting y on a new line at offset k. For a plain
+  // y (one line of text of width w >= 0, nothing after it) the alternatives read:
+  // - first: [space] y, then the same choice again with k - g - w (g the space);
+  // - second, when k <= 0: a line end, a nest of k, y, then the same choice with -w.
+  //   (With k > 0 the second pads this line instead; that is left to the general walk.)
+  // Page mode takes the first when its first line fits the budget b = min(w, ribbon) -
+  // sl. Its first line is [space] y, then the next choice: if that one's first line
+  // fits, so does this one; if not, its second alternative ends the line (k stays <= 0
+  // from here on), so this one fits too. Only columns decide, then, as long as the
+  // line ends within plain elements: y joins when b - g - w >= 0 and, going on along
+  // the list, some plain element overflows the budget left before anything else (or
+  // the list's end, after which what follows the list would be measured) comes up.
+  // All the elements up to that one join; it goes on a new line and filling restarts
+  // there. One-line mode always takes the second; left mode takes the first when a
+  // choice follows y, which a plain next element makes sure of. Empty elements are
+  // passed over, as the choice passes them. Anything else goes to the general walk
+  // from the element it stands at, with the same k and rest.
+  //
+  // Returns whether the list is done; else k and ys are where the general walk goes on.
+  template <class Out>
+  bool fillPlainPieces(Out& out, bool g, Int& k, DocList<A>& ys) {
+    if (!kMainWalk || k > 0) return false;
+    std::size_t joining = 0;  // elements ahead known to join this line
+    for (;;) {
+      while (!ys.empty() && knownEmpty(ys.front())) ys.pop_front();
+      if (ys.empty()) return true;
+      const TextBeside<A>* y = plainPiece(ys.front());
+      if (!y) return false;
+      const Int w = annotSize(y->details);
+      if (joining == 0) {
+        const std::optional<std::size_t> known = plainPiecesJoining(plainFill(out), g, ys);
+        if (!known) return false;
+        joining = *known;
+      }
+      if (joining > 0) {
+        --joining;
+        if (g) text(out, spaceText<A>(), 1);
+        const Int origin = addSat(at, g ? subSat(k, 1) : k);
+        text(out, y->details, w);
+        k = subSat(origin, at);
+      } else {
+        headsLeaveTheirLines();
+        newline(out);
+        if (k != 0) nest(out, k);
+        const Int origin = at;
+        text(out, y->details, w);
+        k = subSat(origin, at);
+      }
+      ys.pop_front();
+    }
+  }
+
+  // How many elements from ys's front on join the current line, by the rule above;
+  // nothing when columns alone do not tell.
+  static std::optional<std::size_t> plainPiecesJoining(const PlainFill& rule, bool g, DocList<A> ys) {
+    if (rule.kind == PlainFill::Kind::General) return std::nullopt;
+    if (rule.kind == PlainFill::Kind::NeverJoin) return 0;
+    Int budget = rule.budget;
+    for (std::size_t n = 0;; ++n) {
+      if (n > 0) ys.pop_front();
+      while (!ys.empty() && knownEmpty(ys.front())) ys.pop_front();
+      const TextBeside<A>* y = ys.empty() ? nullptr : plainPiece(ys.front());
+      if (rule.kind == PlainFill::Kind::JoinWhileChoices) {
+        if (n == 1 && y) return 1;
+        if (n == 0) continue;
+        return std::nullopt;
+      }
+      if (!y) return std::nullopt;
+      budget = subSat(subSat(budget, g ? 1 : 0), annotSize(y->details));
+      if (budget < 0) return n;
+    }
+  }
+
+  // A one-line piece of text of a known, non-negative width with nothing after it.
+  static const TextBeside<A>* plainPiece(const Doc<A>& d) {
+    if (!d.isEvaluated()) return nullptr;
+    const auto* t = std::get_if<TextBeside<A>>(&d.node());
+    if (!t || !std::holds_alternative<NoAnnot>(t->details) || annotSize(t->details) < 0) return nullptr;
+    return knownEmpty(t->doc) && knownEmpty(t->source) ? t : nullptr;
+  }
+
   // Calls out.newline(), out.text(piece) and out.nest(amount) for the nodes of the
   // reduced form in order, settling choices through choose(out, walk, union).
   template <class Out>
   WalkEnd run(Out& out) {
-    auto emitted = [&](bool text) {
-      untouched = pending.size();
-      afterText = text;
-    };
-    auto text = [&](const AnnotDetails<A>& s, Int width) {
-      out.text(s);
-      at = addSat(at, width);
-      emitted(true);
-      sep.afterPiece = true;
-    };
-    // Nests straight after a piece: the innermost sep whose head is on its line drops them.
-    auto dropForSeps = [&](Int n) {
-      if (!sep.afterPiece || sep.openHeads == 0 || n == 0) return;
-      PendingOperand<A>& top = pending.back();
-      if (top.sepTail)
-        top.dropped = addSat(top.dropped, n);
-      else
-        top.droppedBelow = addSat(top.droppedBelow, n);
-    };
-    auto nest = [&](Int n) {
-      out.nest(n);
-      at = addSat(at, n);
-      emitted(false);
-      dropForSeps(n);
-    };
-    auto newline = [&] {
-      headsLeaveTheirLines();
-      out.newline();
-      emitted(false);
-      sep.afterPiece = false;
-    };
+    auto text = [&](const AnnotDetails<A>& s, Int width) { this->text(out, s, width); };
+    auto nest = [&](Int n) { this->nest(out, n); };
+    auto newline = [&] { this->newline(out); };
     for (;;) {
       if (out.stopped()) return WalkEnd::Stopped;
       const DocNode<A>& n = d.node();
@@ -452,6 +590,10 @@ struct FixedWalk {
           text(t.details, annotSize(t.details));
           const Doc<A>* source = walkableSource(t.source);
           operand = source != nullptr;
+          if (!source && knownEmpty(t.doc)) {  // the end of an operand, d to be replaced
+            if (out.stopped()) return WalkEnd::Stopped;
+            break;
+          }
           d = source ? *source : t.doc;
           continue;
         }
@@ -472,14 +614,14 @@ struct FixedWalk {
         case DocKind::Beside: {
           if (!operand) return WalkEnd::Handover;
           const auto& b = std::get<Beside<A>>(n);
-          pending.push_back({b.right, at, false, b.space, false});
+          pending.push_back(pendingOperand(b.right, b.list, at, false, b.space, false));
           d = b.left;
           continue;
         }
         case DocKind::Above: {
           if (!operand) return WalkEnd::Handover;
           const auto& a = std::get<Above<A>>(n);
-          pending.push_back({a.lower, at, true, a.noOverlap, upper});
+          pending.push_back(pendingOperand(a.lower, a.list, at, true, a.noOverlap, upper));
           upperOfAbove = true;
           d = a.upper;
           continue;
@@ -514,22 +656,28 @@ struct FixedWalk {
           return WalkEnd::Handover;  // out of place: only ever a source
       }
       // Attach the next right operand that has something in it.
+      std::optional<PendingOperand<A>> listRest;  // after an element taken from a list, the list's rest
       for (;;) {
         if (pending.empty()) return WalkEnd::Done;
         PendingOperand<A> op = popPending<A>(pending);
         const bool leftEmpty = pending.size() >= untouched;
         untouched = std::min(untouched, pending.size());
         if (op.sepTail) {
-          const Int k = pendingOffset(op, at);
+          Int k = pendingOffset(op, at);
           if (sep.breaks == op.breaksAtPush) {  // the head ended on its line: the choice
             --sep.openHeads;
-            d = docOf(op.sepFill ? fillChoice(op.flag, k, op.sepRest) : sepChoice(op.flag, k, op.sepRest));
             operand = false;
+            if (op.sepFill && fillPlainPieces(out, op.flag, k, op.sepRest)) {
+              d = Doc<A>();  // the list is done
+              break;
+            }
+            d = docOf(op.sepFill ? fillChoice(op.flag, k, op.sepRest) : sepChoice(op.flag, k, op.sepRest));
             break;
           }
           op = PendingOperand<A>{op.sepFill ? belowRest(true, op.flag, op.sepRest) : composeList(true, false, op.sepRest),
                                  addSat(at, k), true, false, false};
         }
+        if (op.listTail) listRest = takeListElement(op);
         Int nests;
         const Reduces what = reducesTo(op.rest, nests, scratch);
         const bool asItIs = !op.vertical && (leftEmpty || !afterText);
@@ -562,7 +710,44 @@ struct FixedWalk {
         }
         break;
       }
+      if (listRest) {  // what the composition of the element and the list's rest pushes
+        listRest->origin = at;
+        pending.push_back(std::move(*listRest));
+      }
     }
+  }
+
+  // A list's rest entry: its first element when that is at hand and has something in
+  // it, with the entry for what follows it (to be pushed once the element is
+  // attached), or else the composition the entry stands for.
+  static std::optional<PendingOperand<A>> takeListElement(PendingOperand<A>& op) {
+    DocList<A>& ys = op.sepRest;
+    while (!ys.empty() && knownEmpty(ys.front())) ys.pop_front();
+    if (!ys.empty() && ys.front().isEvaluated()) {
+      switch (kindOf(ys.front().node())) {
+        case DocKind::Empty:
+        case DocKind::Nest:
+        case DocKind::Beside:
+        case DocKind::Above:
+          break;
+        default: {
+          op.rest = ys.front();
+          op.listTail = false;
+          ys.pop_front();
+          // The element's junction with the rest: a vertical one goes along with op's.
+          PendingOperand<A> next{Doc<A>(), 0, op.vertical, op.listFlag, op.vertical && op.reassociated};
+          if (!ys.empty()) {
+            next.listTail = true;
+            next.listFlag = op.listFlag;
+            next.sepRest = std::move(ys);
+          }
+          op.sepRest = {};
+          return next;
+        }
+      }
+    }
+    op = composed(std::move(op));
+    return std::nullopt;
   }
 };
 

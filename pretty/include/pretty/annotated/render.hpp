@@ -208,6 +208,17 @@ Choice choose(EasyDisplay<A, Emit>& out, const FixedWalk<A, Stack>& walk, const 
   return walk.measure(u.first, m);
 }
 
+// Before a plain element of a fill, page mode joins it while the line's budget lasts;
+// left mode joins it when a choice follows, one-line mode never.
+template <class A, class Emit>
+PlainFill plainFill(const PageDisplay<A, Emit>& out) {
+  return {PlainFill::Kind::Budget, subSat(std::min(out.w, out.ribbon), out.sl)};
+}
+template <class A, class Emit>
+PlainFill plainFill(const EasyDisplay<A, Emit>& out) {
+  return {out.leftMode ? PlainFill::Kind::JoinWhileChoices : PlainFill::Kind::NeverJoin};
+}
+
 // Emits a layout in page or zig-zag mode from where `out` stands.
 //
 // Given a search, d is the reduced document and the search runs as the walk goes:
