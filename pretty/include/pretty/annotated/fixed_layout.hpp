@@ -19,6 +19,10 @@
 // nested in heads are not reduced one level at a time. What the walk cannot settle, or
 // a node out of place, is reduced from there and left to the general renderer.
 //
+// Two shapes are walked without building their per-element nodes: the rest of an
+// hcat, hsep or vcat is taken from its list element by element, and an fsep or fcat
+// of one-line texts is filled by column arithmetic (see fillPlainPieces).
+//
 // How the walk follows reduction. Reduction attaches the right operand q of a
 // composition at the end of its left operand p:
 // - beside: after text, q's leading nesting is dropped and, when asked, one space
