@@ -19,6 +19,10 @@
 // nested in heads are not reduced one level at a time. What the walk cannot settle, or
 // a node out of place, is reduced from there and left to the general renderer.
 //
+// Two shapes are walked without building their per-element nodes: the rest of an
+// hcat, hsep or vcat is taken from its list element by element, and an fsep or fcat
+// of one-line texts is filled by column arithmetic (see fillPlainPieces).
+//
 // How the walk follows reduction. Reduction attaches the right operand q of a
 // composition at the end of its left operand p:
 // - beside: after text, q's leading nesting is dropped and, when asked, one space
@@ -495,7 +499,8 @@ struct FixedWalk {
     for (;;) {
       while (!ys.empty() && knownEmpty(ys.front())) ys.pop_front();
       if (ys.empty()) return true;
-      const TextBeside<A>* y = plainPiece(ys.front());
+      // The elements known to join were found plain by the look ahead already.
+      const TextBeside<A>* y = joining > 0 ? &std::get<TextBeside<A>>(ys.front().node()) : plainPiece(ys.front());
       if (!y) return false;
       const Int w = annotSize(y->details);
       if (joining == 0) {
@@ -547,7 +552,12 @@ struct FixedWalk {
     if (!d.isEvaluated()) return nullptr;
     const auto* t = std::get_if<TextBeside<A>>(&d.node());
     if (!t || !std::holds_alternative<NoAnnot>(t->details) || annotSize(t->details) < 0) return nullptr;
-    return knownEmpty(t->doc) && knownEmpty(t->source) ? t : nullptr;
+    return endsHere(t->doc) && endsHere(t->source) ? t : nullptr;
+  }
+  // Whether d is known to be empty; most often it is the shared empty document.
+  static bool endsHere(const Doc<A>& d) {
+    static const void* const shared = Doc<A>().identity();
+    return d.identity() == shared || knownEmpty(d);
   }
 
   // Calls out.newline(), out.text(piece) and out.nest(amount) for the nodes of the
