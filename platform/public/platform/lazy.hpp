@@ -54,6 +54,8 @@ namespace detail {
 // cell, so every block goes back where it came from.
 void* cellAllocate(std::size_t size);
 void cellFree(void* block, std::size_t size) noexcept;
+// Blocks up to this size come from the slabs; larger ones from operator new.
+inline constexpr std::size_t kCellBlockMax = 240;
 
 // The count of a pinned cell: one that lives for the rest of the run (a process-wide
 // constant). Copies and releases of it leave the count alone, so threads sharing a

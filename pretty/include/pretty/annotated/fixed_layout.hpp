@@ -115,7 +115,7 @@ class ChunkedStack {
   ChunkedStack& operator=(const ChunkedStack&) = delete;
   ~ChunkedStack() {
     while (size_ > 0) pop_back();
-    delete spare_;
+    freeChunk(spare_);
   }
 
   bool empty() const { return size_ == 0; }
@@ -147,7 +147,7 @@ class ChunkedStack {
   Cursor top() const { return Cursor(top_, inTop_ - 1); }
   void push_back(T value) {
     if (!top_ || inTop_ == kChunk) {
-      Chunk* c = spare_ ? std::exchange(spare_, nullptr) : new Chunk;
+      Chunk* c = spare_ ? std::exchange(spare_, nullptr) : newChunk();
       c->below = top_;
       top_ = c;
       inTop_ = 0;
@@ -164,18 +164,23 @@ class ChunkedStack {
     Chunk* emptied = top_;
     top_ = emptied->below;
     inTop_ = top_ ? kChunk : 0;
-    delete spare_;
+    freeChunk(spare_);
     spare_ = emptied;
   }
 
  private:
-  // Chunks stay under 1 KB: the allocator serves such blocks from its small lists,
-  // where larger requests would first merge every small block freed so far.
-  static constexpr std::size_t kChunk = sizeof(T) < 960 ? 960 / sizeof(T) : 1;
+  // Chunks are blocks of the documents' own cells' size, from the same slabs: a deep
+  // walk's stack grows in the pages the document it walks gives back.
+  static constexpr std::size_t kChunk =
+      sizeof(T) + sizeof(void*) < platform::detail::kCellBlockMax ? (platform::detail::kCellBlockMax - sizeof(void*)) / sizeof(T) : 1;
   struct Chunk {
     Chunk* below = nullptr;
     alignas(T) unsigned char bytes[sizeof(T) * kChunk];
   };
+  static Chunk* newChunk() { return ::new (platform::detail::cellAllocate(sizeof(Chunk))) Chunk; }
+  static void freeChunk(Chunk* c) noexcept {
+    if (c) platform::detail::cellFree(c, sizeof(Chunk));
+  }
   T* slot(std::size_t i) { return std::launder(reinterpret_cast<T*>(top_->bytes) + i); }
 
   Chunk* top_ = nullptr;
