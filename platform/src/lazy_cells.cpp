@@ -99,6 +99,8 @@ namespace {
 // blocks back when the thread ends. The slabs are never destroyed: cells freed by
 // other exit-time destructors still find them.
 constinit CellSlabs cellSlabs{};
+static_assert((CellSlabs::kClasses - 1) * CellSlabs::kGrain == kCellBlockMax,
+              "kCellBlockMax names the largest block the slabs serve");
 thread_local constinit CellCache cellCache{};
 
 struct CellCacheCloser {

@@ -169,8 +169,8 @@ class ChunkedStack {
   }
 
  private:
-  // Chunks are blocks of the documents' own cells' size, from the same slabs: a deep
-  // walk's stack grows in the pages the document it walks gives back.
+  // Chunks are the largest blocks the cells' slabs serve, so a deep walk's stack grows
+  // on the same huge-page memory as the document it walks, not in fresh heap.
   static constexpr std::size_t kChunk =
       sizeof(T) + sizeof(void*) < platform::detail::kCellBlockMax ? (platform::detail::kCellBlockMax - sizeof(void*)) / sizeof(T) : 1;
   struct Chunk {
@@ -298,13 +298,13 @@ PendingOperand<A> pendingOperand(const Doc<A>& operand, const DocList<A>& list, 
 
 // Gives a list's rest entry the composition it stands for, as the list defers it.
 template <class A>
-PendingOperand<A>&& composed(PendingOperand<A>&& op) {
+PendingOperand<A> composed(PendingOperand<A> op) {
   if (op.listTail) {
     op.rest = composeLater(op.vertical, op.listFlag, op.sepRest);
     op.listTail = false;
     op.sepRest = {};
   }
-  return std::move(op);
+  return op;
 }
 
 // What is left of a document, reduced: d (a composition operand when `operand`,
@@ -520,7 +520,6 @@ struct FixedWalk {
         text(out, y->details, w);
         k = subSat(origin, at);
       } else {
-        headsLeaveTheirLines();
         newline(out);
         if (k != 0) nest(out, k);
         const Int origin = at;
@@ -557,12 +556,7 @@ struct FixedWalk {
     if (!d.isEvaluated()) return nullptr;
     const auto* t = std::get_if<TextBeside<A>>(&d.node());
     if (!t || !std::holds_alternative<NoAnnot>(t->details) || annotSize(t->details) < 0) return nullptr;
-    return endsHere(t->doc) && endsHere(t->source) ? t : nullptr;
-  }
-  // Whether d is known to be empty; most often it is the shared empty document.
-  static bool endsHere(const Doc<A>& d) {
-    static const void* const shared = Doc<A>().identity();
-    return d.identity() == shared || knownEmpty(d);
+    return knownEmpty(t->doc) && knownEmpty(t->source) ? t : nullptr;
   }
 
   // Calls out.newline(), out.text(piece) and out.nest(amount) for the nodes of the
