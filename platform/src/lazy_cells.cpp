@@ -101,28 +101,38 @@ namespace {
 constinit CellSlabs cellSlabs{};
 static_assert((CellSlabs::kClasses - 1) * CellSlabs::kGrain == kCellBlockMax,
               "kCellBlockMax names the largest block the slabs serve");
-thread_local constinit CellCache cellCache{};
+// A thread's cache, with whether its closer is registered yet: one thread-local object,
+// so that each allocation and free looks up thread-local storage once.
+struct ThreadCells {
+  CellCache cache;
+  bool watched;
+};
+thread_local constinit ThreadCells threadCells{};
 
 struct CellCacheCloser {
-  ~CellCacheCloser() { cellCache.close(cellSlabs); }
+  ~CellCacheCloser() { threadCells.cache.close(cellSlabs); }
 };
 
-// Registers, on first use, the closer of this thread's cache.
-void watchCellCache() noexcept {
+// Registers the closer of this thread's cache, on the thread's first allocation or free.
+[[gnu::noinline]] ThreadCells& watchCellCache() noexcept {
   static thread_local CellCacheCloser closer;
   (void)closer;
+  threadCells.watched = true;
+  return threadCells;
 }
 
 }  // namespace
 
 CellSlabs& slabsOfCells() noexcept { return cellSlabs; }
 
+// Each looks up the thread's cache once, its address kept in one register on every path.
 void* cellAllocate(std::size_t size) {
   const std::size_t c = CellSlabs::classOf(size);
   if (c >= CellSlabs::kClasses) return ::operator new(size);
-  CellCache& cache = cellCache;
-  if (!cache.heads[c]) watchCellCache();
-  return cache.allocate(cellSlabs, c);
+  ThreadCells* mine = &threadCells;
+  if (!mine->watched) [[unlikely]]
+    mine = &watchCellCache();
+  return mine->cache.allocate(cellSlabs, c);
 }
 
 void cellFree(void* block, std::size_t size) noexcept {
@@ -131,8 +141,10 @@ void cellFree(void* block, std::size_t size) noexcept {
     ::operator delete(block);
     return;
   }
-  watchCellCache();
-  cellCache.free(cellSlabs, block, c);
+  ThreadCells* mine = &threadCells;
+  if (!mine->watched) [[unlikely]]
+    mine = &watchCellCache();
+  mine->cache.free(cellSlabs, block, c);
 }
 #endif
 

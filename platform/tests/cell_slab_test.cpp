@@ -35,7 +35,7 @@ struct ThreadCache {
 }  // namespace
 
 TEST(CellSlab, BlocksAreDistinctAlignedAndDoNotOverlap) {
-  for (std::size_t size : {16u, 112u, 240u}) {
+  for (std::size_t size : {16u, 104u, 112u, 240u}) {
     SCOPED_TRACE(size);
     CellSlab slab(size);
     // Enough for several segments of growing size.
@@ -44,7 +44,7 @@ TEST(CellSlab, BlocksAreDistinctAlignedAndDoNotOverlap) {
     EXPECT_EQ(slab.counts().blocksInUse, n);
     EXPECT_GT(slab.counts().segments, 3u);
     for (std::size_t i = 0; i < n; ++i) {
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks[i]) % 16, 0u);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks[i]) % (size % 16 == 0 ? 16 : 8), 0u);
       std::memset(blocks[i], static_cast<int>(i & 0xff), size);
     }
     std::vector<void*> sorted = blocks;

@@ -31,7 +31,9 @@ class CellSlab {
   static constexpr std::size_t kFirstSegment = std::size_t{64} << 10;
   static constexpr std::size_t kSpareBytes = kSegmentAlign;
 
-  // blockSize: a multiple of 16 (blocks are aligned to 16), at least a pointer.
+  // blockSize: a multiple of 8, at least a pointer. Blocks are aligned to 8, and to 16
+  // when blockSize is a multiple of 16: an object whose alignment is 16 has a size
+  // that is a multiple of 16 too.
   constexpr explicit CellSlab(std::size_t blockSize) noexcept : blockSize_(blockSize) {}
   CellSlab(const CellSlab&) = delete;
   CellSlab& operator=(const CellSlab&) = delete;
@@ -63,15 +65,18 @@ class CellSlab {
   Counts counts_{};
 };
 
-// One slab for each block size of 16, 32, ... up to (kClasses - 1) * 16 bytes; class c
-// holds blocks of c * 16 bytes (class 0 is never used).
+// One slab for each block size of 8, 16, 24, ... up to (kClasses - 1) * 8 bytes; class c
+// holds blocks of c * 8 bytes (class 0 is never used). Steps of 8 rather than 16 because
+// a block's slack is paid once per cell, and a document is millions of cells.
 struct CellSlabs {
-  static constexpr std::size_t kGrain = 16;
-  static constexpr std::size_t kClasses = 16;
+  static constexpr std::size_t kGrain = 8;
+  static constexpr std::size_t kClasses = 31;
   CellSlab classes[kClasses] = {
-      CellSlab(16),  CellSlab(16),  CellSlab(32),  CellSlab(48),  CellSlab(64),  CellSlab(80),
-      CellSlab(96),  CellSlab(112), CellSlab(128), CellSlab(144), CellSlab(160), CellSlab(176),
-      CellSlab(192), CellSlab(208), CellSlab(224), CellSlab(240)};
+      CellSlab(8),   CellSlab(8),   CellSlab(16),  CellSlab(24),  CellSlab(32),  CellSlab(40),  CellSlab(48),
+      CellSlab(56),  CellSlab(64),  CellSlab(72),  CellSlab(80),  CellSlab(88),  CellSlab(96),  CellSlab(104),
+      CellSlab(112), CellSlab(120), CellSlab(128), CellSlab(136), CellSlab(144), CellSlab(152), CellSlab(160),
+      CellSlab(168), CellSlab(176), CellSlab(184), CellSlab(192), CellSlab(200), CellSlab(208), CellSlab(216),
+      CellSlab(224), CellSlab(232), CellSlab(240)};
 
   static constexpr std::size_t classOf(std::size_t size) noexcept { return (size + kGrain - 1) / kGrain; }
   CellSlab& operator[](std::size_t c) noexcept { return classes[c]; }

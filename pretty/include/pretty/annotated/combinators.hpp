@@ -605,8 +605,9 @@ template <class A>
 Doc<A> compose(const Doc<A>& p, bool vertical, bool flag, const Doc<A>& q) {
   if (isEmptyNode(q)) return p;
   if (isEmptyNode(p)) return q;
-  if (vertical) return Doc<A>(Above<A>{p, flag, q});
-  return Doc<A>(Beside<A>{p, flag, q});
+  // Made in the cell from the alternative, not moved there as a whole node.
+  if (vertical) return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Above<A>{p, flag, q}));
+  return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Beside<A>{p, flag, q}));
 }
 
 // A one-piece text document, made straight in its cell.

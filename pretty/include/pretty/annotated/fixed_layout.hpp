@@ -106,10 +106,12 @@ Reduces reducesTo(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) 
 
 // A stack kept in fixed-size chunks linked downwards: it grows without copying what
 // it holds, and a deep document's million entries never need one large block (not
-// even an array of chunk pointers).
-template <class T>
+// even an array of chunk pointers). Each chunk is a block of kBlockBytes from the
+// cells' slabs (see PendingStack for the size chosen).
+template <class T, std::size_t kBlockBytes = platform::detail::kCellBlockMax>
 class ChunkedStack {
  public:
+  using value_type = T;
   ChunkedStack() = default;
   ChunkedStack(const ChunkedStack&) = delete;
   ChunkedStack& operator=(const ChunkedStack&) = delete;
@@ -169,17 +171,18 @@ class ChunkedStack {
   }
 
  private:
-  // Chunks are the largest blocks the cells' slabs serve, so a deep walk's stack grows
-  // on the same huge-page memory as the document it walks, not in fresh heap.
   static constexpr std::size_t kChunk =
-      sizeof(T) + sizeof(void*) < platform::detail::kCellBlockMax ? (platform::detail::kCellBlockMax - sizeof(void*)) / sizeof(T) : 1;
+      sizeof(T) + sizeof(void*) <= kBlockBytes ? (kBlockBytes - sizeof(void*)) / sizeof(T) : 1;
   struct Chunk {
     Chunk* below = nullptr;
     alignas(T) unsigned char bytes[sizeof(T) * kChunk];
   };
-  static Chunk* newChunk() { return ::new (platform::detail::cellAllocate(sizeof(Chunk))) Chunk; }
+  // A chunk takes a whole block of kBlockBytes, so that it is one of the blocks that
+  // size's cells free.
+  static constexpr std::size_t kChunkBytes = std::max(sizeof(Chunk), kBlockBytes);
+  static Chunk* newChunk() { return ::new (platform::detail::cellAllocate(kChunkBytes)) Chunk; }
   static void freeChunk(Chunk* c) noexcept {
-    if (c) platform::detail::cellFree(c, sizeof(Chunk));
+    if (c) platform::detail::cellFree(c, kChunkBytes);
   }
   T* slot(std::size_t i) { return std::launder(reinterpret_cast<T*>(top_->bytes) + i); }
 
@@ -191,22 +194,23 @@ class ChunkedStack {
 
 // A stack seen through: pushes go to a small stack of its own and pops go on below
 // into the stack it was made over, which stays as it was.
-template <class T>
+template <class Base>
 class OverlayStack {
  public:
-  static OverlayStack over(const ChunkedStack<T>& base) { return OverlayStack(base); }
+  using value_type = typename Base::value_type;
+  static OverlayStack over(const Base& base) { return OverlayStack(base); }
   static OverlayStack over(const OverlayStack& other) { return other; }
 
   bool empty() const { return size() == 0; }
   std::size_t size() const { return belowCount_ + mine_.size(); }
-  T& back() {
+  value_type& back() {
     if (mine_.empty()) {  // changing an entry below changes a copy of it
       mine_.push_back(**below_);
       dropBelow();
     }
     return mine_.back();
   }
-  void push_back(T value) { mine_.push_back(std::move(value)); }
+  void push_back(value_type value) { mine_.push_back(std::move(value)); }
   void pop_back() {
     if (!mine_.empty())
       mine_.pop_back();
@@ -215,14 +219,14 @@ class OverlayStack {
   }
 
  private:
-  explicit OverlayStack(const ChunkedStack<T>& base)
+  explicit OverlayStack(const Base& base)
       : below_(base.empty() ? std::nullopt : std::optional(base.top())), belowCount_(base.size()) {}
   void dropBelow() {
     if (--belowCount_ > 0) below_->down();
   }
-  std::optional<typename ChunkedStack<T>::Cursor> below_;
+  std::optional<typename Base::Cursor> below_;
   std::size_t belowCount_;
-  std::vector<T> mine_;
+  std::vector<value_type> mine_;
 };
 
 // A right operand waiting for the end of its left one, or the rest of a sep waiting
@@ -233,6 +237,56 @@ class OverlayStack {
 // that line; once not, the rest goes below like a `$$` operand allowing overlap. Such
 // a sep drops the nests that come straight after a piece: the innermost one does, so
 // that they are passed for what is pending above it but not for it or below it.
+//
+// Most entries are an operand and the column its left side began at; what only seps,
+// lists and dropped nests need is kept in a block of its own, made when first set, so
+// that the common entry stays four words.
+template <class A>
+struct PendingDetails {
+  DocList<A> sepRest;             // a sep's or a list's rest
+  std::size_t breaksAtPush = 0;   // SepWalkState::breaks when pushed
+  Int dropped = 0;                // nests dropped for this entry and those below
+  Int droppedBelow = 0;           // nests dropped by the first sep below
+};
+
+// A value held in a cell-sized block of its own, or nothing; copies copy the value.
+template <class T>
+class Boxed {
+ public:
+  Boxed() = default;
+  Boxed(const Boxed& o) : p_(o.p_ ? make(*o.p_) : nullptr) {}
+  Boxed(Boxed&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  Boxed& operator=(Boxed o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~Boxed() {
+    if (p_) {
+      p_->~T();
+      platform::detail::cellFree(p_, sizeof(T));
+    }
+  }
+  const T* get() const { return p_; }
+  // The value, made on first use.
+  T& value() {
+    if (!p_) p_ = make(T{});
+    return *p_;
+  }
+
+ private:
+  template <class V>
+  static T* make(V&& v) {
+    void* block = platform::detail::cellAllocate(sizeof(T));
+    try {
+      return ::new (block) T(std::forward<V>(v));
+    } catch (...) {
+      platform::detail::cellFree(block, sizeof(T));
+      throw;
+    }
+  }
+  T* p_ = nullptr;
+};
+
 template <class A>
 struct PendingOperand {
   Doc<A> rest;
@@ -246,11 +300,28 @@ struct PendingOperand {
   // elements are taken from sepRest as they come (see Beside::list).
   bool listTail = false;
   bool listFlag = false;  // the flag of the list's own junctions
-  DocList<A> sepRest = {};
-  std::size_t breaksAtPush = 0;  // SepWalkState::breaks when pushed
-  Int dropped = 0;               // nests dropped for this entry and those below
-  Int droppedBelow = 0;          // nests dropped by the first sep below
+  Boxed<PendingDetails<A>> details = {};
+
+  DocList<A>& sepRest() { return details.value().sepRest; }
+  std::size_t breaksAtPush() const { return details.get() ? details.get()->breaksAtPush : 0; }
+  Int dropped() const { return details.get() ? details.get()->dropped : 0; }
+  Int droppedBelow() const { return details.get() ? details.get()->droppedBelow : 0; }
+  void dropMore(Int n) {
+    if (n != 0) details.value().dropped = addSat(dropped(), n);
+  }
+  void dropMoreBelow(Int n) {
+    if (n != 0) details.value().droppedBelow = addSat(droppedBelow(), n);
+  }
 };
+
+// The renderer's stack of pending operands. Its chunks are blocks of a document
+// cell's size: walking down a composition frees its cell as it pushes the operand, so
+// the stack grows in the blocks the document gives back instead of in fresh memory.
+template <class A>
+inline constexpr std::size_t kPendingChunkBytes =
+    std::min(sizeof(platform::detail::LazyCell<DocNode<A>>), platform::detail::kCellBlockMax);
+template <class A>
+using PendingStack = ChunkedStack<PendingOperand<A>, kPendingChunkBytes<A>>;
 
 // What the walk counts for the seps pending.
 struct SepWalkState {
@@ -262,7 +333,7 @@ struct SepWalkState {
 // The offset at which what a pending entry holds goes on, `at` being the column now.
 template <class A>
 Int pendingOffset(const PendingOperand<A>& op, Int at) {
-  return addSat(subSat(op.origin, at), op.dropped);
+  return addSat(subSat(op.origin, at), op.dropped());
 }
 
 // Pops the top entry, handing the nests dropped on its way to the one below.
@@ -270,13 +341,13 @@ template <class A, class Stack>
 PendingOperand<A> popPending(Stack& pending) {
   PendingOperand<A> op = std::move(pending.back());
   pending.pop_back();
-  if (!pending.empty() && (op.dropped != 0 || op.droppedBelow != 0)) {
+  if (!pending.empty() && (op.dropped() != 0 || op.droppedBelow() != 0)) {
     PendingOperand<A>& below = pending.back();
-    below.dropped = addSat(below.dropped, op.dropped);
+    below.dropMore(op.dropped());
     if (below.sepTail)
-      below.dropped = addSat(below.dropped, op.droppedBelow);
+      below.dropMore(op.droppedBelow());
     else
-      below.droppedBelow = addSat(below.droppedBelow, op.droppedBelow);
+      below.dropMoreBelow(op.droppedBelow());
   }
   return op;
 }
@@ -291,7 +362,7 @@ PendingOperand<A> pendingOperand(const Doc<A>& operand, const DocList<A>& list, 
   } else {
     op.listTail = true;
     op.listFlag = flag;
-    op.sepRest = list;
+    op.sepRest() = list;
   }
   return op;
 }
@@ -300,9 +371,9 @@ PendingOperand<A> pendingOperand(const Doc<A>& operand, const DocList<A>& list, 
 template <class A>
 PendingOperand<A> composed(PendingOperand<A> op) {
   if (op.listTail) {
-    op.rest = composeLater(op.vertical, op.listFlag, op.sepRest);
+    op.rest = composeLater(op.vertical, op.listFlag, op.sepRest());
     op.listTail = false;
-    op.sepRest = {};
+    op.sepRest() = {};
   }
   return op;
 }
@@ -310,19 +381,20 @@ PendingOperand<A> composed(PendingOperand<A> op) {
 // What is left of a document, reduced: d (a composition operand when `operand`,
 // else a field of a reduced node) followed by the operands still pending.
 template <class A>
-Doc<A> reducedRest(const Doc<A>& d, bool operand, ChunkedStack<PendingOperand<A>>& pending, Int at,
+Doc<A> reducedRest(const Doc<A>& d, bool operand, PendingStack<A>& pending, Int at,
                    const SepWalkState& sep) {
   Doc<A> r = operand ? reduceDoc(d) : d;
   while (!pending.empty()) {
     PendingOperand<A> op = composed(popPending<A>(pending));
     if (op.sepTail) {
       const Int k = pendingOffset(op, at);
-      if (sep.breaks > op.breaksAtPush)
-        r = docOf(aboveNest(r, false, k, belowRest(op.sepFill, op.flag, op.sepRest)));
+      const DocList<A>& ys = op.sepRest();
+      if (sep.breaks > op.breaksAtPush())
+        r = docOf(aboveNest(r, false, k, belowRest(op.sepFill, op.flag, ys)));
       else
-        r = docOf(!sep.afterPiece  ? sepOrFill1(op.sepFill, op.flag, r, k, op.sepRest)
-                  : op.sepFill ? fillNB(op.flag, r, k, op.sepRest)
-                               : sepNB(op.flag, r, k, op.sepRest));
+        r = docOf(!sep.afterPiece  ? sepOrFill1(op.sepFill, op.flag, r, k, ys)
+                  : op.sepFill ? fillNB(op.flag, r, k, ys)
+                               : sepNB(op.flag, r, k, ys));
       continue;
     }
     if (!op.vertical) {
@@ -416,7 +488,7 @@ struct FixedWalk {
   bool operand = true;  // d is a composition operand, not a field of a reduced node
   bool upperOfAbove = false;
   SepWalkState sep = {};
-  static constexpr bool kMainWalk = std::is_same_v<Stack, ChunkedStack<PendingOperand<A>>>;
+  static constexpr bool kMainWalk = std::is_same_v<Stack, PendingStack<A>>;
 
   // The heads of the pending seps still on their lines leave them here.
   void headsLeaveTheirLines() {
@@ -428,8 +500,9 @@ struct FixedWalk {
   // Walks the first alternative of a choice from here, with what is pending after it,
   // and tells whether the measure takes it; nothing of this walk changes.
   Choice measure(const Doc<A>& alternative, FirstLineMeasure<A>& m) const {
-    OverlayStack<PendingOperand<A>> view = OverlayStack<PendingOperand<A>>::over(pending);
-    FixedWalk<A, OverlayStack<PendingOperand<A>>> trial{view,  scratch, alternative, at, untouched,
+    using View = OverlayStack<PendingStack<A>>;
+    View view = View::over(pending);
+    FixedWalk<A, View> trial{view,  scratch, alternative, at, untouched,
                                                          afterText, false, false, sep};
     trial.sep.afterPiece = false;  // the alternative begins here
     const WalkEnd end = trial.run(m);
@@ -455,9 +528,9 @@ struct FixedWalk {
     if (!sep.afterPiece || sep.openHeads == 0 || n == 0) return;
     PendingOperand<A>& top = pending.back();
     if (top.sepTail)
-      top.dropped = addSat(top.dropped, n);
+      top.dropMore(n);
     else
-      top.droppedBelow = addSat(top.droppedBelow, n);
+      top.dropMoreBelow(n);
   }
   template <class Out>
   void nest(Out& out, Int n) {
@@ -588,8 +661,9 @@ struct FixedWalk {
             PendingOperand<A> tail{Doc<A>(), addSat(at, s->offset), false, s->space, false};
             tail.sepTail = true;
             tail.sepFill = s->fill;
-            tail.sepRest = s->rest.detached();
-            tail.breaksAtPush = sep.breaks;
+            PendingDetails<A>& details = tail.details.value();
+            details.sepRest = s->rest.detached();
+            details.breaksAtPush = sep.breaks;
             pending.push_back(std::move(tail));
             ++sep.openHeads;
             d = s->head;
@@ -673,17 +747,18 @@ struct FixedWalk {
         untouched = std::min(untouched, pending.size());
         if (op.sepTail) {
           Int k = pendingOffset(op, at);
-          if (sep.breaks == op.breaksAtPush) {  // the head ended on its line: the choice
+          DocList<A>& ys = op.sepRest();
+          if (sep.breaks == op.breaksAtPush()) {  // the head ended on its line: the choice
             --sep.openHeads;
             operand = false;
-            if (op.sepFill && fillPlainPieces(out, op.flag, k, op.sepRest)) {
+            if (op.sepFill && fillPlainPieces(out, op.flag, k, ys)) {
               d = Doc<A>();  // the list is done
               break;
             }
-            d = docOf(op.sepFill ? fillChoice(op.flag, k, op.sepRest) : sepChoice(op.flag, k, op.sepRest));
+            d = docOf(op.sepFill ? fillChoice(op.flag, k, ys) : sepChoice(op.flag, k, ys));
             break;
           }
-          op = PendingOperand<A>{op.sepFill ? belowRest(true, op.flag, op.sepRest) : composeList(true, false, op.sepRest),
+          op = PendingOperand<A>{op.sepFill ? belowRest(true, op.flag, ys) : composeList(true, false, ys),
                                  addSat(at, k), true, false, false};
         }
         if (op.listTail) listRest = takeListElement(op);
@@ -730,7 +805,7 @@ struct FixedWalk {
   // it, with the entry for what follows it (to be pushed once the element is
   // attached), or else the composition the entry stands for.
   static std::optional<PendingOperand<A>> takeListElement(PendingOperand<A>& op) {
-    DocList<A>& ys = op.sepRest;
+    DocList<A>& ys = op.sepRest();
     while (!ys.empty() && knownEmpty(ys.front())) ys.pop_front();
     if (!ys.empty() && ys.front().isEvaluated()) {
       switch (kindOf(ys.front().node())) {
@@ -748,9 +823,16 @@ struct FixedWalk {
           if (!ys.empty()) {
             next.listTail = true;
             next.listFlag = op.listFlag;
-            next.sepRest = std::move(ys);
+            // The rest goes on in the same block; op keeps the nests it dropped.
+            const Int dropped = op.dropped();
+            const Int droppedBelow = op.droppedBelow();
+            next.details = std::move(op.details);
+            next.details.value() = PendingDetails<A>{std::move(ys)};
+            op.dropMore(dropped);
+            op.dropMoreBelow(droppedBelow);
+          } else {
+            ys = {};
           }
-          op.sepRest = {};
           return next;
         }
       }
@@ -784,9 +866,9 @@ Choice choose(FirstLineMeasure<A>& m, const FixedWalk<A, Stack>& walk, const Uni
 // that renderer reports).
 template <class A, class Out>
 std::optional<Doc<A>> walkFixedLayout(Doc<A> d, Out& out) {
-  ChunkedStack<PendingOperand<A>> pending;
+  PendingStack<A> pending;
   std::vector<LookAhead<A>> scratch;
-  FixedWalk<A, ChunkedStack<PendingOperand<A>>> walk{pending, scratch, std::move(d)};
+  FixedWalk<A, PendingStack<A>> walk{pending, scratch, std::move(d)};
   if (walk.run(out) == WalkEnd::Done) return std::nullopt;
   return reducedRest(walk.d, walk.operand, pending, walk.at, walk.sep);
 }
