@@ -69,10 +69,25 @@ struct LookAhead {
 // nests the lower one back by as much, so those nests cancel.
 template <class A>
 Reduces reducesTo(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) {
-  rest.clear();
   nests = 0;
-  bool sawNest = false;
+  // Most operands lead down their left sides to a piece, a line end or a choice, with
+  // no nest or empty node on the way: that is something, with no nests.
   const Doc<A>* p = &d;
+  for (;;) {
+    const DocNode<A>& n = p->node();
+    const DocKind kind = kindOf(n);
+    if (kind == DocKind::Beside)
+      p = &std::get<Beside<A>>(n).left;
+    else if (kind == DocKind::Above)
+      p = &std::get<Above<A>>(n).upper;
+    else if (kind == DocKind::Empty || kind == DocKind::Nest)
+      break;
+    else
+      return Reduces::Something;
+  }
+  rest.clear();
+  bool sawNest = false;
+  p = &d;
   for (;;) {
     const DocNode<A>& n = p->node();
     switch (kindOf(n)) {
@@ -356,14 +371,11 @@ PendingOperand<A> popPending(Stack& pending) {
 template <class A>
 PendingOperand<A> pendingOperand(const Doc<A>& operand, const DocList<A>& list, Int origin, bool vertical, bool flag,
                                  bool reassociated) {
+  if (list.empty() || operand.isEvaluated()) return {operand, origin, vertical, flag, reassociated};
   PendingOperand<A> op{Doc<A>(), origin, vertical, flag, reassociated};
-  if (list.empty() || operand.isEvaluated()) {
-    op.rest = operand;
-  } else {
-    op.listTail = true;
-    op.listFlag = flag;
-    op.sepRest() = list;
-  }
+  op.listTail = true;
+  op.listFlag = flag;
+  op.sepRest() = list;
   return op;
 }
 
