@@ -244,18 +244,8 @@ class OverlayStack {
   std::vector<value_type> mine_;
 };
 
-// A right operand waiting for the end of its left one, or the rest of a sep waiting
-// for the end of its head.
-//
-// While a sep's head stays on the line it began on (no line end and no second
-// alternative taken since), the sep offers, at the head's end, to join the rest on
-// that line; once not, the rest goes below like a `$$` operand allowing overlap. Such
-// a sep drops the nests that come straight after a piece: the innermost one does, so
-// that they are passed for what is pending above it but not for it or below it.
-//
-// Most entries are an operand and the column its left side began at; what only seps,
-// lists and dropped nests need is kept in a block of its own, made when first set, so
-// that the common entry stays four words.
+// What only a sep's or a list's entry on the walk's stack needs, and the nests dropped
+// for an entry: kept apart from the entry (see PendingOperand).
 template <class A>
 struct PendingDetails {
   DocList<A> sepRest;             // a sep's or a list's rest
@@ -264,7 +254,7 @@ struct PendingDetails {
   Int droppedBelow = 0;           // nests dropped by the first sep below
 };
 
-// A value held in a cell-sized block of its own, or nothing; copies copy the value.
+// A value in a block of its own from the cells' slabs, or nothing; copies copy the value.
 template <class T>
 class Boxed {
  public:
@@ -302,6 +292,18 @@ class Boxed {
   T* p_ = nullptr;
 };
 
+// A right operand waiting for the end of its left one, or the rest of a sep waiting
+// for the end of its head.
+//
+// While a sep's head stays on the line it began on (no line end and no second
+// alternative taken since), the sep offers, at the head's end, to join the rest on
+// that line; once not, the rest goes below like a `$$` operand allowing overlap. Such
+// a sep drops the nests that come straight after a piece: the innermost one does, so
+// that they are passed for what is pending above it but not for it or below it.
+//
+// Most entries are an operand and the column its left side began at; what only seps,
+// lists and dropped nests need is kept in a block of its own, made when first set, so
+// that the common entry stays four words.
 template <class A>
 struct PendingOperand {
   Doc<A> rest;
