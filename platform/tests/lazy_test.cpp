@@ -198,6 +198,30 @@ TEST(Lazy, PinnedConstantOutlivesEveryCopyOnEveryThread) {
   EXPECT_TRUE(constant->isEvaluated());
 }
 
+TEST(Lazy, OnlyASoleHandleOfAKnownValueMayTakeItsParts) {
+  Lazy<std::string> alone(std::string(40, 'x'));
+  ASSERT_NE(alone.unsharedValue(), nullptr);
+  std::string taken = std::move(*alone.unsharedValue());
+  EXPECT_EQ(taken, std::string(40, 'x'));
+
+  Lazy<std::string> held(std::string("kept"));
+  Lazy<std::string> other = held;
+  EXPECT_EQ(held.unsharedValue(), nullptr);  // another handle would see it change
+  EXPECT_EQ(other.force(), "kept");
+
+  auto pending = Lazy<std::string>::delay([] { return std::string("later"); });
+  EXPECT_EQ(pending.unsharedValue(), nullptr);  // not known yet
+  pending.force();
+  EXPECT_NE(pending.unsharedValue(), nullptr);
+
+  static Lazy<std::string>* const pinned = [] {  // kept, as process-wide constants are
+    auto* c = new Lazy<std::string>(std::string("constant"));
+    c->pin();
+    return c;
+  }();
+  EXPECT_EQ(pinned->unsharedValue(), nullptr);  // a constant is every thread's
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Cells come from the shared slabs; a thread's stock goes back when the thread ends.
 TEST(Lazy, CellsMadeOnOneThreadAndFreedOnAnotherGoBackToTheSlabs) {

@@ -244,6 +244,17 @@ class Lazy {
   // Identity of the shared cell, for walks that visit each cell once.
   const void* identity() const { return cell_; }
 
+  // The value, to move parts out of, when it is known and this handle holds the only
+  // reference to its cell; else null. No other handle can see the value then. Moving
+  // out of it is for a handle about to be reassigned or destroyed: one that lives on
+  // would show what is left.
+  T* unsharedValue() noexcept {
+    Cell* c = cell_;
+    if (c->status.load(std::memory_order_acquire) != detail::kDone) return nullptr;
+    if (c->refs.load(std::memory_order_acquire) != 1) return nullptr;
+    return &c->value;
+  }
+
  private:
   explicit Lazy(Cell* c) : cell_(c) {}
 

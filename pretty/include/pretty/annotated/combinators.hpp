@@ -602,12 +602,12 @@ Step<A> fillChoice(bool g, Int k, DocList<A> ys) {
 }
 
 template <class A>
-Doc<A> compose(const Doc<A>& p, bool vertical, bool flag, const Doc<A>& q) {
+Doc<A> compose(Doc<A> p, bool vertical, bool flag, Doc<A> q) {
   if (isEmptyNode(q)) return p;
   if (isEmptyNode(p)) return q;
   // Made in the cell from the alternative, not moved there as a whole node.
-  if (vertical) return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Above<A>{p, flag, q}));
-  return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Beside<A>{p, flag, q}));
+  if (vertical) return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Above<A>{std::move(p), flag, std::move(q)}));
+  return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Beside<A>{std::move(p), flag, std::move(q)}));
 }
 
 // A one-piece text document, made straight in its cell.

@@ -213,7 +213,7 @@ inline bool isComposition(DocKind k) { return k == DocKind::Beside || k == DocKi
 namespace detail {
 // The four composition operators; defined with the combinators.
 template <class A>
-Doc<A> compose(const Doc<A>& p, bool vertical, bool flag, const Doc<A>& q);
+Doc<A> compose(Doc<A> p, bool vertical, bool flag, Doc<A> q);
 }  // namespace detail
 
 template <class A>
@@ -248,13 +248,13 @@ class Doc : public platform::Lazy<DocNode<A>> {
   // `a | b ^ c` is `a | (b ^ c)`. Parenthesise where another grouping is meant.
   //
   // `<>`: side by side.
-  friend Doc operator+(const Doc& p, const Doc& q) { return detail::compose(p, false, false, q); }
+  friend Doc operator+(Doc p, Doc q) { return detail::compose(std::move(p), false, false, std::move(q)); }
   // `<+>`: side by side with one space between.
-  friend Doc operator&(const Doc& p, const Doc& q) { return detail::compose(p, false, true, q); }
+  friend Doc operator&(Doc p, Doc q) { return detail::compose(std::move(p), false, true, std::move(q)); }
   // `$$`: q below p, its first line joining p's last line when that ends left of it.
-  friend Doc operator|(const Doc& p, const Doc& q) { return detail::compose(p, true, false, q); }
+  friend Doc operator|(Doc p, Doc q) { return detail::compose(std::move(p), true, false, std::move(q)); }
   // `$+$`: q below p, never overlapping.
-  friend Doc operator^(const Doc& p, const Doc& q) { return detail::compose(p, true, true, q); }
+  friend Doc operator^(Doc p, Doc q) { return detail::compose(std::move(p), true, true, std::move(q)); }
 
  private:
   static const Base& emptyCell() {

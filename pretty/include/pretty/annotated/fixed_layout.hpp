@@ -371,13 +371,13 @@ PendingOperand<A> popPending(Stack& pending) {
 
 // The entry for a composition that is the deferred composition of a list's rest.
 template <class A>
-PendingOperand<A> pendingOperand(const Doc<A>& operand, const DocList<A>& list, Int origin, bool vertical, bool flag,
+PendingOperand<A> pendingOperand(Doc<A> operand, DocList<A> list, Int origin, bool vertical, bool flag,
                                  bool reassociated) {
-  if (list.empty() || operand.isEvaluated()) return {operand, origin, vertical, flag, reassociated};
+  if (list.empty() || operand.isEvaluated()) return {std::move(operand), origin, vertical, flag, reassociated};
   PendingOperand<A> op{Doc<A>(), origin, vertical, flag, reassociated};
   op.listTail = true;
   op.listFlag = flag;
-  op.sepRest() = list;
+  op.sepRest() = std::move(list);
   return op;
 }
 
@@ -708,8 +708,16 @@ struct FixedWalk {
           operand = false;
           continue;
         }
+        // A composition nothing else holds gives its operands up (d is replaced right
+        // after): that spares the counts of a copy and of a release for each.
         case DocKind::Beside: {
           if (!operand) return WalkEnd::Handover;
+          if (DocNode<A>* mine = d.unsharedValue()) {
+            auto& b = std::get<Beside<A>>(*mine);
+            pending.push_back(pendingOperand(std::move(b.right), std::move(b.list), at, false, b.space, false));
+            d = Doc<A>(std::move(b.left));
+            continue;
+          }
           const auto& b = std::get<Beside<A>>(n);
           pending.push_back(pendingOperand(b.right, b.list, at, false, b.space, false));
           d = b.left;
@@ -717,9 +725,15 @@ struct FixedWalk {
         }
         case DocKind::Above: {
           if (!operand) return WalkEnd::Handover;
+          upperOfAbove = true;
+          if (DocNode<A>* mine = d.unsharedValue()) {
+            auto& a = std::get<Above<A>>(*mine);
+            pending.push_back(pendingOperand(std::move(a.lower), std::move(a.list), at, true, a.noOverlap, upper));
+            d = Doc<A>(std::move(a.upper));
+            continue;
+          }
           const auto& a = std::get<Above<A>>(n);
           pending.push_back(pendingOperand(a.lower, a.list, at, true, a.noOverlap, upper));
-          upperOfAbove = true;
           d = a.upper;
           continue;
         }
