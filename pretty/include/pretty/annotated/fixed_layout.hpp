@@ -638,6 +638,38 @@ struct FixedWalk {
     }
   }
 
+  // A piece beside its right operand, as in `char '(' <> d`: the piece goes out and the
+  // walk goes on with the operand, as pushing the operand and popping it after the piece
+  // would, without the round trip through the stack. Only the main walk takes this
+  // way (a display never stops); false when the left operand is not a lone piece or
+  // the right one does not turn out to hold something.
+  template <class Out>
+  bool besidePiece(Out& out, const Beside<A>& b) {
+    if (!b.left.isEvaluated() || (!b.list.empty() && !b.right.isEvaluated())) return false;
+    const auto* t = std::get_if<TextBeside<A>>(&b.left.node());
+    if (!t || !knownEmpty(t->doc) || !knownEmpty(t->source)) return false;
+    const Int origin = at;
+    text(out, t->details, annotSize(t->details));
+    Int nests;
+    if (reducesTo(b.right, nests, scratch) != Reduces::Something) {
+      // Passed over as the pop would pass it, from the state the piece left.
+      pending.push_back(PendingOperand<A>{b.right, origin, false, b.space, false});
+      untouched = pending.size();
+      d = Doc<A>();
+      operand = false;
+      return true;
+    }
+    at = subSat(at, nests);  // dropped: they will be passed without counting
+    if (b.space) text(out, spaceText<A>(), 1);
+    dropForSeps(-nests);
+    if (DocNode<A>* mine = d.unsharedValue())
+      d = Doc<A>(std::move(std::get<Beside<A>>(*mine).right));
+    else
+      d = b.right;
+    operand = true;
+    return true;
+  }
+
   // A one-line piece of text of a known, non-negative width with nothing after it.
   static const TextBeside<A>* plainPiece(const Doc<A>& d) {
     if (!d.isEvaluated()) return nullptr;
@@ -712,6 +744,7 @@ struct FixedWalk {
         // after): that spares the counts of a copy and of a release for each.
         case DocKind::Beside: {
           if (!operand) return WalkEnd::Handover;
+          if (kMainWalk && besidePiece(out, std::get<Beside<A>>(n))) continue;
           if (DocNode<A>* mine = d.unsharedValue()) {
             auto& b = std::get<Beside<A>>(*mine);
             pending.push_back(pendingOperand(std::move(b.right), std::move(b.list), at, false, b.space, false));
