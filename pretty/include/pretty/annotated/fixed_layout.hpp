@@ -645,9 +645,9 @@ struct FixedWalk {
   // the right one does not turn out to hold something.
   template <class Out>
   bool besidePiece(Out& out, const Beside<A>& b) {
-    if (!b.left.isEvaluated() || (!b.list.empty() && !b.right.isEvaluated())) return false;
-    const auto* t = std::get_if<TextBeside<A>>(&b.left.node());
-    if (!t || !knownEmpty(t->doc) || !knownEmpty(t->source)) return false;
+    if (!b.list.empty() && !b.right.isEvaluated()) return false;
+    const TextBeside<A>* t = lonePiece(b.left);
+    if (!t) return false;
     const Int origin = at;
     text(out, t->details, annotSize(t->details));
     Int nests;
@@ -670,12 +670,17 @@ struct FixedWalk {
     return true;
   }
 
-  // A one-line piece of text of a known, non-negative width with nothing after it.
-  static const TextBeside<A>* plainPiece(const Doc<A>& d) {
+  // A piece with nothing after it and no composition behind it.
+  static const TextBeside<A>* lonePiece(const Doc<A>& d) {
     if (!d.isEvaluated()) return nullptr;
     const auto* t = std::get_if<TextBeside<A>>(&d.node());
-    if (!t || !std::holds_alternative<NoAnnot>(t->details) || annotSize(t->details) < 0) return nullptr;
-    return knownEmpty(t->doc) && knownEmpty(t->source) ? t : nullptr;
+    return t && knownEmpty(t->doc) && knownEmpty(t->source) ? t : nullptr;
+  }
+
+  // A one-line piece of text of a known, non-negative width with nothing after it.
+  static const TextBeside<A>* plainPiece(const Doc<A>& d) {
+    const TextBeside<A>* t = lonePiece(d);
+    return t && std::holds_alternative<NoAnnot>(t->details) && annotSize(t->details) >= 0 ? t : nullptr;
   }
 
   // Calls out.newline(), out.text(piece) and out.nest(amount) for the nodes of the
@@ -823,6 +828,21 @@ struct FixedWalk {
                                  addSat(at, k), true, false, false};
         }
         if (op.listTail) listRest = takeListElement(op);
+        // A lone piece beside what went before goes out here, as the walk would put it
+        // out after attaching it (a piece reduces to itself, with no nests), and the
+        // next operand is attached.
+        if (kMainWalk && !op.vertical) {
+          if (const TextBeside<A>* piece = lonePiece(op.rest)) {
+            if (!leftEmpty && afterText && op.flag) text(spaceText<A>(), 1);
+            if (listRest) {
+              listRest->origin = at;
+              pending.push_back(std::move(*listRest));
+              listRest.reset();
+            }
+            text(piece->details, annotSize(piece->details));
+            continue;
+          }
+        }
         Int nests;
         const Reduces what = reducesTo(op.rest, nests, scratch);
         const bool asItIs = !op.vertical && (leftEmpty || !afterText);
