@@ -66,11 +66,7 @@ std::size_t CellSlab::take(void** out, std::size_t n) {
       seg->untouched += blockSize_;
       ++seg->used;
     }
-    if (seg->exhausted()) {
-      open_ = seg->next;
-      if (open_) open_->prev = nullptr;
-      seg->listed = false;
-    }
+    if (seg->exhausted()) unlistOpen(seg);
   }
   if (got == 0) throw std::bad_alloc();
   counts_.blocksInUse += got;
@@ -84,13 +80,7 @@ void CellSlab::give(void* const* blocks, std::size_t n) noexcept {
     SlabSegment* seg = SlabSegment::of(blocks[i]);
     setLink(blocks[i], seg->freed);
     seg->freed = blocks[i];
-    if (!seg->listed) {
-      seg->listed = true;
-      seg->prev = nullptr;
-      seg->next = open_;
-      if (open_) open_->prev = seg;
-      open_ = seg;
-    }
+    if (!seg->listed) listOpen(seg);
     if (--seg->used == 0) retire(seg);
   }
 }
@@ -119,23 +109,33 @@ SlabSegment* CellSlab::newSegment() {
   seg->used = 0;
   seg->untouched = start + kHeaderBytes;
   seg->end = seg->untouched + (seg->bytes - kHeaderBytes) / blockSize_ * blockSize_;
+  listOpen(seg);
+  return seg;
+}
+
+// Puts seg first in the list of open segments.
+void CellSlab::listOpen(SlabSegment* seg) noexcept {
   seg->listed = true;
   seg->prev = nullptr;
   seg->next = open_;
   if (open_) open_->prev = seg;
   open_ = seg;
-  return seg;
 }
 
-// Takes an empty segment out of the open list and keeps it as a spare; while the spares
-// are more than kSpareBytes, the smallest goes back to the system.
-void CellSlab::retire(SlabSegment* seg) noexcept {
+// Takes seg out of the list of open segments.
+void CellSlab::unlistOpen(SlabSegment* seg) noexcept {
   if (seg->prev)
     seg->prev->next = seg->next;
   else
     open_ = seg->next;
   if (seg->next) seg->next->prev = seg->prev;
   seg->listed = false;
+}
+
+// Takes an empty segment out of the open list and keeps it as a spare; while the spares
+// are more than kSpareBytes, the smallest goes back to the system.
+void CellSlab::retire(SlabSegment* seg) noexcept {
+  unlistOpen(seg);
   seg->next = spares_;
   spares_ = seg;
   spareBytes_ += seg->bytes;

@@ -56,6 +56,8 @@ class CellSlab {
  private:
   SlabSegment* newSegment();
   void retire(SlabSegment* seg) noexcept;
+  void listOpen(SlabSegment* seg) noexcept;
+  void unlistOpen(SlabSegment* seg) noexcept;
 
   std::size_t blockSize_;
   mutable std::mutex mutex_;

@@ -433,13 +433,11 @@ Step<A> composeStep(bool vertical, bool g, const DocList<A>& from) {
   if (ys.empty()) return Empty{};
   Doc<A> front = ys.front();
   ys.pop_front();
-  if (ys.empty()) {
-    if (vertical) return Above<A>{std::move(front), g, Doc<A>()};
-    return Beside<A>{std::move(front), g, Doc<A>()};
-  }
-  Doc<A> more = composeLater(vertical, g, ys);
-  if (vertical) return Above<A>{std::move(front), g, std::move(more), std::move(ys)};
-  return Beside<A>{std::move(front), g, std::move(more), std::move(ys)};
+  // The last element's composition keeps no list: nothing of it is left to take.
+  Doc<A> more = ys.empty() ? Doc<A>() : composeLater(vertical, g, ys);
+  DocList<A> rest = ys.empty() ? DocList<A>() : std::move(ys);
+  if (vertical) return Above<A>{std::move(front), g, std::move(more), std::move(rest)};
+  return Beside<A>{std::move(front), g, std::move(more), std::move(rest)};
 }
 
 // composeStep deferred.

@@ -329,6 +329,13 @@ struct PendingOperand {
   void dropMoreBelow(Int n) {
     if (n != 0) details.value().droppedBelow = addSat(droppedBelow(), n);
   }
+  // Nests dropped by the first sep from this entry down: this one, when it is a sep's.
+  void dropAtFirstSep(Int n) {
+    if (sepTail)
+      dropMore(n);
+    else
+      dropMoreBelow(n);
+  }
 };
 
 // The renderer's stack of pending operands. Its chunks are blocks of a document
@@ -361,10 +368,7 @@ PendingOperand<A> popPending(Stack& pending) {
   if (!pending.empty() && (op.dropped() != 0 || op.droppedBelow() != 0)) {
     PendingOperand<A>& below = pending.back();
     below.dropMore(op.dropped());
-    if (below.sepTail)
-      below.dropMore(op.droppedBelow());
-    else
-      below.dropMoreBelow(op.droppedBelow());
+    below.dropAtFirstSep(op.droppedBelow());
   }
   return op;
 }
@@ -516,8 +520,7 @@ struct FixedWalk {
   Choice measure(const Doc<A>& alternative, FirstLineMeasure<A>& m) const {
     using View = OverlayStack<PendingStack<A>>;
     View view = View::over(pending);
-    FixedWalk<A, View> trial{view,  scratch, alternative, at, untouched,
-                                                         afterText, false, false, sep};
+    FixedWalk<A, View> trial{view, scratch, alternative, at, untouched, afterText, false, false, sep};
     trial.sep.afterPiece = false;  // the alternative begins here
     const WalkEnd end = trial.run(m);
     if (end == WalkEnd::Handover || m.unknown) return Choice::Unknown;
@@ -540,11 +543,7 @@ struct FixedWalk {
   // Nests straight after a piece: the innermost sep whose head is on its line drops them.
   void dropForSeps(Int n) {
     if (!sep.afterPiece || sep.openHeads == 0 || n == 0) return;
-    PendingOperand<A>& top = pending.back();
-    if (top.sepTail)
-      top.dropMore(n);
-    else
-      top.dropMoreBelow(n);
+    pending.back().dropAtFirstSep(n);
   }
   template <class Out>
   void nest(Out& out, Int n) {
@@ -662,12 +661,30 @@ struct FixedWalk {
     at = subSat(at, nests);  // dropped: they will be passed without counting
     if (b.space) text(out, spaceText<A>(), 1);
     dropForSeps(-nests);
-    if (DocNode<A>* mine = d.unsharedValue())
-      d = Doc<A>(std::move(std::get<Beside<A>>(*mine).right));
+    if (d.unsharedValue())  // as in enterComposition
+      d = Doc<A>(std::move(const_cast<Beside<A>&>(b).right));
     else
       d = b.right;
     operand = true;
     return true;
+  }
+
+  // Goes into c, the composition in d's node: its second operand waits on the stack and
+  // the walk goes on with its first. When d holds its cell alone (see
+  // Lazy::unsharedValue), the operands are moved out of it, d being replaced right
+  // after: that spares the counts of a copy and of a release for each. The cell's value
+  // is not itself const, so moving out of it is sound.
+  template <class C>
+  [[gnu::always_inline]] void enterComposition(const C& c, Doc<A> C::*first, Doc<A> C::*second, bool vertical,
+                                               bool flag, bool reassociated) {
+    if (d.unsharedValue()) {
+      C& own = const_cast<C&>(c);
+      pending.push_back(pendingOperand(std::move(own.*second), std::move(own.list), at, vertical, flag, reassociated));
+      d = Doc<A>(std::move(own.*first));
+      return;
+    }
+    pending.push_back(pendingOperand(c.*second, c.list, at, vertical, flag, reassociated));
+    d = c.*first;
   }
 
   // A piece with nothing after it and no composition behind it.
@@ -745,34 +762,18 @@ struct FixedWalk {
           operand = false;
           continue;
         }
-        // A composition nothing else holds gives its operands up (d is replaced right
-        // after): that spares the counts of a copy and of a release for each.
         case DocKind::Beside: {
           if (!operand) return WalkEnd::Handover;
-          if (kMainWalk && besidePiece(out, std::get<Beside<A>>(n))) continue;
-          if (DocNode<A>* mine = d.unsharedValue()) {
-            auto& b = std::get<Beside<A>>(*mine);
-            pending.push_back(pendingOperand(std::move(b.right), std::move(b.list), at, false, b.space, false));
-            d = Doc<A>(std::move(b.left));
-            continue;
-          }
           const auto& b = std::get<Beside<A>>(n);
-          pending.push_back(pendingOperand(b.right, b.list, at, false, b.space, false));
-          d = b.left;
+          if (kMainWalk && besidePiece(out, b)) continue;
+          enterComposition(b, &Beside<A>::left, &Beside<A>::right, false, b.space, false);
           continue;
         }
         case DocKind::Above: {
           if (!operand) return WalkEnd::Handover;
-          upperOfAbove = true;
-          if (DocNode<A>* mine = d.unsharedValue()) {
-            auto& a = std::get<Above<A>>(*mine);
-            pending.push_back(pendingOperand(std::move(a.lower), std::move(a.list), at, true, a.noOverlap, upper));
-            d = Doc<A>(std::move(a.upper));
-            continue;
-          }
           const auto& a = std::get<Above<A>>(n);
-          pending.push_back(pendingOperand(a.lower, a.list, at, true, a.noOverlap, upper));
-          d = a.upper;
+          enterComposition(a, &Above<A>::upper, &Above<A>::lower, true, a.noOverlap, upper);
+          upperOfAbove = true;
           continue;
         }
         case DocKind::Union: {
