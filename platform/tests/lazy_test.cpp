@@ -138,6 +138,42 @@ TEST(Lazy, DeepNestedPureForcingRunsInBoundedStackAndLongChainsAreFreed) {
   EXPECT_EQ(unforced.force(), 1);
 }
 
+// A cell freed while another is being freed waits in a queue linked through its count
+// and status: each must still destroy what its status says it holds.
+struct Link {
+  std::vector<Lazy<Link>> next;  // none at the end
+  std::shared_ptr<int> token;
+};
+
+TEST(Lazy, ALongChainOfCellsInEveryStateIsFreedWhole) {
+  auto token = std::make_shared<int>(0);
+  Lazy<Link> chain(Link{{}, token});
+  for (int i = 0; i < 300000; ++i) {
+    switch (i % 4) {
+      case 0:  // a value holding the rest
+        chain = Lazy<Link>(Link{{chain}, token});
+        break;
+      case 1: {  // forwarded to the rest's cell
+        Lazy<Link> forwarding = Lazy<Link>::delay([rest = chain] { return rest; });
+        forwarding.force();
+        chain = forwarding;
+        break;
+      }
+      case 2:  // a thunk never run, holding the rest
+        chain = Lazy<Link>::delay([rest = chain, token] { return Link{{rest}, token}; });
+        break;
+      default: {  // a failure, beside a value holding the rest
+        Lazy<Link> failed = Lazy<Link>::delay([token]() -> Link { throw std::runtime_error("failed"); });
+        EXPECT_THROW(failed.force(), std::runtime_error);
+        chain = Lazy<Link>(Link{{chain, failed}, token});
+      }
+    }
+  }
+  EXPECT_GT(token.use_count(), 150000);
+  chain = Lazy<Link>(Link{{}, nullptr});
+  EXPECT_EQ(token.use_count(), 1);
+}
+
 TEST(Lazy, DeepPureFailuresAndCyclesAreStoredNotLooped) {
   // A failure at the bottom of a deep pure chain reaches the top and is stored on the way.
   Lazy<long> failing = Lazy<long>::delayPure([]() -> long { throw std::runtime_error("bottom"); });

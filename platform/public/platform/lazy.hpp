@@ -62,12 +62,13 @@ inline constexpr std::size_t kCellBlockMax = 240;
 // constant do not contend for its cache line.
 inline constexpr std::uint32_t kPinnedRefs = std::uint32_t{1} << 31;
 
+// A cell's header is its vtable and these two counts, 16 bytes: documents and numbers
+// are made of millions of cells, most of them holding a value from the start. What
+// only a running cell needs (who runs it) lives in the thunk cells, and a dead cell
+// waiting to be deleted is linked through the bytes of its counts.
 struct LazyCellBase {
   std::atomic<std::uint32_t> refs{1};
   std::atomic<std::uint32_t> status{0};  // a LazyStatus
-  // The evaluator computing the cell; once the cell is dead, the next dead cell
-  // in the per-thread release queue.
-  std::atomic<std::uint64_t> owner{0};
   LazyCellBase() = default;
   LazyCellBase(const LazyCellBase&) = delete;
   LazyCellBase& operator=(const LazyCellBase&) = delete;
@@ -83,6 +84,8 @@ struct LazyCellBase {
 // Drops one reference; the last one deletes the cell. Cells freed while another is
 // being deleted are queued, so freeing a long chain never recurses.
 inline void lazyRelease(LazyCellBase* cell) noexcept;
+inline void queueDead(LazyCellBase* cell) noexcept;
+inline LazyCellBase* unqueueDead() noexcept;
 
 // Identity of the evaluator running on this thread.
 inline std::uint64_t currentEvaluator() noexcept;
@@ -120,7 +123,6 @@ struct LazyCell : LazyCellBase {
     std::exception_ptr error;  // in kFailed
   };
 
-  LazyCell() {}
   template <class... Args>
   explicit LazyCell(std::in_place_t, Args&&... args) {
     ::new (static_cast<void*>(&value)) T(std::forward<Args>(args)...);
@@ -137,6 +139,12 @@ struct LazyCell : LazyCellBase {
   virtual LazyStep<T> run() { throw std::logic_error("Lazy: no thunk"); }
   virtual void dropThunk() noexcept {}
   virtual bool pure() const noexcept { return false; }
+  // The evaluator running the cell, while it is kRunning. Only thunk cells are ever
+  // pending, so only they can be claimed and run.
+  virtual std::atomic<std::uint64_t>* runner() const noexcept { return nullptr; }
+
+ protected:
+  LazyCell() {}  // pending: for thunk cells
 };
 
 // The thunk lives in the storage its value takes later when it fits there (it is
@@ -152,6 +160,7 @@ struct LazyThunkCell final : LazyCell<T> {
   };
   [[no_unique_address]] std::conditional_t<kInSlot, NoSlot, OwnSlot> own;
   bool hasFn = true;  // until it has run
+  mutable std::atomic<std::uint64_t> owner{0};  // the evaluator running it
 
   explicit LazyThunkCell(F f) { ::new (slot()) F(std::move(f)); }
   ~LazyThunkCell() override { dropThunk(); }
@@ -178,6 +187,7 @@ struct LazyThunkCell final : LazyCell<T> {
     }
   }
   bool pure() const noexcept override { return Pure; }
+  std::atomic<std::uint64_t>* runner() const noexcept override { return &owner; }
 };
 
 }  // namespace detail
@@ -239,6 +249,11 @@ class Lazy {
 
   // True once the value is known (a failure does not count).
   bool isEvaluated() const { return settled(cell_) != nullptr; }
+  // The value when it is known already, else null; computes nothing.
+  const T* ifEvaluated() const {
+    const Cell* c = settled(cell_);
+    return c ? &c->value : nullptr;
+  }
   // True when both handles share one cell.
   bool sameCell(const Lazy& o) const { return cell_ == o.cell_; }
   // Identity of the shared cell, for walks that visit each cell once.
@@ -327,7 +342,7 @@ class Lazy {
         continue;
       }
       if (st == detail::kPending) return true;
-      return st == detail::kRunning && c->owner.load(std::memory_order_acquire) != detail::currentEvaluator();
+      return st == detail::kRunning && c->runner()->load(std::memory_order_acquire) != detail::currentEvaluator();
     }
   }
 
@@ -367,7 +382,7 @@ class Lazy {
             return;
           }
           if (st == detail::kRunning) {
-            if (cur->owner.load(std::memory_order_acquire) == me) {
+            if (cur->runner()->load(std::memory_order_acquire) == me) {
               failure = std::make_exception_ptr(LazyCycle());
               return;
             }
@@ -377,7 +392,7 @@ class Lazy {
           std::uint32_t expected = detail::kPending;
           if (!cur->status.compare_exchange_strong(expected, detail::kRunning, std::memory_order_acq_rel))
             continue;
-          cur->owner.store(me, std::memory_order_release);
+          cur->runner()->store(me, std::memory_order_release);
         }
         resuming = false;
         try {
@@ -429,7 +444,7 @@ class Lazy {
       chain.clear();
       if (resuming) {
         resuming = false;
-        cur->owner.store(0, std::memory_order_relaxed);
+        cur->runner()->store(0, std::memory_order_relaxed);
         cur->status.store(detail::kPending, std::memory_order_release);
         cur->status.notify_all();
       }
@@ -523,18 +538,33 @@ inline void lazyRelease(LazyCellBase* cell) noexcept {
   if (refs >= kPinnedRefs) return;
   if (refs != 1 && cell->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   if (draining) {
-    cell->owner.store(reinterpret_cast<std::uintptr_t>(deadHead), std::memory_order_relaxed);
-    deadHead = cell;
+    queueDead(cell);
     return;
   }
   draining = true;
   delete cell;
-  while (deadHead) {
-    LazyCellBase* next = deadHead;
-    deadHead = reinterpret_cast<LazyCellBase*>(next->owner.load(std::memory_order_relaxed));
-    delete next;
-  }
+  while (deadHead) delete unqueueDead();
   draining = false;
+}
+
+// Nothing reads a dead cell's count again, and only its destructor reads its status:
+// while the cell waits in the queue, its count holds the low half of the link to the
+// next dead cell, and its status the high half above the status's own 3 bits (user
+// addresses stay far below 2^61).
+inline void queueDead(LazyCellBase* cell) noexcept {
+  const auto next = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(deadHead));
+  const std::uint32_t status = cell->status.load(std::memory_order_relaxed);
+  cell->refs.store(static_cast<std::uint32_t>(next), std::memory_order_relaxed);
+  cell->status.store(static_cast<std::uint32_t>(next >> 32) << 3 | status, std::memory_order_relaxed);
+  deadHead = cell;
+}
+inline LazyCellBase* unqueueDead() noexcept {
+  LazyCellBase* cell = deadHead;
+  const std::uint32_t high = cell->status.load(std::memory_order_relaxed);
+  const std::uint64_t next = static_cast<std::uint64_t>(high >> 3) << 32 | cell->refs.load(std::memory_order_relaxed);
+  deadHead = reinterpret_cast<LazyCellBase*>(static_cast<std::uintptr_t>(next));
+  cell->status.store(high & 7, std::memory_order_relaxed);
+  return cell;
 }
 
 inline std::uint64_t currentEvaluator() noexcept {

@@ -217,7 +217,8 @@ Step<A> nilAboveNest(bool g, Int k, Doc<A> q, const Doc<A>* composition = nullpt
 // lists from wrapping every node of the inner ones in one more layer per level.
 template <class A>
 bool knownEmpty(const Doc<A>& d) {
-  return d.isEvaluated() && std::holds_alternative<Empty>(d.node());
+  const DocNode<A>* n = d.ifEvaluated();
+  return n && std::holds_alternative<Empty>(*n);
 }
 
 // Whether d and the nests it starts with are evaluated already: then what follows a
@@ -608,15 +609,21 @@ Doc<A> compose(Doc<A> p, bool vertical, bool flag, Doc<A> q) {
   return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Beside<A>{std::move(p), flag, std::move(q)}));
 }
 
-// A one-piece text document, made straight in its cell.
-template <class A>
-Doc<A> textLeaf(NoAnnot piece) {
-  return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, TextBeside<A>{std::move(piece), Doc<A>()}));
+// A one-piece text document, made straight in its cell: the piece (a Chr, Str or PStr)
+// is moved once, into its place, instead of through each enclosing type in turn.
+template <class A, class Piece>
+Doc<A> textLeaf(Piece piece, std::int64_t width) {
+  platform::Lazy<DocNode<A>> leaf(std::in_place, std::in_place_type<TextBeside<A>>);
+  auto& t = *std::get_if<TextBeside<A>>(leaf.unsharedValue());
+  NoAnnot& text = t.details.template emplace<NoAnnot>();
+  text.text.template emplace<Piece>(std::move(piece));
+  text.width = width;
+  return Doc<A>(std::move(leaf));
 }
 
 template <class A>
 Doc<A> oneChar(char32_t c) {
-  return textLeaf<A>(NoAnnot{Chr{c}, 1});
+  return textLeaf<A>(Chr{c}, 1);
 }
 
 // A document kept for the whole run and shared by every thread, pinned so that
@@ -653,17 +660,17 @@ std::string showDecimal(long long v);
 template <class A = std::monostate>
 Doc<A> text(std::string s) {
   std::int64_t w = codePointCount(s);
-  return detail::textLeaf<A>(NoAnnot{Str{std::move(s)}, w});
+  return detail::textLeaf<A>(Str{std::move(s)}, w);
 }
 template <class A = std::monostate>
 Doc<A> ptext(std::string s) {
   std::int64_t w = codePointCount(s);
-  return detail::textLeaf<A>(NoAnnot{PStr{std::move(s)}, w});
+  return detail::textLeaf<A>(PStr{std::move(s)}, w);
 }
 // Text that counts for n columns whatever its length.
 template <class A = std::monostate>
 Doc<A> sizedText(std::int64_t n, std::string s) {
-  return detail::textLeaf<A>(NoAnnot{Str{std::move(s)}, n});
+  return detail::textLeaf<A>(Str{std::move(s)}, n);
 }
 template <class A = std::monostate>
 Doc<A> zeroWidthText(std::string s) {

@@ -689,8 +689,8 @@ struct FixedWalk {
 
   // A piece with nothing after it and no composition behind it.
   static const TextBeside<A>* lonePiece(const Doc<A>& d) {
-    if (!d.isEvaluated()) return nullptr;
-    const auto* t = std::get_if<TextBeside<A>>(&d.node());
+    const DocNode<A>* n = d.ifEvaluated();
+    const auto* t = n ? std::get_if<TextBeside<A>>(n) : nullptr;
     return t && knownEmpty(t->doc) && knownEmpty(t->source) ? t : nullptr;
   }
 
