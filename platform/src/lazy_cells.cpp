@@ -101,38 +101,36 @@ namespace {
 constinit CellSlabs cellSlabs{};
 static_assert((CellSlabs::kClasses - 1) * CellSlabs::kGrain == kCellBlockMax,
               "kCellBlockMax names the largest block the slabs serve");
-// A thread's cache, with whether its closer is registered yet: one thread-local object,
-// so that each allocation and free looks up thread-local storage once.
-struct ThreadCells {
-  CellCache cache;
-  bool watched;
-};
-thread_local constinit ThreadCells threadCells{};
+// A thread's cache. Every allocation and free reaches it through `myCache`, a pointer
+// in the static thread-local block: one load from the thread pointer, where reaching
+// thread-local storage of a shared library otherwise calls into the dynamic linker
+// each time. The pointer is 8 bytes, which a library opened later still finds room for.
+thread_local constinit CellCache threadCache{};
+[[gnu::tls_model("initial-exec")]] thread_local constinit CellCache* myCache = nullptr;
 
 struct CellCacheCloser {
-  ~CellCacheCloser() { threadCells.cache.close(cellSlabs); }
+  ~CellCacheCloser() { threadCache.close(cellSlabs); }
 };
 
 // Registers the closer of this thread's cache, on the thread's first allocation or free.
-[[gnu::noinline]] ThreadCells& watchCellCache() noexcept {
+[[gnu::noinline]] CellCache* watchCellCache() noexcept {
   static thread_local CellCacheCloser closer;
   (void)closer;
-  threadCells.watched = true;
-  return threadCells;
+  myCache = &threadCache;
+  return myCache;
 }
 
 }  // namespace
 
 CellSlabs& slabsOfCells() noexcept { return cellSlabs; }
 
-// Each looks up the thread's cache once, its address kept in one register on every path.
 void* cellAllocate(std::size_t size) {
   const std::size_t c = CellSlabs::classOf(size);
   if (c >= CellSlabs::kClasses) return ::operator new(size);
-  ThreadCells* mine = &threadCells;
-  if (!mine->watched) [[unlikely]]
-    mine = &watchCellCache();
-  return mine->cache.allocate(cellSlabs, c);
+  CellCache* mine = myCache;
+  if (!mine) [[unlikely]]
+    mine = watchCellCache();
+  return mine->allocate(cellSlabs, c);
 }
 
 void cellFree(void* block, std::size_t size) noexcept {
@@ -141,10 +139,10 @@ void cellFree(void* block, std::size_t size) noexcept {
     ::operator delete(block);
     return;
   }
-  ThreadCells* mine = &threadCells;
-  if (!mine->watched) [[unlikely]]
-    mine = &watchCellCache();
-  mine->cache.free(cellSlabs, block, c);
+  CellCache* mine = myCache;
+  if (!mine) [[unlikely]]
+    mine = watchCellCache();
+  mine->free(cellSlabs, block, c);
 }
 #endif
 

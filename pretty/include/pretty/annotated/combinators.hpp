@@ -216,7 +216,7 @@ Step<A> nilAboveNest(bool g, Int k, Doc<A> q, const Doc<A>* composition = nullpt
 // empty tail of a list is its left operand alone; seeing that at once keeps nested
 // lists from wrapping every node of the inner ones in one more layer per level.
 template <class A>
-bool knownEmpty(const Doc<A>& d) {
+[[gnu::always_inline]] inline bool knownEmpty(const Doc<A>& d) {
   const DocNode<A>* n = d.ifEvaluated();
   return n && std::holds_alternative<Empty>(*n);
 }

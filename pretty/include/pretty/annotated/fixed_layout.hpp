@@ -162,17 +162,14 @@ class ChunkedStack {
   };
   // The top entry; only for a stack that is not empty.
   Cursor top() const { return Cursor(top_, inTop_ - 1); }
-  void push_back(T value) {
-    if (!top_ || inTop_ == kChunk) {
-      Chunk* c = spare_ ? std::exchange(spare_, nullptr) : newChunk();
-      c->below = top_;
-      top_ = c;
-      inTop_ = 0;
-    }
+  [[gnu::always_inline]] void push_back(T&& value) {
+    if (!top_ || inTop_ == kChunk) [[unlikely]]
+      addChunk();
     ::new (static_cast<void*>(slot(inTop_))) T(std::move(value));
     ++inTop_;
     ++size_;
   }
+  void push_back(const T& value) { push_back(T(value)); }
   void pop_back() {
     slot(--inTop_)->~T();
     --size_;
@@ -200,6 +197,12 @@ class ChunkedStack {
     if (c) platform::detail::cellFree(c, kChunkBytes);
   }
   T* slot(std::size_t i) { return std::launder(reinterpret_cast<T*>(top_->bytes) + i); }
+  [[gnu::noinline]] void addChunk() {
+    Chunk* c = spare_ ? std::exchange(spare_, nullptr) : newChunk();
+    c->below = top_;
+    top_ = c;
+    inTop_ = 0;
+  }
 
   Chunk* top_ = nullptr;
   Chunk* spare_ = nullptr;
@@ -373,15 +376,16 @@ PendingOperand<A> popPending(Stack& pending) {
   return op;
 }
 
-// The entry for a composition that is the deferred composition of a list's rest.
-template <class A>
-PendingOperand<A> pendingOperand(Doc<A> operand, DocList<A> list, Int origin, bool vertical, bool flag,
-                                 bool reassociated) {
+// The entry for a composition's operand, which may be the deferred composition of a
+// list's rest. Inlined, so that the common entry is made in its place on the stack.
+template <class A, class List>
+[[gnu::always_inline]] inline PendingOperand<A> pendingOperand(Doc<A> operand, List&& list, Int origin,
+                                                               bool vertical, bool flag, bool reassociated) {
   if (list.empty() || operand.isEvaluated()) return {std::move(operand), origin, vertical, flag, reassociated};
   PendingOperand<A> op{Doc<A>(), origin, vertical, flag, reassociated};
   op.listTail = true;
   op.listFlag = flag;
-  op.sepRest() = std::move(list);
+  op.sepRest() = std::forward<List>(list);
   return op;
 }
 
@@ -809,6 +813,7 @@ struct FixedWalk {
       std::optional<PendingOperand<A>> listRest;  // after an element taken from a list, the list's rest
       for (;;) {
         if (pending.empty()) return WalkEnd::Done;
+        if (kMainWalk && !listRest && popLonePiece(out)) continue;
         PendingOperand<A> op = popPending<A>(pending);
         const bool leftEmpty = pending.size() >= untouched;
         untouched = std::min(untouched, pending.size());
@@ -881,6 +886,26 @@ struct FixedWalk {
         pending.push_back(std::move(*listRest));
       }
     }
+  }
+
+  // The top entry when it is a lone piece beside what went before, with nothing else to
+  // it (the most common entry: the `a` of `... <> a`, the `)` of parens): the piece goes
+  // out from its place on the stack, as the pop below would put it out. False, and the
+  // stack as it was, for any other entry.
+  template <class Out>
+  bool popLonePiece(Out& out) {
+    PendingOperand<A>& top = pending.back();
+    if (top.vertical || top.sepTail || top.listTail || top.details.get()) return false;
+    const TextBeside<A>* piece = lonePiece(top.rest);
+    if (!piece) return false;
+    const Doc<A> rest = std::move(top.rest);  // keeps the piece until it is out
+    const bool space = top.flag;
+    pending.pop_back();
+    const bool leftEmpty = pending.size() >= untouched;
+    untouched = std::min(untouched, pending.size());
+    if (!leftEmpty && afterText && space) text(out, spaceText<A>(), 1);
+    text(out, piece->details, annotSize(piece->details));
+    return true;
   }
 
   // A list's rest entry: its first element when that is at hand and has something in
