@@ -600,13 +600,19 @@ Step<A> fillChoice(bool g, Int k, DocList<A> ys) {
                  }));
 }
 
+// p <> q (or p <+> q) for operands known not to be empty. Made in the cell from the
+// alternative, not moved there as a whole node.
+template <class A>
+Doc<A> besideOf(Doc<A> p, bool space, Doc<A> q) {
+  return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Beside<A>{std::move(p), space, std::move(q)}));
+}
+
 template <class A>
 Doc<A> compose(Doc<A> p, bool vertical, bool flag, Doc<A> q) {
   if (isEmptyNode(q)) return p;
   if (isEmptyNode(p)) return q;
-  // Made in the cell from the alternative, not moved there as a whole node.
   if (vertical) return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Above<A>{std::move(p), flag, std::move(q)}));
-  return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Beside<A>{std::move(p), flag, std::move(q)}));
+  return besideOf(std::move(p), flag, std::move(q));
 }
 
 // A one-piece text document, made straight in its cell: the piece (a Chr, Str or PStr)
@@ -643,12 +649,12 @@ const Doc<A>& constantChar() {
 }
 
 template <class A, char32_t Open, char32_t Close>
-Doc<A> wrap(const Doc<A>& d) {
+Doc<A> wrap(Doc<A> d) {
   if (isEmptyNode(d)) {
     static const Doc<A>* const both = pinnedConstant(constantChar<A, Open>() + constantChar<A, Close>());
     return *both;
   }
-  return (constantChar<A, Open>() + d) + constantChar<A, Close>();
+  return besideOf(besideOf(constantChar<A, Open>(), false, std::move(d)), false, constantChar<A, Close>());
 }
 
 std::string showDecimal(long long v);
@@ -742,15 +748,15 @@ Doc<A>::Doc(const char* literal) : Doc(text<A>(literal)) {}
 // ---- Wrappers ----------------------------------------------------------------------------
 
 template <class A>
-Doc<A> parens(const Doc<A>& d) { return detail::wrap<A, U'(', U')'>(d); }
+Doc<A> parens(Doc<A> d) { return detail::wrap<A, U'(', U')'>(std::move(d)); }
 template <class A>
-Doc<A> brackets(const Doc<A>& d) { return detail::wrap<A, U'[', U']'>(d); }
+Doc<A> brackets(Doc<A> d) { return detail::wrap<A, U'[', U']'>(std::move(d)); }
 template <class A>
-Doc<A> braces(const Doc<A>& d) { return detail::wrap<A, U'{', U'}'>(d); }
+Doc<A> braces(Doc<A> d) { return detail::wrap<A, U'{', U'}'>(std::move(d)); }
 template <class A>
-Doc<A> quotes(const Doc<A>& d) { return detail::wrap<A, U'\'', U'\''>(d); }
+Doc<A> quotes(Doc<A> d) { return detail::wrap<A, U'\'', U'\''>(std::move(d)); }
 template <class A>
-Doc<A> doubleQuotes(const Doc<A>& d) { return detail::wrap<A, U'"', U'"'>(d); }
+Doc<A> doubleQuotes(Doc<A> d) { return detail::wrap<A, U'"', U'"'>(std::move(d)); }
 
 template <class A>
 Doc<A> maybeParens(bool b, const Doc<A>& d) { return b ? parens(d) : d; }
