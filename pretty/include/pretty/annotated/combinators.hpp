@@ -603,7 +603,7 @@ Step<A> fillChoice(bool g, Int k, DocList<A> ys) {
 // p <> q (or p <+> q) for operands known not to be empty. Made in the cell from the
 // alternative, not moved there as a whole node.
 template <class A>
-Doc<A> besideOf(Doc<A> p, bool space, Doc<A> q) {
+[[gnu::always_inline]] inline Doc<A> besideOf(Doc<A> p, bool space, Doc<A> q) {
   return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Beside<A>{std::move(p), space, std::move(q)}));
 }
 
