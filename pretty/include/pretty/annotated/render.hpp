@@ -153,24 +153,31 @@ struct PageDisplay {
     w = subSat(w, n);
   }
   void text(const AnnotDetails<A>& s) {
-    if (atLineStart) {
-      if (zigzag && k >= gap) {
-        emit(newlinePiece<A>());
-        emit(runPiece<A>('/', shift));
-        emit(newlinePiece<A>());
-        k = subSat(k, shift);
-      } else if (zigzag && k < 0) {
-        emit(newlinePiece<A>());
-        emit(runPiece<A>('\\', shift));
-        emit(newlinePiece<A>());
-        k = addSat(k, shift);
-      }
-      AnnotDetails<A> indentation = NoAnnot{Str{indent(k)}, k};
-      emit(indentation);
-    }
+    if (atLineStart) [[unlikely]]
+      startLine();
     emit(s);
-    k = addSat(k, annotSize(s));
-    sl = addSat(sl, annotSize(s));
+    const Int width = annotSize(s);
+    k = addSat(k, width);
+    sl = addSat(sl, width);
+  }
+
+ private:
+  // The indentation of a line, before its first piece (in zig-zag mode, a line of
+  // slashes first when it would run off either side).
+  [[gnu::noinline]] void startLine() {
+    if (zigzag && k >= gap) {
+      emit(newlinePiece<A>());
+      emit(runPiece<A>('/', shift));
+      emit(newlinePiece<A>());
+      k = subSat(k, shift);
+    } else if (zigzag && k < 0) {
+      emit(newlinePiece<A>());
+      emit(runPiece<A>('\\', shift));
+      emit(newlinePiece<A>());
+      k = addSat(k, shift);
+    }
+    AnnotDetails<A> indentation = NoAnnot{Str{indent(k)}, k};
+    emit(indentation);
     atLineStart = false;
   }
 };
