@@ -12,7 +12,7 @@ namespace {
 using platform::detail::CellCache;
 using platform::detail::CellSlabs;
 
-constexpr std::size_t kClass = CellSlabs::classOf(104);  // a document cell
+constexpr std::size_t kClass = CellSlabs::classOf(96);  // a document cell (Doc<int>)
 constexpr std::size_t kBytes = kClass * CellSlabs::kGrain;
 
 void BM_SlabCells(benchmark::State& state) {

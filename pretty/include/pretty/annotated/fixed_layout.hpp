@@ -169,7 +169,6 @@ class ChunkedStack {
     ++inTop_;
     ++size_;
   }
-  void push_back(const T& value) { push_back(T(value)); }
   void pop_back() {
     slot(--inTop_)->~T();
     --size_;
