@@ -296,6 +296,20 @@ D chainDoc(std::int64_t n) {
   for (std::int64_t i = 0; i < n; ++i) doc = doc + text<int>("a");
   return doc;
 }
+// The left-nested vertical chain ((a $$ a) $$ a) $$ ... of n: each line below the last.
+D aboveChainDoc(std::int64_t n) {
+  D doc;
+  for (std::int64_t i = 0; i < n; ++i) doc = doc | text<int>("a");
+  return doc;
+}
+template <class Sink>
+std::size_t aboveChainLoop(std::int64_t n, Sink sink) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (i) sink.put('\n');
+    sink.put("a");
+  }
+  return sink.size();
+}
 D parensDoc(std::int64_t n) {
   D doc = text<int>("x");
   for (std::int64_t i = 0; i < n; ++i) doc = parens(doc);
@@ -309,6 +323,8 @@ std::size_t treeFile(std::int64_t n) { return renderToFile(tree(n / 2)); }
 std::size_t treeLoopFile(std::int64_t n) { return treeLoop(n, FileSink{devNull()}); }
 std::size_t chainFile(std::int64_t n) { return renderToFile(chainDoc(n)); }
 std::size_t chainLoopFile(std::int64_t n) { return chainLoop(n, FileSink{devNull()}); }
+std::size_t aboveChainFile(std::int64_t n) { return renderToFile(aboveChainDoc(n)); }
+std::size_t aboveChainLoopFile(std::int64_t n) { return aboveChainLoop(n, FileSink{devNull()}); }
 std::size_t parensFile(std::int64_t n) { return renderToFile(parensDoc(n)); }
 std::size_t parensLoopFile(std::int64_t n) { return parensPiecesLoop(n, FileSink{devNull()}); }
 
@@ -439,6 +455,8 @@ BENCHMARK(BM_Made<treeFile>)->Name("BM_BalancedTreeFile")->Arg(kSmall)->Arg(kLar
 BENCHMARK(BM_Made<treeLoopFile>)->Name("BM_BalancedTreeLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Made<chainFile>)->Name("BM_LeftChainFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Made<chainLoopFile>)->Name("BM_LeftChainLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<aboveChainFile>)->Name("BM_AboveChainFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<aboveChainLoopFile>)->Name("BM_AboveChainLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Made<parensFile>)->Name("BM_NestedParensFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Made<parensLoopFile>)->Name("BM_NestedParensLoopFile")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 
@@ -485,7 +503,7 @@ int main(int argc, char** argv) {
   std::printf("\nratios (document / plain loop writing the same text into a string):\n");
   shapeRatios({"VcatLines", "FsepWords", "BalancedTree", "LeftChain"}, "");
   std::printf("\nthe same, both written to /dev/null piece by piece:\n");
-  shapeRatios({"VcatLines", "FsepWords", "BalancedTree", "LeftChain", "NestedParens"}, "File");
+  shapeRatios({"VcatLines", "FsepWords", "BalancedTree", "LeftChain", "AboveChain", "NestedParens"}, "File");
   std::printf("\ndeep shapes, 10^5 over 10^4 (linear: 10), and a 256 KB stack over this one:\n");
   for (const char* shape : {"DeepAnnotations", "DeepHang", "DeepSep", "DeepSepFirst", "DeepFsep", "DeepAboveBeside"}) {
     const std::string base = std::string("BM_") + shape;

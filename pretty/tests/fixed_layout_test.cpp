@@ -297,3 +297,29 @@ TEST(FixedLayout, FreshRandomDocumentsGiveTheReducedFormsPieces) {
     }
   }
 }
+
+// A lone piece below what went before goes out from the walk's stack: after nothing,
+// after a line end, after a nest and where it is padded onto the last line (which
+// the general pop does), the pieces are still the reduced form's.
+TEST(FixedLayout, LonePiecesBelowGiveTheReducedFormsPieces) {
+  auto later = [](D d) { return D::delay([d] { return d; }); };
+  const D lineEnd(NilAbove<int>{D()});
+  const D nothingBeside(Beside<int>{D(), false, D()});  // built by hand: the operators drop empty operands
+  const D nothingAbove(Above<int>{D(), true, later(D())});
+  const std::vector<D> cases = {
+      later(D()) | t("a"),
+      nothingBeside | t("a"),
+      nothingAbove ^ t("a"),
+      nest(2, nothingBeside) | t("a"),
+      (t("x") + lineEnd) | t("a"),
+      (t("x") + lineEnd) ^ t("a"),
+      nest(2, t("x") + lineEnd) | t("a"),
+      (t("x") | nest(3, later(D()))) | t("a"),
+      (t("x") | later(nest(3, D()))) | t("a"),
+      nest(-2, t("x") | later(D())) | t("a"),
+      (t("xy") | nest(4, t("z") + lineEnd)) | t("a"),
+      (t("abc") | nest(-2, t("y"))) | t("a"),
+  };
+  for (const D& d : cases)
+    for (const Style& s : randomStyles) EXPECT_EQ(piecesOf(true, s, d), piecesOf(false, s, d)) << show(s);
+}

@@ -887,16 +887,18 @@ struct FixedWalk {
     }
   }
 
-  // The top entry when it is a lone piece beside what went before, with nothing else to
-  // it (the most common entry: the `a` of `... <> a`, the `)` of parens): the piece goes
-  // out from its place on the stack, as the pop below would put it out. False, and the
-  // stack as it was, for any other entry.
+  // The top entry when it is a lone piece beside or below what went before, with
+  // nothing else to it (the most common entry: the `a` of `... <> a` or `... $$ a`, the
+  // `)` of parens): the piece goes out from its place on the stack, as the pop below
+  // would put it out. False, and the stack as it was, for any other entry, and for a
+  // piece below that would be padded onto the last line.
   template <class Out>
   bool popLonePiece(Out& out) {
     PendingOperand<A>& top = pending.back();
-    if (top.vertical || top.sepTail || top.listTail || top.details.get()) return false;
+    if (top.sepTail || top.listTail || top.details.get()) return false;
     const TextBeside<A>* piece = lonePiece(top.rest);
     if (!piece) return false;
+    if (top.vertical) return popLonePieceBelow(out, top, *piece);
     const Doc<A> rest = std::move(top.rest);  // keeps the piece until it is out
     const bool space = top.flag;
     pending.pop_back();
@@ -904,6 +906,23 @@ struct FixedWalk {
     untouched = std::min(untouched, pending.size());
     if (!leftEmpty && afterText && space) text(out, spaceText<A>(), 1);
     text(out, piece->details, annotSize(piece->details));
+    return true;
+  }
+  // The same for a lone piece below what went before: on a line of its own at its
+  // offset, unless it would be padded onto the last line (left to the general pop).
+  template <class Out>
+  [[gnu::noinline]] bool popLonePieceBelow(Out& out, PendingOperand<A>& top, const TextBeside<A>& piece) {
+    const bool leftEmpty = pending.size() - 1 >= untouched;
+    const Int k = pendingOffset(top, at);
+    if (!leftEmpty && afterText && !top.flag && k > 0) return false;
+    const Doc<A> rest = std::move(top.rest);
+    pending.pop_back();
+    untouched = std::min(untouched, pending.size());
+    if (!leftEmpty) {
+      if (afterText) newline(out);
+      if (k != 0) nest(out, k);
+    }
+    text(out, piece.details, annotSize(piece.details));
     return true;
   }
 

@@ -117,6 +117,19 @@ AnnotDetails<A> newlinePiece() {
   return NoAnnot{Chr{U'\n'}, 1};
 }
 
+// The two pieces a page display puts out most, made once: a line end, and the
+// indentation of a line at column 0.
+template <class A>
+const AnnotDetails<A>& lineEndPiece() {
+  static const AnnotDetails<A> piece = newlinePiece<A>();
+  return piece;
+}
+template <class A>
+const AnnotDetails<A>& noIndentation() {
+  static const AnnotDetails<A> piece = NoAnnot{Str{}, 0};
+  return piece;
+}
+
 template <class A>
 AnnotDetails<A> runPiece(char c, Int n) {
   return NoAnnot{Str{n > 0 ? std::string(static_cast<std::size_t>(n), c) : std::string()}, n};
@@ -142,7 +155,7 @@ struct PageDisplay {
   bool noLayout() { return false; }  // the general renderer reports it
 
   void newline() {
-    emit(newlinePiece<A>());
+    emit(lineEndPiece<A>());
     atLineStart = true;  // after text, the next line starts at the current column
     w = subSat(w, sl);   // and is measured from there
     sl = 0;
@@ -176,8 +189,12 @@ struct PageDisplay {
       emit(newlinePiece<A>());
       k = addSat(k, shift);
     }
-    AnnotDetails<A> indentation = NoAnnot{Str{indent(k)}, k};
-    emit(indentation);
+    if (k == 0) {
+      emit(noIndentation<A>());
+    } else {
+      const AnnotDetails<A> indentation = NoAnnot{Str{indent(k)}, k};
+      emit(indentation);
+    }
     atLineStart = false;
   }
 };
