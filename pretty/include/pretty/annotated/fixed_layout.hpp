@@ -64,11 +64,38 @@ struct LookAhead {
   bool lower;  // the lower operand of a vertical
 };
 
+template <class A>
+Reduces reducesToSlowly(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest);
+
 // Which of those d reduces to; for Something, `nests` is the sum of the nest amounts
 // its reduced form starts with. Below an upper operand of nests only, reduction
 // nests the lower one back by as much, so those nests cancel.
+//
+// Most operands lead down their left sides, already evaluated, to a piece, a line end
+// or a choice, with no nest or empty node on the way: something, with no nests. That
+// look is made in place; anything else is looked at (and forced) out of line.
 template <class A>
-Reduces reducesTo(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) {
+[[gnu::always_inline]] inline Reduces reducesTo(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) {
+  for (const Doc<A>* p = &d;;) {
+    const DocNode<A>* n = p->ifEvaluated();
+    if (!n) break;
+    const DocKind kind = kindOf(*n);
+    if (kind == DocKind::Beside) {
+      p = &std::get_if<Beside<A>>(n)->left;
+    } else if (kind == DocKind::Above) {
+      p = &std::get_if<Above<A>>(n)->upper;
+    } else if (kind == DocKind::Empty || kind == DocKind::Nest) {
+      break;
+    } else {
+      nests = 0;
+      return Reduces::Something;
+    }
+  }
+  return reducesToSlowly(d, nests, rest);
+}
+
+template <class A>
+Reduces reducesToSlowly(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) {
   nests = 0;
   // Most operands lead down their left sides to a piece, a line end or a choice, with
   // no nest or empty node on the way: that is something, with no nests.
