@@ -161,17 +161,18 @@ void BM_VcatLines(benchmark::State& state) {
     return render(vcat(std::move(lines))).size();
   });
 }
+// n lines of the same text.
 template <class Sink>
-std::size_t vcatLoop(std::int64_t n, Sink sink) {
+std::size_t linesLoop(std::int64_t n, std::string_view line, Sink sink) {
   for (std::int64_t i = 0; i < n; ++i) {
     if (i) sink.put('\n');
-    sink.put("line");
+    sink.put(line);
   }
   return sink.size();
 }
 void BM_VcatLinesLoop(benchmark::State& state) {
   const auto n = state.range(0);
-  measure(state, n, [n] { return vcatLoop(n, StringSink{}); });
+  measure(state, n, [n] { return linesLoop(n, "line", StringSink{}); });
 }
 
 // ---- fsep of n words ---------------------------------------------------------------------
@@ -302,21 +303,13 @@ D aboveChainDoc(std::int64_t n) {
   for (std::int64_t i = 0; i < n; ++i) doc = doc | text<int>("a");
   return doc;
 }
-template <class Sink>
-std::size_t aboveChainLoop(std::int64_t n, Sink sink) {
-  for (std::int64_t i = 0; i < n; ++i) {
-    if (i) sink.put('\n');
-    sink.put("a");
-  }
-  return sink.size();
-}
 D parensDoc(std::int64_t n) {
   D doc = text<int>("x");
   for (std::int64_t i = 0; i < n; ++i) doc = parens(doc);
   return doc;
 }
 std::size_t vcatFile(std::int64_t n) { return renderToFile(vcatDoc(n)); }
-std::size_t vcatLoopFile(std::int64_t n) { return vcatLoop(n, FileSink{devNull()}); }
+std::size_t vcatLoopFile(std::int64_t n) { return linesLoop(n, "line", FileSink{devNull()}); }
 std::size_t fsepFile(std::int64_t n) { return renderToFile(fsepDoc(n)); }
 std::size_t fsepLoopFile(std::int64_t n) { return fsepLoop(n, FileSink{devNull()}); }
 std::size_t treeFile(std::int64_t n) { return renderToFile(tree(n / 2)); }
@@ -324,7 +317,7 @@ std::size_t treeLoopFile(std::int64_t n) { return treeLoop(n, FileSink{devNull()
 std::size_t chainFile(std::int64_t n) { return renderToFile(chainDoc(n)); }
 std::size_t chainLoopFile(std::int64_t n) { return chainLoop(n, FileSink{devNull()}); }
 std::size_t aboveChainFile(std::int64_t n) { return renderToFile(aboveChainDoc(n)); }
-std::size_t aboveChainLoopFile(std::int64_t n) { return aboveChainLoop(n, FileSink{devNull()}); }
+std::size_t aboveChainLoopFile(std::int64_t n) { return linesLoop(n, "a", FileSink{devNull()}); }
 std::size_t parensFile(std::int64_t n) { return renderToFile(parensDoc(n)); }
 std::size_t parensLoopFile(std::int64_t n) { return parensPiecesLoop(n, FileSink{devNull()}); }
 
