@@ -564,7 +564,7 @@ struct FixedWalk {
     afterText = text;
   }
   template <class Out>
-  void text(Out& out, const AnnotDetails<A>& s, Int width) {
+  [[gnu::always_inline]] void text(Out& out, const AnnotDetails<A>& s, Int width) {
     out.text(s);
     at = addSat(at, width);
     emitted(true);
