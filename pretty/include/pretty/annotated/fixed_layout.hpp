@@ -64,57 +64,51 @@ struct LookAhead {
   bool lower;  // the lower operand of a vertical
 };
 
+// The first node down d's left operands that is not a composition: a piece, a line
+// end, a choice, a nest or an empty node. With Force, every node on the way is
+// forced; without, null when one of them is not evaluated yet.
+template <class A, bool Force>
+[[gnu::always_inline]] inline const DocNode<A>* leftmostNode(const Doc<A>& d) {
+  for (const Doc<A>* p = &d;;) {
+    const DocNode<A>* n = Force ? &p->node() : p->ifEvaluated();
+    if (!n) return nullptr;
+    const DocKind kind = kindOf(*n);
+    if (kind == DocKind::Beside)
+      p = &std::get_if<Beside<A>>(n)->left;
+    else if (kind == DocKind::Above)
+      p = &std::get_if<Above<A>>(n)->upper;
+    else
+      return n;
+  }
+}
+// Most operands lead down their left sides to a piece, a line end or a choice, with
+// no nest or empty node on the way: that is something, with no nests.
+template <class A>
+bool leadsToSomething(const DocNode<A>* n) {
+  return n && !std::holds_alternative<Empty>(*n) && !std::holds_alternative<Nest<A>>(*n);
+}
+
 template <class A>
 Reduces reducesToSlowly(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest);
 
 // Which of those d reduces to; for Something, `nests` is the sum of the nest amounts
 // its reduced form starts with. Below an upper operand of nests only, reduction
-// nests the lower one back by as much, so those nests cancel.
-//
-// Most operands lead down their left sides, already evaluated, to a piece, a line end
-// or a choice, with no nest or empty node on the way: something, with no nests. That
-// look is made in place; anything else is looked at (and forced) out of line.
+// nests the lower one back by as much, so those nests cancel. The common case, with
+// the left operands evaluated already, is looked at in place; the rest out of line.
 template <class A>
 [[gnu::always_inline]] inline Reduces reducesTo(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) {
-  for (const Doc<A>* p = &d;;) {
-    const DocNode<A>* n = p->ifEvaluated();
-    if (!n) break;
-    const DocKind kind = kindOf(*n);
-    if (kind == DocKind::Beside) {
-      p = &std::get_if<Beside<A>>(n)->left;
-    } else if (kind == DocKind::Above) {
-      p = &std::get_if<Above<A>>(n)->upper;
-    } else if (kind == DocKind::Empty || kind == DocKind::Nest) {
-      break;
-    } else {
-      nests = 0;
-      return Reduces::Something;
-    }
-  }
-  return reducesToSlowly(d, nests, rest);
+  if (!leadsToSomething(leftmostNode<A, false>(d))) return reducesToSlowly(d, nests, rest);
+  nests = 0;
+  return Reduces::Something;
 }
 
 template <class A>
 Reduces reducesToSlowly(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) {
   nests = 0;
-  // Most operands lead down their left sides to a piece, a line end or a choice, with
-  // no nest or empty node on the way: that is something, with no nests.
-  const Doc<A>* p = &d;
-  for (;;) {
-    const DocNode<A>& n = p->node();
-    const DocKind kind = kindOf(n);
-    if (kind == DocKind::Beside)
-      p = &std::get<Beside<A>>(n).left;
-    else if (kind == DocKind::Above)
-      p = &std::get<Above<A>>(n).upper;
-    else if (kind == DocKind::Empty || kind == DocKind::Nest)
-      break;
-    else
-      return Reduces::Something;
-  }
+  if (leadsToSomething(leftmostNode<A, true>(d))) return Reduces::Something;
   rest.clear();
   bool sawNest = false;
-  p = &d;
+  const Doc<A>* p = &d;
   for (;;) {
     const DocNode<A>& n = p->node();
     switch (kindOf(n)) {
@@ -937,6 +931,7 @@ struct FixedWalk {
   }
   // The same for a lone piece below what went before: on a line of its own at its
   // offset, unless it would be padded onto the last line (left to the general pop).
+  // Out of line: folded into popLonePiece, it slows the pop of a piece beside.
   template <class Out>
   [[gnu::noinline]] bool popLonePieceBelow(Out& out, PendingOperand<A>& top, const TextBeside<A>& piece) {
     const bool leftEmpty = pending.size() - 1 >= untouched;

@@ -112,16 +112,11 @@ struct Best {
   }
 };
 
-template <class A>
-AnnotDetails<A> newlinePiece() {
-  return NoAnnot{Chr{U'\n'}, 1};
-}
-
 // The two pieces a page display puts out most, made once: a line end, and the
 // indentation of a line at column 0.
 template <class A>
-const AnnotDetails<A>& lineEndPiece() {
-  static const AnnotDetails<A> piece = newlinePiece<A>();
+[[gnu::always_inline]] inline const AnnotDetails<A>& newlinePiece() {
+  static const AnnotDetails<A> piece = NoAnnot{Chr{U'\n'}, 1};
   return piece;
 }
 template <class A>
@@ -155,7 +150,7 @@ struct PageDisplay {
   bool noLayout() { return false; }  // the general renderer reports it
 
   void newline() {
-    emit(lineEndPiece<A>());
+    emit(newlinePiece<A>());
     atLineStart = true;  // after text, the next line starts at the current column
     w = subSat(w, sl);   // and is measured from there
     sl = 0;
