@@ -615,21 +615,28 @@ Doc<A> compose(Doc<A> p, bool vertical, bool flag, Doc<A> q) {
   return besideOf(std::move(p), flag, std::move(q));
 }
 
-// A one-piece text document, made straight in its cell: the piece (a Chr, Str or PStr)
-// is moved once, into its place, instead of through each enclosing type in turn.
-template <class A, class Piece>
-Doc<A> textLeaf(Piece piece, std::int64_t width) {
+// A one-piece text document, made straight in its cell: the piece's content (the
+// character of a Chr, the string of a Str or PStr) is put once into its place, instead
+// of being moved through each enclosing type in turn. The string is move-assigned into
+// an empty one: a short string's few characters are copied inline, where moving it
+// into a new string calls out to copy its whole buffer.
+template <class A, class Piece, class Content>
+Doc<A> textLeaf(Content&& content, std::int64_t width) {
   platform::Lazy<DocNode<A>> leaf(std::in_place, std::in_place_type<TextBeside<A>>);
   auto& t = *std::get_if<TextBeside<A>>(leaf.unsharedValue());
   NoAnnot& text = t.details.template emplace<NoAnnot>();
-  text.text.template emplace<Piece>(std::move(piece));
+  Piece& piece = text.text.template emplace<Piece>();
+  if constexpr (std::is_same_v<Piece, Chr>)
+    piece.c = content;
+  else
+    piece.s = std::forward<Content>(content);
   text.width = width;
   return Doc<A>(std::move(leaf));
 }
 
 template <class A>
 Doc<A> oneChar(char32_t c) {
-  return textLeaf<A>(Chr{c}, 1);
+  return textLeaf<A, Chr>(c, 1);
 }
 
 // A document kept for the whole run and shared by every thread, pinned so that
@@ -659,24 +666,32 @@ Doc<A> wrap(Doc<A> d) {
 
 std::string showDecimal(long long v);
 
+// The columns of a text: its length when it is all ASCII, the common case, seen here
+// without a call; else its code points.
+inline std::int64_t textColumns(std::string_view s) {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return codePointCount(s);
+  return static_cast<std::int64_t>(s.size());
+}
+
 }  // namespace detail
 
 // ---- Text and constants ---------------------------------------------------------------
 
 template <class A = std::monostate>
 Doc<A> text(std::string s) {
-  std::int64_t w = codePointCount(s);
-  return detail::textLeaf<A>(Str{std::move(s)}, w);
+  std::int64_t w = detail::textColumns(s);
+  return detail::textLeaf<A, Str>(std::move(s), w);
 }
 template <class A = std::monostate>
 Doc<A> ptext(std::string s) {
-  std::int64_t w = codePointCount(s);
-  return detail::textLeaf<A>(PStr{std::move(s)}, w);
+  std::int64_t w = detail::textColumns(s);
+  return detail::textLeaf<A, PStr>(std::move(s), w);
 }
 // Text that counts for n columns whatever its length.
 template <class A = std::monostate>
 Doc<A> sizedText(std::int64_t n, std::string s) {
-  return detail::textLeaf<A>(Str{std::move(s)}, n);
+  return detail::textLeaf<A, Str>(std::move(s), n);
 }
 template <class A = std::monostate>
 Doc<A> zeroWidthText(std::string s) {

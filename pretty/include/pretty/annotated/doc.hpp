@@ -224,7 +224,7 @@ class Doc : public platform::Lazy<DocNode<A>> {
   using Annotation = A;
 
   // The empty document.
-  Doc() : Base(emptyCell()) {}
+  [[gnu::always_inline]] Doc() : Base(emptyCell()) {}
   // A string literal makes the text document.
   Doc(const char* literal);  // NOLINT: implicit on purpose, defined in combinators.hpp
   Doc(const DocNode<A>& node) : Base(node) {}         // NOLINT
@@ -257,13 +257,16 @@ class Doc : public platform::Lazy<DocNode<A>> {
   friend Doc operator^(Doc p, Doc q) { return detail::compose(std::move(p), true, true, std::move(q)); }
 
  private:
+  // The shared empty cell; made once, out of line, so that what every default Doc
+  // costs is a load and a copy that touches no count.
   static const Base& emptyCell() {
-    static const Base* const cell = [] {
-      auto* c = new Base(DocNode<A>(Empty{}));  // shared for the whole run
-      c->pin();
-      return c;
-    }();
+    static const Base* const cell = makeEmptyCell();
     return *cell;
+  }
+  [[gnu::noinline]] static const Base* makeEmptyCell() {
+    auto* c = new Base(DocNode<A>(Empty{}));  // shared for the whole run
+    c->pin();
+    return c;
   }
 };
 
