@@ -73,6 +73,31 @@ std::size_t CellSlab::take(void** out, std::size_t n) {
   return got;
 }
 
+CellSlab::Stock CellSlab::takeStock(void** out, std::size_t n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  SlabSegment* seg = open_;
+  if (!seg) {
+    seg = newSegment();
+    if (!seg) throw std::bad_alloc();
+  }
+  Stock got{};
+  if (seg->freed) {
+    for (; got.listed < n && seg->freed; ++got.listed) {
+      out[got.listed] = seg->freed;
+      seg->freed = link(seg->freed);
+    }
+  } else {  // an open segment without freed blocks has untouched ones
+    got.run = seg->untouched;
+    got.inRun = std::min(n, static_cast<std::size_t>(seg->end - seg->untouched) / blockSize_);
+    seg->untouched += got.inRun * blockSize_;
+  }
+  const std::size_t taken = got.listed + got.inRun;
+  seg->used += taken;
+  if (seg->exhausted()) unlistOpen(seg);
+  counts_.blocksInUse += taken;
+  return got;
+}
+
 void CellSlab::give(void* const* blocks, std::size_t n) noexcept {
   std::lock_guard<std::mutex> lock(mutex_);
   counts_.blocksInUse -= n;
@@ -164,13 +189,19 @@ void* CellCache::refill(CellSlabs& slabs, std::size_t c) {
     return one;
   }
   void* got[kBatch];
-  const std::size_t n = slabs[c].take(got, kBatch);
-  for (std::size_t i = 1; i < n; ++i) {
+  const CellSlab::Stock stock = slabs[c].takeStock(got, kBatch);
+  if (stock.run) {
+    const std::size_t size = slabs[c].blockSize();
+    runNext[c] = stock.run + size;
+    runEnd[c] = stock.run + stock.inRun * size;
+    return stock.run;
+  }
+  for (std::size_t i = 1; i < stock.listed; ++i) {
     auto* b = static_cast<Block*>(got[i]);
     b->next = heads[c];
     heads[c] = b;
   }
-  counts[c] = static_cast<std::uint32_t>(n - 1);
+  counts[c] = static_cast<std::uint32_t>(stock.listed - 1);
   return got[0];
 }
 
@@ -202,7 +233,15 @@ void CellCache::giveBack(CellSlabs& slabs, std::size_t c, std::size_t n) noexcep
 
 void CellCache::close(CellSlabs& slabs) noexcept {
   closed = true;
-  for (std::size_t c = 0; c < CellSlabs::kClasses; ++c) giveBack(slabs, c, counts[c]);
+  for (std::size_t c = 0; c < CellSlabs::kClasses; ++c) {
+    giveBack(slabs, c, counts[c]);
+    // The run's blocks were counted as handed out when it was taken.
+    void* rest[kBatch];
+    std::size_t k = 0;
+    for (char* b = runNext[c]; b != runEnd[c]; b += slabs[c].blockSize()) rest[k++] = b;
+    if (k > 0) slabs[c].give(rest, k);
+    runNext[c] = runEnd[c] = nullptr;
+  }
 }
 
 }  // namespace platform::detail

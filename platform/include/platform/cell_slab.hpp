@@ -44,6 +44,16 @@ class CellSlab {
   std::size_t take(void** out, std::size_t n);
   // Returns n blocks that take handed out (by this slab, on any thread).
   void give(void* const* blocks, std::size_t n) noexcept;
+  // Up to n blocks for a thread's stock, from the first open segment: its freed blocks,
+  // stored in out, or when it has none, a run of its untouched blocks, which stay
+  // untouched until the caller carves them. Throws std::bad_alloc like take.
+  struct Stock {
+    std::size_t listed;  // blocks stored in out
+    char* run;           // first block of the run, or null
+    std::size_t inRun;   // blocks in the run
+  };
+  Stock takeStock(void** out, std::size_t n);
+  std::size_t blockSize() const noexcept { return blockSize_; }
 
   struct Counts {
     std::size_t blocksInUse;  // handed out and not given back
@@ -93,7 +103,8 @@ static_assert(std::is_trivially_destructible_v<CellSlabs>);
 CellSlabs& slabsOfCells() noexcept;
 
 // A thread's own stock of blocks for each class, traded with the shared slabs in
-// batches under one lock per batch. Holds at most 2 * kBatch blocks of a class. Once
+// batches under one lock per batch. Holds at most 2 * kBatch freed blocks of a class,
+// and a run of at most kBatch fresh ones, carved in order as they are asked for. Once
 // closed (its thread is ending), it holds none and trades single blocks directly.
 struct CellCache {
   static constexpr std::size_t kBatch = 64;
@@ -102,6 +113,8 @@ struct CellCache {
   };
   Block* heads[CellSlabs::kClasses];
   std::uint32_t counts[CellSlabs::kClasses];
+  char* runNext[CellSlabs::kClasses];  // the fresh run: its blocks not yet handed out
+  char* runEnd[CellSlabs::kClasses];
   bool closed;
 
   void* allocate(CellSlabs& slabs, std::size_t c) {
@@ -109,6 +122,10 @@ struct CellCache {
       heads[c] = b->next;
       --counts[c];
       return b;
+    }
+    if (char* fresh = runNext[c]; fresh != runEnd[c]) {
+      runNext[c] = fresh + slabs[c].blockSize();
+      return fresh;
     }
     return refill(slabs, c);
   }
