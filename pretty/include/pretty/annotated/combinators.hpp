@@ -64,7 +64,8 @@ Step<A> same(Doc<A> d) {
 
 template <class A>
 bool isEmptyNode(const Doc<A>& d) {
-  return std::holds_alternative<Empty>(d.node());
+  const DocNode<A>* n = d.ifEvaluated();  // most operands are known: no call to force them
+  return std::holds_alternative<Empty>(n ? *n : d.node());
 }
 
 template <class A>

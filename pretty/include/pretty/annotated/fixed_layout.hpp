@@ -184,9 +184,15 @@ class ChunkedStack {
   // The top entry; only for a stack that is not empty.
   Cursor top() const { return Cursor(top_, inTop_ - 1); }
   [[gnu::always_inline]] void push_back(T&& value) {
+    pushMade([&]() -> T&& { return std::move(value); });
+  }
+  // Pushes the entry that make() returns, made straight in its slot: no temporary to
+  // move there and destroy.
+  template <class Make>
+  [[gnu::always_inline]] void pushMade(Make&& make) {
     if (!top_ || inTop_ == kChunk) [[unlikely]]
       addChunk();
-    ::new (static_cast<void*>(slot(inTop_))) T(std::move(value));
+    ::new (static_cast<void*>(slot(inTop_))) T(make());
     ++inTop_;
     ++size_;
   }
@@ -249,6 +255,10 @@ class OverlayStack {
     return mine_.back();
   }
   void push_back(value_type value) { mine_.push_back(std::move(value)); }
+  template <class Make>
+  void pushMade(Make&& make) {
+    mine_.push_back(make());
+  }
   void pop_back() {
     if (!mine_.empty())
       mine_.pop_back();
@@ -397,16 +407,22 @@ PendingOperand<A> popPending(Stack& pending) {
 }
 
 // The entry for a composition's operand, which may be the deferred composition of a
-// list's rest. Inlined, so that the common entry is made in its place on the stack.
+// list's rest. Both ways return a new entry, never a named one, so that a stack's
+// pushMade makes it straight in its slot; inlined, so that the common entry is made
+// there field by field.
 template <class A, class List>
-[[gnu::always_inline]] inline PendingOperand<A> pendingOperand(Doc<A> operand, List&& list, Int origin,
-                                                               bool vertical, bool flag, bool reassociated) {
-  if (list.empty() || operand.isEvaluated()) return {std::move(operand), origin, vertical, flag, reassociated};
+PendingOperand<A> listRestOperand(List&& list, Int origin, bool vertical, bool flag, bool reassociated) {
   PendingOperand<A> op{Doc<A>(), origin, vertical, flag, reassociated};
   op.listTail = true;
   op.listFlag = flag;
   op.sepRest() = std::forward<List>(list);
   return op;
+}
+template <class A, class List>
+[[gnu::always_inline]] inline PendingOperand<A> pendingOperand(Doc<A> operand, List&& list, Int origin,
+                                                               bool vertical, bool flag, bool reassociated) {
+  if (list.empty() || operand.isEvaluated()) return {std::move(operand), origin, vertical, flag, reassociated};
+  return listRestOperand<A>(std::forward<List>(list), origin, vertical, flag, reassociated);
 }
 
 // Gives a list's rest entry the composition it stands for, as the list defers it.
@@ -703,11 +719,13 @@ struct FixedWalk {
                                                bool flag, bool reassociated) {
     if (d.unsharedValue()) {
       C& own = const_cast<C&>(c);
-      pending.push_back(pendingOperand(std::move(own.*second), std::move(own.list), at, vertical, flag, reassociated));
+      pending.pushMade([&] {
+        return pendingOperand(std::move(own.*second), std::move(own.list), at, vertical, flag, reassociated);
+      });
       d = Doc<A>(std::move(own.*first));
       return;
     }
-    pending.push_back(pendingOperand(c.*second, c.list, at, vertical, flag, reassociated));
+    pending.pushMade([&] { return pendingOperand(c.*second, c.list, at, vertical, flag, reassociated); });
     d = c.*first;
   }
 
