@@ -101,13 +101,25 @@ CellSlab::Stock CellSlab::takeStock(void** out, std::size_t n) {
 void CellSlab::give(void* const* blocks, std::size_t n) noexcept {
   std::lock_guard<std::mutex> lock(mutex_);
   counts_.blocksInUse -= n;
-  for (std::size_t i = 0; i < n; ++i) {
-    SlabSegment* seg = SlabSegment::of(blocks[i]);
-    setLink(blocks[i], seg->freed);
-    seg->freed = blocks[i];
-    if (!seg->listed) listOpen(seg);
-    if (--seg->used == 0) retire(seg);
+  for (std::size_t i = 0; i < n; ++i) giveOne(blocks[i]);
+}
+
+void CellSlab::giveList(void* first, std::size_t n) noexcept {
+  std::lock_guard<std::mutex> lock(mutex_);
+  counts_.blocksInUse -= n;
+  for (void* b = first; b != nullptr;) {
+    void* next = link(b);
+    giveOne(b);
+    b = next;
   }
+}
+
+void CellSlab::giveOne(void* block) noexcept {
+  SlabSegment* seg = SlabSegment::of(block);
+  setLink(block, seg->freed);
+  seg->freed = block;
+  if (!seg->listed) listOpen(seg);
+  if (--seg->used == 0) retire(seg);
 }
 
 // A segment as large as all the slab's segments together (64 KB at first, the
@@ -218,17 +230,16 @@ void CellCache::spill(CellSlabs& slabs, void* block, std::size_t c) noexcept {
 }
 
 void CellCache::giveBack(CellSlabs& slabs, std::size_t c, std::size_t n) noexcept {
-  void* out[kBatch];
-  while (n > 0 && heads[c]) {
-    std::size_t k = 0;
-    for (; k < kBatch && k < n && heads[c]; ++k) {
-      out[k] = heads[c];
-      heads[c] = heads[c]->next;
-    }
-    counts[c] -= static_cast<std::uint32_t>(k);
-    slabs[c].give(out, k);
-    n -= k;
-  }
+  n = std::min<std::size_t>(n, counts[c]);
+  if (n == 0) return;
+  // The list runs from the block freed last; the ones to give are its tail, handed
+  // over as they are linked.
+  Block** cut = &heads[c];
+  for (std::size_t keep = counts[c] - n; keep > 0; --keep) cut = &(*cut)->next;
+  Block* given = *cut;
+  *cut = nullptr;
+  counts[c] -= static_cast<std::uint32_t>(n);
+  slabs[c].giveList(given, n);
 }
 
 void CellCache::close(CellSlabs& slabs) noexcept {

@@ -44,6 +44,8 @@ class CellSlab {
   std::size_t take(void** out, std::size_t n);
   // Returns n blocks that take handed out (by this slab, on any thread).
   void give(void* const* blocks, std::size_t n) noexcept;
+  // The same for n blocks linked through their first words, the last one's link null.
+  void giveList(void* first, std::size_t n) noexcept;
   // Up to n blocks for a thread's stock, from the first open segment: its freed blocks,
   // stored in out, or when it has none, a run of its untouched blocks, which stay
   // untouched until the caller carves them. Throws std::bad_alloc like take.
@@ -65,6 +67,7 @@ class CellSlab {
 
  private:
   SlabSegment* newSegment();
+  void giveOne(void* block) noexcept;  // under the lock
   void retire(SlabSegment* seg) noexcept;
   void listOpen(SlabSegment* seg) noexcept;
   void unlistOpen(SlabSegment* seg) noexcept;
@@ -142,7 +145,7 @@ struct CellCache {
  private:
   void* refill(CellSlabs& slabs, std::size_t c);
   void spill(CellSlabs& slabs, void* block, std::size_t c) noexcept;
-  // Gives back up to n blocks of class c.
+  // Gives back the n blocks of class c freed longest ago, keeping the others.
   void giveBack(CellSlabs& slabs, std::size_t c, std::size_t n) noexcept;
 };
 

@@ -130,7 +130,7 @@ struct LazyCell : LazyCellBase {
   }
   ~LazyCell() override {
     switch (status.load(std::memory_order_relaxed)) {
-      case kDone: value.~T(); break;
+      [[likely]] case kDone: value.~T(); break;
       case kForwarded: lazyRelease(forward); break;
       case kFailed: error.~exception_ptr(); break;
       default: break;
