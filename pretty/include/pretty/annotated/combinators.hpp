@@ -601,18 +601,29 @@ Step<A> fillChoice(bool g, Int k, DocList<A> ys) {
                  }));
 }
 
-// p <> q (or p <+> q) for operands known not to be empty. Made in the cell from the
-// alternative, not moved there as a whole node.
+// A composition node (Beside or Above) of two operands, made in its cell. Where the
+// compiler can initialise an aggregate from parentheses, the node is made straight
+// in its place; else it is made beside and moved there.
+template <class A, class Node>
+[[gnu::always_inline]] inline Doc<A> compositionOf(Doc<A> p, bool flag, Doc<A> q) {
+#if defined(__cpp_aggregate_paren_init)
+  return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, std::in_place_type<Node>, std::move(p), flag, std::move(q)));
+#else
+  return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Node{std::move(p), flag, std::move(q)}));
+#endif
+}
+
+// p <> q (or p <+> q) for operands known not to be empty.
 template <class A>
 [[gnu::always_inline]] inline Doc<A> besideOf(Doc<A> p, bool space, Doc<A> q) {
-  return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Beside<A>{std::move(p), space, std::move(q)}));
+  return compositionOf<A, Beside<A>>(std::move(p), space, std::move(q));
 }
 
 template <class A>
 Doc<A> compose(Doc<A> p, bool vertical, bool flag, Doc<A> q) {
   if (isEmptyNode(q)) return p;
   if (isEmptyNode(p)) return q;
-  if (vertical) return Doc<A>(platform::Lazy<DocNode<A>>(std::in_place, Above<A>{std::move(p), flag, std::move(q)}));
+  if (vertical) return compositionOf<A, Above<A>>(std::move(p), flag, std::move(q));
   return besideOf(std::move(p), flag, std::move(q));
 }
 
