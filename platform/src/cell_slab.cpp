@@ -48,28 +48,18 @@ char* mapAligned(std::size_t bytes) {
 }  // namespace
 
 std::size_t CellSlab::take(void** out, std::size_t n) {
-  std::lock_guard<std::mutex> lock(mutex_);
   std::size_t got = 0;
   while (got < n) {
-    SlabSegment* seg = open_;
-    if (!seg) {
-      seg = newSegment();
-      if (!seg) break;
+    Stock stock{};
+    try {
+      stock = takeStock(out + got, n - got);
+    } catch (const std::bad_alloc&) {
+      if (got == 0) throw;
+      break;
     }
-    for (; got < n && seg->freed; ++got) {
-      out[got] = seg->freed;
-      seg->freed = link(seg->freed);
-      ++seg->used;
-    }
-    for (; got < n && seg->untouched != seg->end; ++got) {
-      out[got] = seg->untouched;
-      seg->untouched += blockSize_;
-      ++seg->used;
-    }
-    if (seg->exhausted()) unlistOpen(seg);
+    got += stock.listed;
+    for (std::size_t i = 0; i < stock.inRun; ++i) out[got++] = stock.run + i * blockSize_;
   }
-  if (got == 0) throw std::bad_alloc();
-  counts_.blocksInUse += got;
   return got;
 }
 
@@ -208,12 +198,7 @@ void* CellCache::refill(CellSlabs& slabs, std::size_t c) {
     runEnd[c] = stock.run + stock.inRun * size;
     return stock.run;
   }
-  for (std::size_t i = 1; i < stock.listed; ++i) {
-    auto* b = static_cast<Block*>(got[i]);
-    b->next = heads[c];
-    heads[c] = b;
-  }
-  counts[c] = static_cast<std::uint32_t>(stock.listed - 1);
+  for (std::size_t i = 1; i < stock.listed; ++i) keep(got[i], c);
   return got[0];
 }
 
@@ -223,10 +208,7 @@ void CellCache::spill(CellSlabs& slabs, void* block, std::size_t c) noexcept {
     slabs[c].give(&block, 1);
     return;
   }
-  auto* b = static_cast<Block*>(block);
-  b->next = heads[c];
-  heads[c] = b;
-  ++counts[c];
+  keep(block, c);
 }
 
 void CellCache::giveBack(CellSlabs& slabs, std::size_t c, std::size_t n) noexcept {
@@ -245,13 +227,11 @@ void CellCache::giveBack(CellSlabs& slabs, std::size_t c, std::size_t n) noexcep
 void CellCache::close(CellSlabs& slabs) noexcept {
   closed = true;
   for (std::size_t c = 0; c < CellSlabs::kClasses; ++c) {
-    giveBack(slabs, c, counts[c]);
-    // The run's blocks were counted as handed out when it was taken.
-    void* rest[kBatch];
-    std::size_t k = 0;
-    for (char* b = runNext[c]; b != runEnd[c]; b += slabs[c].blockSize()) rest[k++] = b;
-    if (k > 0) slabs[c].give(rest, k);
+    // The run's blocks not handed out go back with the freed ones: the slab counted
+    // them as handed out when the run was taken.
+    for (char* b = runNext[c]; b != runEnd[c]; b += slabs[c].blockSize()) keep(b, c);
     runNext[c] = runEnd[c] = nullptr;
+    giveBack(slabs, c, counts[c]);
   }
 }
 

@@ -134,15 +134,19 @@ struct CellCache {
   }
   void free(CellSlabs& slabs, void* block, std::size_t c) noexcept {
     if (counts[c] >= 2 * kBatch || closed) return spill(slabs, block, c);
-    auto* b = static_cast<Block*>(block);
-    b->next = heads[c];
-    heads[c] = b;
-    ++counts[c];
+    keep(block, c);
   }
   // Gives every block back and closes the cache.
   void close(CellSlabs& slabs) noexcept;
 
  private:
+  // Puts block first in the list of class c.
+  void keep(void* block, std::size_t c) noexcept {
+    auto* b = static_cast<Block*>(block);
+    b->next = heads[c];
+    heads[c] = b;
+    ++counts[c];
+  }
   void* refill(CellSlabs& slabs, std::size_t c);
   void spill(CellSlabs& slabs, void* block, std::size_t c) noexcept;
   // Gives back the n blocks of class c freed longest ago, keeping the others.
