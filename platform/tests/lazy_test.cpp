@@ -258,6 +258,46 @@ TEST(Lazy, OnlyASoleHandleOfAKnownValueMayTakeItsParts) {
   EXPECT_EQ(pinned->unsharedValue(), nullptr);  // a constant is every thread's
 }
 
+// What a walk does as it passes cells: a cell is freed when the handle let go of it was
+// its last, whatever its state, and left alone when others still hold it.
+TEST(Lazy, LettingGoOfACellFreesItOnlyWithItsLastHandle) {
+  struct Tracked {
+    std::shared_ptr<int> token;
+  };
+  auto token = std::make_shared<int>(0);
+  auto holders = [&] { return token.use_count() - 1; };
+
+  Lazy<Tracked> alone(Tracked{token});
+  Lazy<Tracked> shared(Tracked{token});
+  Lazy<Tracked> other = shared;
+  auto forced = Lazy<Tracked>::delay([token] { return Tracked{token}; });  // a thunk cell, larger
+  forced.force();
+  auto pending = Lazy<Tracked>::delay([token] { return Tracked{token}; });
+  ASSERT_EQ(holders(), 4);  // pending's thunk holds one, not yet run
+  alone.drop();
+  shared.drop();
+  forced.drop();
+  pending.drop();
+  EXPECT_EQ(holders(), 1);  // other's
+  EXPECT_EQ(other.force().token, token);
+
+  Lazy<Tracked> replaced(Tracked{token});
+  ASSERT_NE(replaced.unsharedValue(), nullptr);
+  auto next = std::make_shared<int>(1);
+  replaced.replaceUnshared(Lazy<Tracked>(Tracked{next}));
+  EXPECT_EQ(holders(), 1);
+  EXPECT_EQ(replaced.force().token, next);
+
+  static Lazy<std::string>* const pinned = [] {
+    auto* c = new Lazy<std::string>(std::string("constant"));
+    c->pin();
+    return c;
+  }();
+  Lazy<std::string> copy = *pinned;
+  copy.drop();
+  EXPECT_EQ(pinned->force(), "constant");
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Cells come from the shared slabs; a thread's stock goes back when the thread ends.
 TEST(Lazy, CellsMadeOnOneThreadAndFreedOnAnotherGoBackToTheSlabs) {

@@ -254,6 +254,8 @@ class Lazy {
     const Cell* c = settled(cell_);
     return c ? &c->value : nullptr;
   }
+  // Asks the processor to bring the cell into its caches, ahead of a read soon.
+  [[gnu::always_inline]] void prefetch() const noexcept { __builtin_prefetch(cell_); }
   // True when both handles share one cell.
   bool sameCell(const Lazy& o) const { return cell_ == o.cell_; }
   // Identity of the shared cell, for walks that visit each cell once.
@@ -269,6 +271,21 @@ class Lazy {
     if (c->refs.load(std::memory_order_acquire) != 1) return nullptr;
     return &c->value;
   }
+  // For walks that let go of each cell as they pass it. A cell the handle holds alone
+  // is deleted here, without the bookkeeping of a release that may free a long chain:
+  // its value holds what it leads to, and that is released the usual way.
+  // - drop: the handle lets go of its cell and is left with none, fit only to be
+  //   assigned or destroyed (as a handle moved from).
+  // - replaceUnshared: for a handle whose unsharedValue() is not null (and stays so,
+  //   no copy of the handle being made since), which takes next's cell in place.
+  void drop() noexcept {
+    Cell* c = std::exchange(cell_, nullptr);
+    if (c && c->refs.load(std::memory_order_acquire) == 1)
+      delete c;
+    else if (c)
+      detail::lazyRelease(c);
+  }
+  void replaceUnshared(Lazy&& next) noexcept { delete std::exchange(cell_, std::exchange(next.cell_, nullptr)); }
 
  private:
   explicit Lazy(Cell* c) : cell_(c) {}

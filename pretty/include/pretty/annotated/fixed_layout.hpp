@@ -204,6 +204,7 @@ class ChunkedStack {
     Chunk* emptied = top_;
     top_ = emptied->below;
     inTop_ = top_ ? kChunk : 0;
+    if (top_) fetchAhead();
     freeChunk(spare_);
     spare_ = emptied;
   }
@@ -223,6 +224,15 @@ class ChunkedStack {
     if (c) platform::detail::cellFree(c, kChunkBytes);
   }
   T* slot(std::size_t i) { return std::launder(reinterpret_cast<T*>(top_->bytes) + i); }
+  // The entries of a deep stack were pushed long ago: their chunks, and the cells they
+  // lead to, have left the processor's caches. As the top moves down into a chunk, the
+  // chunk below it and what the top chunk's entries lead to are asked for ahead of use.
+  // Inlined: GCC takes a call that only reads and prefetches for one without effect,
+  // and drops it.
+  [[gnu::always_inline]] void fetchAhead() const noexcept {
+    if (top_->below) __builtin_prefetch(top_->below);
+    for (std::size_t i = 0; i < kChunk; ++i) std::launder(reinterpret_cast<const T*>(top_->bytes) + i)->prefetch();
+  }
   [[gnu::noinline]] void addChunk() {
     Chunk* c = spare_ ? std::exchange(spare_, nullptr) : newChunk();
     c->below = top_;
@@ -351,6 +361,7 @@ struct PendingOperand {
   bool listTail = false;
   bool listFlag = false;  // the flag of the list's own junctions
   Boxed<PendingDetails<A>> details = {};
+  [[gnu::always_inline]] void prefetch() const noexcept { rest.prefetch(); }
 
   DocList<A>& sepRest() { return details.value().sepRest; }
   std::size_t breaksAtPush() const { return details.get() ? details.get()->breaksAtPush : 0; }
@@ -702,7 +713,7 @@ struct FixedWalk {
     if (b.space) text(out, spaceText<A>(), 1);
     dropForSeps(-nests);
     if (d.unsharedValue())  // as in enterComposition
-      d = Doc<A>(std::move(const_cast<Beside<A>&>(b).right));
+      d.replaceUnshared(std::move(const_cast<Beside<A>&>(b).right));
     else
       d = b.right;
     operand = true;
@@ -722,7 +733,7 @@ struct FixedWalk {
       pending.pushMade([&] {
         return pendingOperand(std::move(own.*second), std::move(own.list), at, vertical, flag, reassociated);
       });
-      d = Doc<A>(std::move(own.*first));
+      d.replaceUnshared(std::move(own.*first));
       return;
     }
     pending.pushMade([&] { return pendingOperand(c.*second, c.list, at, vertical, flag, reassociated); });
@@ -938,13 +949,14 @@ struct FixedWalk {
     const TextBeside<A>* piece = lonePiece(top.rest);
     if (!piece) return false;
     if (top.vertical) return popLonePieceBelow(out, top, *piece);
-    const Doc<A> rest = std::move(top.rest);  // keeps the piece until it is out
+    Doc<A> rest = std::move(top.rest);  // keeps the piece until it is out
     const bool space = top.flag;
     pending.pop_back();
     const bool leftEmpty = pending.size() >= untouched;
     untouched = std::min(untouched, pending.size());
     if (!leftEmpty && afterText && space) text(out, spaceText<A>(), 1);
     text(out, piece->details, annotSize(piece->details));
+    rest.drop();
     return true;
   }
   // The same for a lone piece below what went before: on a line of its own at its
@@ -955,7 +967,7 @@ struct FixedWalk {
     const bool leftEmpty = pending.size() - 1 >= untouched;
     const Int k = pendingOffset(top, at);
     if (!leftEmpty && afterText && !top.flag && k > 0) return false;
-    const Doc<A> rest = std::move(top.rest);
+    Doc<A> rest = std::move(top.rest);  // keeps the piece until it is out
     pending.pop_back();
     untouched = std::min(untouched, pending.size());
     if (!leftEmpty) {
@@ -963,6 +975,7 @@ struct FixedWalk {
       if (k != 0) nest(out, k);
     }
     text(out, piece.details, annotSize(piece.details));
+    rest.drop();
     return true;
   }
 
