@@ -28,8 +28,19 @@ std::string showsPrec(int prec, const TextDetails& t);
 inline std::string show(const TextDetails& t) { return showsPrec(0, t); }
 std::ostream& operator<<(std::ostream& os, const TextDetails& t);
 
-// Appends the text of a piece as it is printed.
-void appendText(std::string& out, const TextDetails& t);
+namespace detail {
+void appendWideText(std::string& out, const TextDetails& t);
+}
+// Appends the text of a piece as it is printed. Rendering to a string does it for
+// every piece, so a string and a one-byte character are appended here.
+inline void appendText(std::string& out, const TextDetails& t) {
+  if (const Str* s = std::get_if<Str>(&t))
+    out += s->s;
+  else if (const Chr* c = std::get_if<Chr>(&t); c && c->c < 0x80)
+    out.push_back(static_cast<char>(c->c));
+  else
+    detail::appendWideText(out, t);
+}
 
 // Number of code points of UTF-8 text (an undecodable byte counts as one).
 std::int64_t codePointCount(std::string_view utf8);

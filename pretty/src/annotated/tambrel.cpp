@@ -17,7 +17,8 @@ std::string showsPrec(int prec, const TextDetails& t) {
 
 std::ostream& operator<<(std::ostream& os, const TextDetails& t) { return os << show(t); }
 
-void appendText(std::string& out, const TextDetails& t) {
+// The pieces appendText leaves: a character of more than one byte, and a PStr.
+void detail::appendWideText(std::string& out, const TextDetails& t) {
   if (const Chr* c = std::get_if<Chr>(&t))
     platform::appendUtf8(out, c->c);
   else if (const Str* s = std::get_if<Str>(&t))
