@@ -21,8 +21,6 @@ std::ostream& operator<<(std::ostream& os, const TextDetails& t) { return os << 
 void detail::appendWideText(std::string& out, const TextDetails& t) {
   if (const Chr* c = std::get_if<Chr>(&t))
     platform::appendUtf8(out, c->c);
-  else if (const Str* s = std::get_if<Str>(&t))
-    out += s->s;
   else
     out += std::get<PStr>(t).s;
 }
