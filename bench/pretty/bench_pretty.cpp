@@ -4,10 +4,17 @@
 // piece as it is laid out and the loop writes the same pieces, so both pay the same
 // writing. Every run also reports the peaks of heap and resident bytes it held per node.
 //
-// By default every run of a size meets fresh memory, as a process rendering one large
-// document does; fresh pages are costly on some machines (a first touch of each page
-// traps to the kernel). With --warm_heap the heap keeps what it was given and every
-// benchmark runs once untimed first, so the times show the work of the code alone.
+// The heap keeps what it was given, whatever ran before: every benchmark, at either size
+// and on either side, meets the heap in the same state. Left to itself the C library
+// raises its thresholds as large blocks are freed, so a run could find warm pages left
+// by a larger run before it while the next size met fresh ones, and fresh pages are
+// costly on some machines (a first touch of each page traps to the kernel). The
+// document's cells come from the library's own slabs, which keep what the library
+// keeps. With --warm_heap every benchmark also runs once untimed first.
+//
+// The resident peak counts pages the process did not hold before the run; memory the
+// heap kept from earlier benchmarks hides in it, so a shape's resident peak is read
+// from a run of that shape and size alone (--benchmark_filter=BM_FsepWords/1000000).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -19,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <new>
 #include <string>
 #include <string_view>
@@ -130,12 +138,16 @@ void resetResidentPeak() {  // VmHWM starts again from VmRSS
 }
 
 // Runs body once per iteration and reports nodes per second, and per node the peak of
-// heap bytes and of resident bytes above what was held before.
+// heap bytes and of resident bytes above what was held before. The resident peak is the
+// largest of every run of this body at this size, the library's first trial run
+// included: in a process running one benchmark alone, that run is the one meeting fresh
+// memory. (Each benchmark has a body of its own type.)
 template <class Body>
 void measure(benchmark::State& state, std::int64_t nodes, Body body) {
+  static std::map<std::int64_t, double> residentPeaks;  // by nodes
   std::size_t out = 0;
   double peakPerNode = 0;
-  double residentPerNode = 0;
+  double& residentPerNode = residentPeaks[nodes];
   if (warmHeap) body();
   for (auto _ : state) {
     const long long before = liveBytes.load();
@@ -351,15 +363,16 @@ std::size_t vcatOf(std::int64_t n) {
   return render(vcat(std::move(lines))).size();
 }
 // Measures make(n) run on a thread whose whole stack is stackBytes.
-void measureOnStack(benchmark::State& state, std::size_t stackBytes, std::size_t (*make)(std::int64_t)) {
+template <std::size_t (*Make)(std::int64_t)>
+void measureOnStack(benchmark::State& state, std::size_t stackBytes) {
   const auto n = state.range(0);
-  measure(state, n, [n, stackBytes, make] {
+  measure(state, n, [n, stackBytes] {
     std::size_t out = 0;
-    onStack(stackBytes, [&] { out = make(n); });
+    onStack(stackBytes, [&] { out = Make(n); });
     return out;
   });
 }
-void BM_VcatSmallStack(benchmark::State& state) { measureOnStack(state, std::size_t{1} << 20, vcatOf); }
+void BM_VcatSmallStack(benchmark::State& state) { measureOnStack<vcatOf>(state, std::size_t{1} << 20); }
 void BM_VcatOwnStack(benchmark::State& state) {
   const auto n = state.range(0);
   measure(state, n, [n] { return vcatOf(n); });
@@ -376,7 +389,7 @@ void BM_NestParensDeep(benchmark::State& state) {
   measure(state, n, [n] { return nestedParensOf(n); });
 }
 void BM_NestParensDeepSmallStack(benchmark::State& state) {
-  measureOnStack(state, std::size_t{256} << 10, nestedParensOf);
+  measureOnStack<nestedParensOf>(state, std::size_t{256} << 10);
 }
 void BM_NestParensDeepLoop(benchmark::State& state) {
   const auto n = state.range(0);
@@ -417,7 +430,7 @@ std::size_t deepAboveBeside(std::int64_t n) {  // nest (+-1) ((a $$ d) <> ")")
 }
 template <std::size_t (*Make)(std::int64_t)>
 void BM_DeepSmallStack(benchmark::State& state) {
-  measureOnStack(state, std::size_t{256} << 10, Make);
+  measureOnStack<Make>(state, std::size_t{256} << 10);
 }
 
 constexpr std::int64_t kSmall = 100000;
@@ -472,12 +485,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) != "--warm_heap") continue;
     warmHeap = true;
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);  // freed memory stays with the process
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // large blocks come from the reused heap too (the most allowed)
     for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
     --argc;
     break;
   }
+  // Set thresholds stay where they are set (see the top of the file).
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);  // freed memory stays with the process
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // large blocks come from the reused heap too (the most allowed)
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
