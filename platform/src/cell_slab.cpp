@@ -1,6 +1,7 @@
 #include "platform/cell_slab.hpp"
 
 #include <sys/mman.h>
+#include <time.h>
 
 #include <algorithm>
 #include <new>
@@ -27,6 +28,12 @@ namespace {
 
 // Blocks start after the header, at a multiple of 16.
 constexpr std::size_t kHeaderBytes = (sizeof(SlabSegment) + 15) & ~std::size_t{15};
+
+std::uint64_t nowMillis() noexcept {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<std::uint64_t>(t.tv_sec) * 1000 + static_cast<std::uint64_t>(t.tv_nsec) / 1000000;
+}
 
 void* link(void* block) { return *static_cast<void**>(block); }
 void setLink(void* block, void* next) { *static_cast<void**>(block) = next; }
@@ -115,10 +122,15 @@ void CellSlab::giveOne(void* block) noexcept {
 // A segment as large as all the slab's segments together (64 KB at first, the
 // alignment at most), listed as open; null when the system has no memory.
 SlabSegment* CellSlab::newSegment() {
+  unmapStale();
   SlabSegment* seg = spares_;
   if (seg) {
     spares_ = seg->next;
     spareBytes_ -= seg->bytes;
+  } else if (dormantCount_ > 0) {  // the one put to sleep last, the likeliest to keep its pages
+    seg = ::new (dormant_[--dormantCount_].seg) SlabSegment{};
+    seg->bytes = kSegmentAlign;
+    counts_.dormantBytes -= kSegmentAlign;
   } else {
     const std::size_t bytes = std::clamp(counts_.mappedBytes, kFirstSegment, kSegmentAlign);
     char* start = mapAligned(bytes);
@@ -160,8 +172,10 @@ void CellSlab::unlistOpen(SlabSegment* seg) noexcept {
 }
 
 // Takes an empty segment out of the open list and keeps it as a spare; while the spares
-// are more than kSpareBytes, the smallest goes back to the system.
+// are more than kSpareBytes, the smallest goes back to the system: put to sleep, or
+// unmapped.
 void CellSlab::retire(SlabSegment* seg) noexcept {
+  unmapStale();
   unlistOpen(seg);
   seg->next = spares_;
   spares_ = seg;
@@ -173,10 +187,44 @@ void CellSlab::retire(SlabSegment* seg) noexcept {
     SlabSegment* gone = *smallest;
     *smallest = gone->next;
     spareBytes_ -= gone->bytes;
+    if (putToSleep(gone)) continue;
     --counts_.segments;
     counts_.mappedBytes -= gone->bytes;
     munmap(gone, gone->bytes);
   }
+}
+
+// Hands a whole empty segment's pages back to the kernel, keeping it mapped as a dormant
+// segment; false when it is not whole, the dormant ones are at the limit, or the kernel
+// refuses (then it is unmapped).
+bool CellSlab::putToSleep(SlabSegment* seg) noexcept {
+  const std::size_t bytes = seg->bytes;  // read before the pages may go
+  if (bytes != kSegmentAlign || dormantCount_ >= dormantLimit_) return false;
+#ifdef MADV_FREE
+  if (madvise(seg, bytes, MADV_FREE) != 0) return false;
+#else
+  return false;
+#endif
+  dormant_[dormantCount_++] = {seg, nowMillis()};
+  counts_.dormantBytes += bytes;
+  return true;
+}
+
+// Unmaps the dormant segments that have slept dormantMillis_ or longer: the first ones.
+void CellSlab::unmapStale() noexcept {
+  if (dormantCount_ == 0) return;
+  const std::uint64_t now = nowMillis();
+  std::size_t stale = 0;
+  while (stale < dormantCount_ && now - dormant_[stale].since >= dormantMillis_) {
+    munmap(dormant_[stale].seg, kSegmentAlign);
+    ++stale;
+  }
+  if (stale == 0) return;
+  std::copy(dormant_ + stale, dormant_ + dormantCount_, dormant_);
+  dormantCount_ -= stale;
+  counts_.segments -= stale;
+  counts_.mappedBytes -= stale * kSegmentAlign;
+  counts_.dormantBytes -= stale * kSegmentAlign;
 }
 
 CellSlab::Counts CellSlab::counts() const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -87,23 +88,50 @@ TEST(CellSlab, FreedBlocksAreReused) {
   slab.give(again.data(), 5);
 }
 
-TEST(CellSlab, EmptySegmentsGoBackKeepingSmallSpares) {
-  CellSlab slab(112);
-  const std::size_t n = 5 * kSegment / 112;
+TEST(CellSlab, EmptySegmentsGoBackKeepingSmallSparesAndDormantOnes) {
+  CellSlab slab(112, 2 * kSegment);  // at most two dormant segments
+  const std::size_t n = 6 * kSegment / 112;
   std::vector<void*> blocks = takeBlocks(slab, n);
-  ASSERT_GT(slab.counts().segments, 2u);
+  ASSERT_GT(slab.counts().segments, 5u);
   // Given back in an order that empties segments in the middle of the open list.
   for (std::size_t i = 0; i < n; i += 2) slab.give(&blocks[i], 1);
   for (std::size_t i = 1; i < n; i += 2) slab.give(&blocks[i], 1);
   EXPECT_EQ(slab.counts().blocksInUse, 0u);
-  EXPECT_EQ(slab.counts().segments, 1u);
-  EXPECT_EQ(slab.counts().mappedBytes, kSegment);  // the largest is the one kept
+  // The largest kept as the spare, two whole ones dormant, the rest unmapped.
+  EXPECT_EQ(slab.counts().segments, 3u);
+  EXPECT_EQ(slab.counts().dormantBytes, 2 * kSegment);
+  EXPECT_EQ(slab.counts().mappedBytes, 3 * kSegment);
 
-  // A second cycle reuses the spare first and grows from there, then shrinks again.
-  std::vector<void*> again = takeBlocks(slab, n);
-  EXPECT_LE(slab.counts().mappedBytes, n * 112 + 2 * kSegment);
-  slab.give(again.data(), n);
+  // A second cycle takes the spare and the dormant segments before mapping anything, and
+  // their blocks hold what is written to them.
+  const std::size_t mapsBefore = slab.counts().mapsMade;
+  const std::size_t fitting = 3 * (kSegment - 4096) / 112;
+  std::vector<void*> again = takeBlocks(slab, fitting);
+  EXPECT_EQ(slab.counts().mapsMade, mapsBefore);
+  EXPECT_EQ(slab.counts().dormantBytes, 0u);
+  for (std::size_t i = 0; i < fitting; ++i) std::memset(again[i], static_cast<int>(i & 0xff), 112);
+  for (std::size_t i = 0; i < fitting; ++i) {
+    const auto* bytes = static_cast<const unsigned char*>(again[i]);
+    ASSERT_TRUE(std::all_of(bytes, bytes + 112, [&](unsigned char b) { return b == (i & 0xff); })) << i;
+  }
+  slab.give(again.data(), fitting);
+  EXPECT_EQ(slab.counts().segments, 3u);
+  EXPECT_EQ(slab.counts().dormantBytes, 2 * kSegment);
+}
+
+TEST(CellSlab, DormantSegmentsAreUnmappedOnceAsleepLongEnough) {
+  CellSlab slab(112, 2 * kSegment, 200);
+  const std::size_t n = 4 * kSegment / 112;
+  std::vector<void*> blocks = takeBlocks(slab, n);
+  slab.give(blocks.data(), n);
+  ASSERT_GT(slab.counts().dormantBytes, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Taking a block wakes the spare, and unmaps the segments asleep too long.
+  std::vector<void*> one = takeBlocks(slab, 1);
+  EXPECT_EQ(slab.counts().dormantBytes, 0u);
+  EXPECT_EQ(slab.counts().mappedBytes, kSegment);
   EXPECT_EQ(slab.counts().segments, 1u);
+  slab.give(one.data(), 1);
 }
 
 TEST(CellSlab, SmallBuildAndFreeCyclesMapNothingNew) {
@@ -144,7 +172,7 @@ TEST(CellCache, BlocksFreedOnAnotherThreadAndAtThreadExitAllGoBack) {
   });
   freer.join();
   EXPECT_EQ(slabs[kClass].counts().blocksInUse, 0u);
-  EXPECT_LE(slabs[kClass].counts().mappedBytes, CellSlab::kSpareBytes);
+  EXPECT_LE(slabs[kClass].counts().mappedBytes - slabs[kClass].counts().dormantBytes, CellSlab::kSpareBytes);
 }
 
 TEST(CellCache, ManyThreadsAllocateAndFreeEachOthersBlocks) {
@@ -191,6 +219,6 @@ TEST(CellCache, ManyThreadsAllocateAndFreeEachOthersBlocks) {
   for (auto& th : threads) th.join();
   for (std::size_t c : classes) {
     EXPECT_EQ(slabs[c].counts().blocksInUse, 0u) << c;
-    EXPECT_LE(slabs[c].counts().mappedBytes, CellSlab::kSpareBytes) << c;
+    EXPECT_LE(slabs[c].counts().mappedBytes - slabs[c].counts().dormantBytes, CellSlab::kSpareBytes) << c;
   }
 }

@@ -8,6 +8,14 @@
 // (the largest first) so that a build and free cycle does not map and unmap over and
 // over.
 //
+// Returning a whole segment hands its pages back to the kernel but keeps it mapped for a
+// while, as a dormant segment, up to a slab's limit (kDormantBytes): the kernel takes
+// those pages whenever it needs memory, and until it does, the next large structure
+// reuses them without a fresh mapping, page faults and the zeroing of every page. A
+// program rendering one large document after another would otherwise pay all three for
+// every document. Segments beyond the limit are unmapped, and so is a dormant segment
+// at the slab's first change of segments once it has slept kDormantMillis.
+//
 // Small programs stay small: a slab's first segments are 64 KB and each new one is as
 // large as all the slab's segments together, up to kSegmentAlign. Segments of that full
 // size are advised to the kernel as huge-page candidates: on a machine where the first
@@ -30,11 +38,19 @@ class CellSlab {
   static constexpr std::size_t kSegmentAlign = std::size_t{2} << 20;
   static constexpr std::size_t kFirstSegment = std::size_t{64} << 10;
   static constexpr std::size_t kSpareBytes = kSegmentAlign;
+  static constexpr std::size_t kDormantBytes = std::size_t{256} << 20;
+  static constexpr std::size_t kMaxDormant = kDormantBytes / kSegmentAlign;
+  static constexpr std::uint64_t kDormantMillis = 1000;
 
   // blockSize: a multiple of 8, at least a pointer. Blocks are aligned to 8, and to 16
   // when blockSize is a multiple of 16: an object whose alignment is 16 has a size
   // that is a multiple of 16 too.
-  constexpr explicit CellSlab(std::size_t blockSize) noexcept : blockSize_(blockSize) {}
+  // dormantBytes (at most kDormantBytes) and dormantMillis bound the dormant segments.
+  constexpr explicit CellSlab(std::size_t blockSize, std::size_t dormantBytes = kDormantBytes,
+                              std::uint64_t dormantMillis = kDormantMillis) noexcept
+      : blockSize_(blockSize),
+        dormantLimit_((dormantBytes < kDormantBytes ? dormantBytes : kDormantBytes) / kSegmentAlign),
+        dormantMillis_(dormantMillis) {}
   CellSlab(const CellSlab&) = delete;
   CellSlab& operator=(const CellSlab&) = delete;
 
@@ -59,9 +75,10 @@ class CellSlab {
 
   struct Counts {
     std::size_t blocksInUse;  // handed out and not given back
-    std::size_t segments;     // mapped now, spares included
-    std::size_t mappedBytes;  // their total size
-    std::size_t mapsMade;     // segments asked of the system since the slab was made
+    std::size_t segments;      // mapped now, spares and dormant ones included
+    std::size_t mappedBytes;   // their total size
+    std::size_t mapsMade;      // segments asked of the system since the slab was made
+    std::size_t dormantBytes;  // of mappedBytes, in dormant segments
   };
   Counts counts() const;
 
@@ -69,6 +86,8 @@ class CellSlab {
   SlabSegment* newSegment();
   void giveOne(void* block) noexcept;  // under the lock
   void retire(SlabSegment* seg) noexcept;
+  bool putToSleep(SlabSegment* seg) noexcept;
+  void unmapStale() noexcept;
   void listOpen(SlabSegment* seg) noexcept;
   void unlistOpen(SlabSegment* seg) noexcept;
 
@@ -77,6 +96,17 @@ class CellSlab {
   SlabSegment* open_ = nullptr;   // segments with a block to hand out
   SlabSegment* spares_ = nullptr;  // empty segments kept for the next need
   std::size_t spareBytes_ = 0;
+  // Dormant segments are listed here, not through their headers: the kernel may have
+  // taken a dormant segment's pages, and with them anything written there. In the order
+  // they were put to sleep.
+  struct Dormant {
+    SlabSegment* seg;
+    std::uint64_t since;  // monotonic milliseconds
+  };
+  Dormant dormant_[kMaxDormant] = {};
+  std::size_t dormantCount_ = 0;
+  std::size_t dormantLimit_;
+  std::uint64_t dormantMillis_;
   Counts counts_{};
 };
 
