@@ -489,7 +489,7 @@ int main(int argc, char** argv) {
     --argc;
     break;
   }
-  // Set thresholds stay where they are set (see the top of the file).
+  // Thresholds set by hand are never moved by the library (see the top of the file).
   mallopt(M_TRIM_THRESHOLD, 1 << 30);  // freed memory stays with the process
   mallopt(M_MMAP_THRESHOLD, 32 << 20);  // large blocks come from the reused heap too (the most allowed)
   benchmark::Initialize(&argc, argv);

@@ -119,8 +119,9 @@ void CellSlab::giveOne(void* block) noexcept {
   if (--seg->used == 0) retire(seg);
 }
 
-// A segment as large as all the slab's segments together (64 KB at first, the
-// alignment at most), listed as open; null when the system has no memory.
+// A spare segment, else a dormant one, else a fresh one as large as all the slab's
+// segments together (64 KB at first, the alignment at most); listed as open. Null when
+// the system has no memory.
 SlabSegment* CellSlab::newSegment() {
   unmapStale();
   SlabSegment* seg = spares_;
@@ -187,27 +188,31 @@ void CellSlab::retire(SlabSegment* seg) noexcept {
     SlabSegment* gone = *smallest;
     *smallest = gone->next;
     spareBytes_ -= gone->bytes;
-    if (putToSleep(gone)) continue;
-    --counts_.segments;
-    counts_.mappedBytes -= gone->bytes;
-    munmap(gone, gone->bytes);
+    if (!putToSleep(gone)) unmap(gone, gone->bytes);
   }
+}
+
+void CellSlab::unmap(SlabSegment* seg, std::size_t bytes) noexcept {
+  --counts_.segments;
+  counts_.mappedBytes -= bytes;
+  munmap(seg, bytes);
 }
 
 // Hands a whole empty segment's pages back to the kernel, keeping it mapped as a dormant
 // segment; false when it is not whole, the dormant ones are at the limit, or the kernel
 // refuses (then it is unmapped).
 bool CellSlab::putToSleep(SlabSegment* seg) noexcept {
+#ifdef MADV_FREE
   const std::size_t bytes = seg->bytes;  // read before the pages may go
   if (bytes != kSegmentAlign || dormantCount_ >= dormantLimit_) return false;
-#ifdef MADV_FREE
   if (madvise(seg, bytes, MADV_FREE) != 0) return false;
-#else
-  return false;
-#endif
   dormant_[dormantCount_++] = {seg, nowMillis()};
   counts_.dormantBytes += bytes;
   return true;
+#else
+  (void)seg;
+  return false;
+#endif
 }
 
 // Unmaps the dormant segments that have slept dormantMillis_ or longer: the first ones.
@@ -216,15 +221,12 @@ void CellSlab::unmapStale() noexcept {
   const std::uint64_t now = nowMillis();
   std::size_t stale = 0;
   while (stale < dormantCount_ && now - dormant_[stale].since >= dormantMillis_) {
-    munmap(dormant_[stale].seg, kSegmentAlign);
+    unmap(dormant_[stale].seg, kSegmentAlign);
+    counts_.dormantBytes -= kSegmentAlign;
     ++stale;
   }
-  if (stale == 0) return;
   std::copy(dormant_ + stale, dormant_ + dormantCount_, dormant_);
   dormantCount_ -= stale;
-  counts_.segments -= stale;
-  counts_.mappedBytes -= stale * kSegmentAlign;
-  counts_.dormantBytes -= stale * kSegmentAlign;
 }
 
 CellSlab::Counts CellSlab::counts() const {

@@ -88,6 +88,7 @@ class CellSlab {
   void retire(SlabSegment* seg) noexcept;
   bool putToSleep(SlabSegment* seg) noexcept;
   void unmapStale() noexcept;
+  void unmap(SlabSegment* seg, std::size_t bytes) noexcept;  // and stops counting it
   void listOpen(SlabSegment* seg) noexcept;
   void unlistOpen(SlabSegment* seg) noexcept;
 
