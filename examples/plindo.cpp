@@ -10,5 +10,7 @@ int main() {
   const std::pmr::vector<std::pmr::string> words{"compact", "regions", "hold", "whole", "values"};
   const auto region = plindo::compact(words);
   for (const auto& w : plindo::getCompact(region)) std::cout << w << ' ';
-  std::cout << "\n" << plindo::compactSize(region) << " bytes\n";
+  // A region is made of whole blocks: these few words take one block of the default size.
+  std::cout << "\nregion: " << plindo::compactSize(region) << " bytes (the default block size is "
+            << plindo::defaultBlockSize << " bytes)\n";
 }

@@ -1,7 +1,5 @@
-// A small host of the line editor, also the program the terminal tests drive.
-//
-//   quenlo_example [--history FILE] [--mode line|char|password|key|interrupt|print|debug|worker]
-//                  [--mask C] [--cancel-after MS]
+// A small host of the line editor, also the program the terminal tests drive. `--help`
+// prints its options (kUsage below).
 //
 // Each line read is printed back as "[line]"; at the end of input it prints "EOF".
 // In worker mode every line is read through the input worker; with --cancel-after a
@@ -21,6 +19,23 @@
 #include "quenlo/worker.hpp"
 
 namespace {
+
+constexpr std::string_view kUsage =
+    "usage: quenlo_example [--history FILE] [--mode MODE] [--mask C] [--cancel-after MS]\n"
+    "Reads lines with Emacs-style editing and prints each one back as [line].\n"
+    "Leave with ctrl-d on an empty line (the end of input) or ctrl-c.\n"
+    "  --history FILE     load the history from FILE and save it there at the end\n"
+    "  --mode MODE        what is read:\n"
+    "                       line       lines, with editing and history (the default)\n"
+    "                       char       single characters\n"
+    "                       password   lines that are not shown\n"
+    "                       key        a wait for any key\n"
+    "                       interrupt  lines; ctrl-c prints \"caught\" instead of ending\n"
+    "                       print      lines, while another thread prints five pings above them\n"
+    "                       debug      first names each key pressed (ctrl-c ends that), then lines\n"
+    "                       worker     lines, read through the input worker thread\n"
+    "  --mask C           with --mode password: show C for each character typed\n"
+    "  --cancel-after MS  with --mode worker: cancel the read after MS milliseconds\n";
 
 struct Options {
   std::optional<std::string> history;
@@ -148,10 +163,13 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
   const auto options = parse(argc, argv);
   if (!options) {
-    std::cerr << "usage: quenlo_example [--history FILE] [--mode line|char|password|key|interrupt|print|debug|worker]"
-                 " [--mask C] [--cancel-after MS]\n";
+    std::cerr << kUsage;
     return 2;
   }
   try {

@@ -154,6 +154,20 @@ TEST_F(ExampleHost, ReadsFromAPipeInFileStyle) {
   EXPECT_EQ(read("h"), "");  // lines read plainly are not added
 }
 
+// --help says how to leave and names every option and mode the host takes.
+TEST(ExampleHostHelp, SaysHowToLeaveAndListsEveryOption) {
+  FILE* f = ::popen((std::string(QUENLO_EXAMPLE_PATH) + " --help").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string out;
+  char buf[256];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+  EXPECT_EQ(::pclose(f), 0);
+  for (const char* word : {"ctrl-d", "--history", "--mode", "--mask", "--cancel-after", "line", "char", "password",
+                           "key", "interrupt", "print", "debug", "worker"}) {
+    EXPECT_NE(out.find(word), std::string::npos) << word;
+  }
+}
+
 // Lines read through the worker keep the history between reads; a cancel abandons the
 // line being typed and the host reports it.
 TEST_F(ExampleHost, WorkerModeReadsAndIsCancelled) {
