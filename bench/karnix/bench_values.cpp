@@ -1,12 +1,14 @@
 // Text conversion of a 10^6-digit number, squaring, arithmetic on one-limb values of
-// 2^63 and up, and fresh sums of 10 and 100 limbs: karnix beside mpz in one run. The
-// "allocs" counter of the one-limb runs is heap allocations per operation.
+// 2^63 and up, and fresh sums and differences of 10 to 10^4 limbs (of the same and of
+// opposite signs): karnix beside mpz in one run. The "allocs" counter of the one-limb
+// runs is heap allocations per operation.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/native/text.hpp"
@@ -183,8 +185,75 @@ void BM_Add_Mpz(benchmark::State& state) {
     benchmark::DoNotOptimize(r.z->_mp_d);
   }
 }
-BENCHMARK(BM_Add_Karnix)->Arg(10)->Arg(100)->Repetitions(9)->MinTime(0.05);
-BENCHMARK(BM_Add_Mpz)->Arg(10)->Arg(100)->Repetitions(9)->MinTime(0.05);
+#define SUM_SIZES(bm) bm->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Repetitions(9)->MinTime(0.05)
+SUM_SIZES(BENCHMARK(BM_Add_Karnix));
+SUM_SIZES(BENCHMARK(BM_Add_Mpz));
+
+// ---- Sums of opposite signs: the magnitudes compared, the smaller taken from the larger ----
+
+// How many top words the second magnitude takes from the first: none; all (equal
+// values); all but the lowest (a one-word difference that only a comparison of every
+// word finds); the upper half (a difference of half the words).
+enum class Apart { Random, Equal, LowWord, LowHalf };
+
+// Two random magnitudes of n words, as far apart as said.
+std::pair<BigNatRaw, BigNatRaw> apartMagnitudes(std::size_t n, Apart apart) {
+  BigNatRaw a = karnix_bench::randomMagnitude(n, 1, 62), other = karnix_bench::randomMagnitude(n, 2, 62);
+  std::size_t shared = apart == Apart::Random    ? 0
+                       : apart == Apart::Equal   ? n
+                       : apart == Apart::LowWord ? n - 1
+                                                 : n - n / 2;
+  BigNatRaw b = withNewWordArrayRaw(n, [&](MutableWordArray& m) {
+    for (std::size_t i = 0; i < n; ++i) m[i] = i + shared >= n ? a[i] : other[i];
+  });
+  return {a, b};
+}
+
+void BM_AddMixed_Karnix(benchmark::State& state, Apart apart) {
+  auto [a, b] = apartMagnitudes(static_cast<std::size_t>(state.range(0)), apart);
+  Integer x = integerFromBigNatRaw(a), y = -integerFromBigNatRaw(b), c;
+  for (auto _ : state) {
+    c = x + y;
+    benchmark::DoNotOptimize(c);
+  }
+}
+void BM_AddMixed_Mpz(benchmark::State& state, Apart apart) {
+  auto [a, b] = apartMagnitudes(static_cast<std::size_t>(state.range(0)), apart);
+  MpzOf x(a), y(b), r;
+  mpz_neg(y.z, y.z);
+  for (auto _ : state) {
+    mpz_add(r.z, x.z, y.z);
+    benchmark::DoNotOptimize(r.z->_mp_d);
+  }
+}
+// A difference of two positive values takes the same path as a sum of opposite signs.
+void BM_Sub_Karnix(benchmark::State& state) {
+  auto [a, b] = apartMagnitudes(static_cast<std::size_t>(state.range(0)), Apart::Random);
+  Integer x = integerFromBigNatRaw(a), y = integerFromBigNatRaw(b), c;
+  for (auto _ : state) {
+    c = x - y;
+    benchmark::DoNotOptimize(c);
+  }
+}
+void BM_Sub_Mpz(benchmark::State& state) {
+  auto [a, b] = apartMagnitudes(static_cast<std::size_t>(state.range(0)), Apart::Random);
+  MpzOf x(a), y(b), r;
+  for (auto _ : state) {
+    mpz_sub(r.z, x.z, y.z);
+    benchmark::DoNotOptimize(r.z->_mp_d);
+  }
+}
+SUM_SIZES(BENCHMARK_CAPTURE(BM_AddMixed_Karnix, random, Apart::Random));
+SUM_SIZES(BENCHMARK_CAPTURE(BM_AddMixed_Mpz, random, Apart::Random));
+SUM_SIZES(BENCHMARK(BM_Sub_Karnix));
+SUM_SIZES(BENCHMARK(BM_Sub_Mpz));
+#define APART(bm, name, apart) BENCHMARK_CAPTURE(bm, name, apart)->Arg(1000)->Repetitions(9)->MinTime(0.05)
+APART(BM_AddMixed_Karnix, equal, Apart::Equal);
+APART(BM_AddMixed_Mpz, equal, Apart::Equal);
+APART(BM_AddMixed_Karnix, lowWord, Apart::LowWord);
+APART(BM_AddMixed_Mpz, lowWord, Apart::LowWord);
+APART(BM_AddMixed_Karnix, lowHalf, Apart::LowHalf);
+APART(BM_AddMixed_Mpz, lowHalf, Apart::LowHalf);
 
 }  // namespace
 
@@ -199,8 +268,15 @@ int main(int argc, char** argv) {
   for (std::string op : {"Add", "Mul", "Div"}) {
     ratios.push_back({"OneLimb" + op, "BM_OneLimb" + op + "_Karnix" + pairs, "BM_OneLimb" + op + "_Mpz" + pairs});
   }
-  for (std::string n : {"10", "100"}) {
+  for (std::string n : {"10", "100", "1000", "10000"}) {
     ratios.push_back({"Add/" + n, "BM_Add_Karnix/" + n + pairs, "BM_Add_Mpz/" + n + pairs});
+    ratios.push_back({"AddMixed/random/" + n, "BM_AddMixed_Karnix/random/" + n + pairs,
+                      "BM_AddMixed_Mpz/random/" + n + pairs});
+    ratios.push_back({"Sub/" + n, "BM_Sub_Karnix/" + n + pairs, "BM_Sub_Mpz/" + n + pairs});
+  }
+  for (std::string apart : {"equal", "lowWord", "lowHalf"}) {
+    std::string tail = "/" + apart + "/1000" + pairs;
+    ratios.push_back({"AddMixed/" + apart + "/1000", "BM_AddMixed_Karnix" + tail, "BM_AddMixed_Mpz" + tail});
   }
   return karnix_bench::runWithRatios(argc, argv, "karnix / mpz, fastest repetitions (lower is better)", ratios);
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "karnix/integer.hpp"
 #include "karnix/natural.hpp"
@@ -102,6 +105,74 @@ TEST_F(IntegerDiff, Arithmetic) {
     expectSame(div(x, y), want, "div");
     expectSame(mod(x, y), want2, "mod");
   }
+}
+
+// Magnitudes whose difference sends the borrow through many words, vanishes, or keeps
+// only a few of their words. Each pair is tried with every choice of signs, both ways
+// round, as a sum and as a difference, and as a natural subtraction.
+TEST_F(IntegerDiff, DifferencesThatBorrowFarOrShrink) {
+  constexpr std::size_t n = 41;  // blocks of four words and one more
+  std::mt19937_64 g(9);
+  std::vector<Word> r(n);
+  for (Word& w : r) w = g();
+  r[n - 1] |= 1;
+  // r with its lowest `low` words replaced.
+  auto apart = [&](std::size_t low) {
+    std::vector<Word> w = r;
+    for (std::size_t i = 0; i < low; ++i) w[i] = g();
+    return w;
+  };
+  std::vector<Word> power(n + 1, 0);  // 2^(64 n)
+  power[n] = 1;
+  struct Case {
+    const char* what;
+    std::vector<Word> a, b;
+  };
+  const Case cases[] = {
+      {"borrow through every word", power, {1}},
+      {"borrow through the rest of the longer", power, std::vector<Word>(6, ~Word{0})},
+      {"equal", r, r},
+      {"lowest words one apart", r, [&] { auto w = r; w[0] ^= 1; return w; }()},
+      {"lower half apart", r, apart(n / 2)},
+      {"all but the top word apart", r, apart(n - 1)},
+  };
+  auto magnitude = [](const std::vector<Word>& w) {
+    return withNewWordArrayTrimmedRaw(w.size(), [&](MutableWordArray& m) {
+      for (std::size_t i = 0; i < w.size(); ++i) m[i] = w[i];
+    });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BigNatRaw a = magnitude(c.a), b = magnitude(c.b);
+    for (bool negativeA : {false, true}) {
+      for (bool negativeB : {false, true}) {
+        Operands<Integer> o(integerFromBigNatSignRaw(negativeA, a), integerFromBigNatSignRaw(negativeB, b));
+        Operands<Integer> swapped(o.y, o.x);
+        expectOp(o.x + o.y, mpz_add, o, "add");
+        expectOp(o.x - o.y, mpz_sub, o, "sub");
+        expectOp(swapped.x + swapped.y, mpz_add, swapped, "add swapped");
+        expectOp(swapped.x - swapped.y, mpz_sub, swapped, "sub swapped");
+      }
+    }
+    for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+      Operands<Natural> o(naturalFromBigNatRaw(x), naturalFromBigNatRaw(y));
+      if (mpz_cmp(o.zx.get(), o.zy.get()) < 0) {
+        EXPECT_FALSE(naturalSub(o.x, o.y));
+      } else {
+        expectOp(*naturalSub(o.x, o.y), mpz_sub, o, "natural sub");
+      }
+    }
+  }
+  // A value against itself: the same words on both sides.
+  Integer x = integerFromBigNatRaw(magnitude(r));
+  EXPECT_EQ(x - x, Integer(0));
+  EXPECT_EQ(x + -x, Integer(0));
+  Integer y = x;
+  y -= x;
+  EXPECT_EQ(y, Integer(0));
+  y = -x;
+  y += x;
+  EXPECT_EQ(y, Integer(0));
 }
 
 TEST_F(IntegerDiff, GcdAndModular) {

@@ -62,9 +62,9 @@ void bignat_add(MutableWordArray& r, const WordArray& a, const WordArray& b) noe
 
 void bignat_add_word(MutableWordArray& r, const WordArray& a, Word w) noexcept { mwaInitArrayPlusWord(r, a, w); }
 
+// One pass with the borrow carried along, as the sum does.
 bool bignat_sub(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
-  mwaArrayCopyRaw(r, 0, a, 0, static_cast<std::ptrdiff_t>(a.size()));
-  return mwaSubInplaceArray(r, 0, b);
+  return native::sub(r.data(), a.data(), a.size(), b.data(), b.size()) == 0;
 }
 
 bool bignat_sub_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {

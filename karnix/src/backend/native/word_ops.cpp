@@ -41,6 +41,11 @@ Word add(Word* r, const Word* a, Size na, const Word* b, Size nb) noexcept {
   return addWord(r + nb, a + nb, na - nb, carry);
 }
 
+Word sub(Word* r, const Word* a, Size na, const Word* b, Size nb) noexcept {
+  Word borrow = subN(r, a, b, nb);
+  return subWord(r + nb, a + nb, na - nb, borrow);
+}
+
 Word mulAddWord(Word* r, const Word* a, Size na, Word w, Word c) noexcept { return mul1(r, a, na, w, c); }
 
 void mul(Word* r, const Word* a, Size na, const Word* b, Size nb) noexcept { mulAny(r, a, na, b, nb); }

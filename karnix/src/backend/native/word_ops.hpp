@@ -18,6 +18,9 @@ Int compare(const Word* a, const Word* b, Size n) noexcept;
 // r = a + b with na >= nb; r has na words and may be a itself. Returns the carry out
 // of the top word.
 Word add(Word* r, const Word* a, Size na, const Word* b, Size nb) noexcept;
+// r = a - b with na >= nb; r has na words and may be a itself. Returns the borrow out
+// of the top word: 1 when a < b.
+Word sub(Word* r, const Word* a, Size na, const Word* b, Size nb) noexcept;
 // r = a * w + c over na words (r may be a); returns the carry word.
 Word mulAddWord(Word* r, const Word* a, Size na, Word w, Word c = 0) noexcept;
 // r = a * b; r has na + nb words and overlaps neither operand (native/mul.hpp).
