@@ -102,6 +102,16 @@ TEST(ImportFile, AnotherProcessRebuildsTheRegion) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A region an earlier build wrote: its blocks are of the first format, and the identity of
+// its root type did not count alignment. It is refused, even under the identity of today.
+TEST(ImportFile, ARegionOfAnEarlierFormatIsRefused) {
+  auto envelope = fuzz::decodeEnvelope<fuzz::FuzzRoot>(readFile(fs::path(PLINDO_TEST_FIXTURES) / "region-format-1"));
+  ASSERT_TRUE(envelope.has_value());
+  EXPECT_FALSE(importCompactByteStrings(envelope->description, envelope->byteStrings).has_value());
+  envelope->description.serializedCompactRootType = typeIdentity<fuzz::FuzzRoot>();
+  EXPECT_FALSE(importCompactByteStrings(envelope->description, envelope->byteStrings).has_value());
+}
+
 // Writes the fuzz corpus when PLINDO_WRITE_CORPUS names a folder.
 TEST(ImportFile, WriteCorpus) {
   const char* folder = std::getenv("PLINDO_WRITE_CORPUS");

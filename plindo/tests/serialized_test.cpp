@@ -231,6 +231,57 @@ TEST(Serialized, ARegionWrittenAsOneTypeIsNotReadAsAnother) {
   EXPECT_NE(typeIdentity<Node>(), typeIdentity<fuzz::Link>());
 }
 
+// Alike but for alignment: of the whole type, or of one field (which moves the fields after it).
+struct Narrow {
+  std::int32_t value;
+};
+struct alignas(64) Wide {
+  std::int32_t value;
+};
+struct TagThenValue {
+  std::int8_t tag;
+  std::int32_t value;
+};
+struct TagThenAlignedValue {
+  std::int8_t tag;
+  alignas(8) std::int32_t value;
+};
+struct PointsToNarrow {
+  const Narrow* to;
+};
+struct PointsToWide {
+  const Wide* to;
+};
+
+TEST(Serialized, TypesThatDifferInAlignmentAreToldApart) {
+  struct Case {
+    const char* name;
+    std::uint64_t one;
+    std::uint64_t other;
+  };
+  const Case cases[] = {
+      {"the type's own", typeIdentity<Narrow>(), typeIdentity<Wide>()},
+      {"a field's", typeIdentity<TagThenValue>(), typeIdentity<TagThenAlignedValue>()},
+      {"a vector's elements", typeIdentity<std::pmr::vector<Narrow>>(), typeIdentity<std::pmr::vector<Wide>>()},
+      {"behind a pointer", typeIdentity<PointsToNarrow>(), typeIdentity<PointsToWide>()},
+      {"in an optional", typeIdentity<std::optional<Narrow>>(), typeIdentity<std::optional<Wide>>()},
+  };
+  for (const Case& c : cases) EXPECT_NE(c.one, c.other) << c.name;
+
+  // A Narrow placed where a Wide could be (on 64 bytes, with 64 bytes of the block after
+  // it) is still not read as one.
+  auto c = compactSized(4096, false, std::int64_t{0});
+  for (int i = 0; i < 3; ++i) compactAdd(c, std::int64_t{0});
+  auto narrow = compactAdd(c, Narrow{7});
+  compactAdd(c, std::pmr::string(100, 'x'));
+  ASSERT_EQ((reinterpret_cast<std::uintptr_t>(&getCompact(narrow)) - reinterpret_cast<std::uintptr_t>(c.region()->blocks()[0].address)) % 64, 0u);
+  Copied<Narrow> copied = copyOut(narrow);
+  ASSERT_TRUE(copied.import().has_value());
+  SerializedCompact<Wide> asWide{copied.description.serializedCompactBlockList, copied.description.serializedCompactRoot,
+                                 copied.description.serializedCompactRootType};
+  EXPECT_FALSE(importCompactByteStrings(asWide, copied.bytes).has_value());
+}
+
 TEST(Serialized, WhileTheActionRunsAddsWait) {
   auto c = compact(std::int32_t{1});
   std::atomic<bool> actionDone{false};

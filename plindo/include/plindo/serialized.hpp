@@ -3,9 +3,9 @@
 // region is held still, and a region rebuilt from such a description and the blocks' bytes.
 // Moving the bytes (a file, a socket) is the caller's business.
 //
-// Nothing imported is trusted. The description names the root's type (its typeIdentity) and
-// each block carries a header with the format version, its recorded address and the
-// region's; every pointer met from the root on is checked against the imported blocks (in
+// Nothing imported is trusted. The description names the root's type (its typeIdentity,
+// which counts alignment and field offsets) and each block carries a header with the format
+// version, its recorded address and the region's; every pointer met from the root on is checked against the imported blocks (in
 // range, aligned, of the kind expected, overlapping no other object) before anything is read
 // through it and rewritten to the new address. Whatever fails gives no region, and the
 // blocks allocated for it are released. Before any block is allocated, the sizes listed are

@@ -84,8 +84,12 @@ class Describer {
     open_.push_back(detail::kindOf<T>());
     CompactTraits<T>::describe(*this);
     open_.pop_back();
+    // The alignment places the type in its holder and spaces a vector's elements.
+    write("@");
+    writeNumber(alignof(T));
   }
   void write(std::string_view piece) { text_ += piece; }
+  void writeNumber(std::size_t n) { text_ += std::to_string(n); }
   // open, the types separated by commas, close.
   template <Compactable... Ts>
   void addList(std::string_view open, std::string_view close) {
@@ -102,7 +106,8 @@ class Describer {
 };
 
 // The name of a root type as the serialised form records it: a hash of its description,
-// the same in every build of the same declarations.
+// which gives every type its alignment and every struct field its offset, the same in every
+// build of the same declarations.
 template <Compactable T>
 std::uint64_t typeIdentity() {
   static const std::uint64_t identity = [] {
@@ -197,8 +202,10 @@ class Fixer {
   // A container's memory resource must be the recorded region; it becomes the new one.
   bool fixResource(std::uint64_t& resource) const;
 
+  // Every object the fixer reaches is placed in its block through here.
   template <Compactable T>
   void pushArray(std::byte* at, std::size_t count) {
+    detail::checkPlaceable<T>();
     work_.push_back({at, count, &fixArray<T>});
   }
 
@@ -490,10 +497,13 @@ struct CompactTraits<T> {
   template <std::size_t I>
   using Field = boost::pfr::tuple_element_t<I, T>;
 
+  // Each field with its offset: a field that asks for more alignment moves those after it.
   static void describe(Describer& d) {
+    d.write("struct{");
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      d.addList<Field<I>...>("struct{", "}");
+      ((d.write(I == 0 ? "" : ","), d.writeNumber(offset<I>()), d.write(":"), d.add<Field<I>>()), ...);
     }(std::make_index_sequence<kFields>());
+    d.write("}");
   }
   static T copy(const T& source, Copier& c) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -508,10 +518,14 @@ struct CompactTraits<T> {
 
  private:
   template <std::size_t I>
+  static std::size_t offset() {
+    static const std::size_t value = detail::offsetOf<T>([](const T& t) { return &boost::pfr::get<I>(t); });
+    return value;
+  }
+  template <std::size_t I>
   static bool fixField(std::byte* at, Fixer& f) {
     static_assert(Compactable<Field<I>>, "every field of a struct kept in a region must be compactable");
-    static const std::size_t offset = detail::offsetOf<T>([](const T& t) { return &boost::pfr::get<I>(t); });
-    return CompactTraits<Field<I>>::fixup(at + offset, f);
+    return CompactTraits<Field<I>>::fixup(at + offset<I>(), f);
   }
 };
 

@@ -38,7 +38,7 @@ Fixer::Fixer(runtime::Region& region) {
     std::memcpy(&header, span.address, sizeof header);
     if (header.magic != runtime::headerMagic()) return;
     if (first) recordedResource_ = header.resource;
-    if (header.resource != recordedResource_ || header.self == 0 || header.self % runtime::kRecordedBlockAlignment != 0 ||
+    if (header.resource != recordedResource_ || header.self == 0 || header.self % runtime::kBlockAlignment != 0 ||
         header.self > UINT64_MAX - span.used) {
       return;
     }
