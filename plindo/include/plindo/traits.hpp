@@ -37,6 +37,7 @@
 #include <variant>
 #include <vector>
 
+#include "plindo/runtime/commit_budget.hpp"
 #include "plindo/runtime/region.hpp"
 #include "plindo/runtime/std_layout.hpp"
 
@@ -186,11 +187,18 @@ class Copier {
 // addresses to the new ones. Every object reached is claimed: it must lie inside one block,
 // after its header, aligned, and overlap no other object, except that a pointer may reach
 // the very object of the same kind another pointer reached (sharing).
+//
+// What the fixer keeps per block is counted by commitOfBlock, for the import to take it up
+// front; what it keeps per object reached (the targets shared so far, the work list) grows
+// with the graph and is taken from the budget as it is allocated.
 class Fixer {
  public:
-  explicit Fixer(runtime::Region& region);
+  Fixer(runtime::Region& region, runtime::CommitBudget& budget);
   Fixer(const Fixer&) = delete;
   Fixer& operator=(const Fixer&) = delete;
+
+  // What the fixer keeps for a block of `size` bytes, at most.
+  static std::uint64_t commitOfBlock(std::uint64_t size);
 
   // The new address of `bytes` bytes recorded at `recorded`, now claimed; null when invalid.
   std::byte* claim(std::uint64_t recorded, std::uint64_t bytes, std::size_t alignment);
@@ -209,16 +217,21 @@ class Fixer {
     work_.push_back({at, count, &fixArray<T>});
   }
 
-  // Fixes up the whole graph from the recorded root; null when anything is invalid.
+  // Fixes up the whole graph from the recorded root; null when anything is invalid or the
+  // check needs more memory than the budget has left.
   template <Compactable T>
   const T* fixRoot(std::uint64_t recordedRoot) {
     if (!headersValid_) return nullptr;
-    bool fresh = false;
-    std::byte* root = claimShared(recordedRoot, sizeof(T), alignof(T), detail::kindOf<T>(), fresh);
-    if (root == nullptr) return nullptr;
-    pushArray<T>(root, 1);
-    if (!drain()) return nullptr;
-    return reinterpret_cast<const T*>(root);
+    try {
+      bool fresh = false;
+      std::byte* root = claimShared(recordedRoot, sizeof(T), alignof(T), detail::kindOf<T>(), fresh);
+      if (root == nullptr) return nullptr;
+      pushArray<T>(root, 1);
+      if (!drain()) return nullptr;
+      return reinterpret_cast<const T*>(root);
+    } catch (const runtime::OverBudget&) {
+      return nullptr;
+    }
   }
 
  private:
@@ -248,8 +261,8 @@ class Fixer {
   std::uint64_t recordedResource_ = 0;
   std::uint64_t newResource_ = 0;
   bool headersValid_ = false;  // the block headers agree with each other and with this format
-  std::unordered_map<const std::byte*, const void*> sharedKinds_;
-  std::vector<Work> work_;
+  std::pmr::unordered_map<const std::byte*, const void*> sharedKinds_;
+  std::pmr::vector<Work> work_;
 };
 
 // ---- The types provided ----

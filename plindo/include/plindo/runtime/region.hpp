@@ -70,6 +70,9 @@ class Region final : public std::pmr::memory_resource {
   std::vector<BlockSpan> blocks() const;
   // A block of exactly `size` bytes chained after the others, counted as fully used.
   std::byte* allocateBlock(std::uint64_t size);
+  // What allocateBlock(size) commits at most: the block as the heap takes it, the region's
+  // entry for it and its entry among the blocks of every region.
+  static std::uint64_t commitOfBlock(std::uint64_t size);
   // Writes each block's header for this region (after an import has checked the old ones).
   void stampHeaders();
 
