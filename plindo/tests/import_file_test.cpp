@@ -1,8 +1,6 @@
 // Regions that leave the process: through a real file into a child process, and the fuzz
 // target's corpus replayed (with damage) as part of the suite.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,11 +9,10 @@
 #include <iterator>
 #include <sstream>
 
+#include "child_process.hpp"
 #include "envelope.hpp"
 #include "fuzz_root.hpp"
 #include "samples.hpp"
-
-extern char** environ;
 
 // The entry of the import fuzz target, fuzz/targets/plindo_import.cpp.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -85,21 +82,19 @@ TEST(ImportFile, AnotherProcessRebuildsTheRegion) {
   auto sample = makeSample(300, true);
   writeFile(path, fuzz::serialise(compactSized(1024, true, sample->root)));
 
-  std::string filter = "--gtest_filter=ImportFile.ChildImportsTheFile";
-  std::string variable = "PLINDO_IMPORT_FILE=" + path.string();
-  std::vector<char*> env;
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-  env.push_back(variable.data());
-  env.push_back(nullptr);
-  char self[] = "/proc/self/exe";
-  char* argv[] = {self, filter.data(), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, self, nullptr, nullptr, argv, env.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const int status = tests::runTestInChild("ImportFile.ChildImportsTheFile", "PLINDO_IMPORT_FILE=" + path.string());
   fs::remove(path);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(status, 0);
+}
+
+// A region an earlier build wrote: its blocks are of the first format, and the identity of
+// its root type did not count alignment. It is refused, even under the identity of today.
+TEST(ImportFile, ARegionOfAnEarlierFormatIsRefused) {
+  auto envelope = fuzz::decodeEnvelope<fuzz::FuzzRoot>(readFile(fs::path(PLINDO_TEST_FIXTURES) / "region-format-1"));
+  ASSERT_TRUE(envelope.has_value());
+  EXPECT_FALSE(importCompactByteStrings(envelope->description, envelope->byteStrings).has_value());
+  envelope->description.serializedCompactRootType = typeIdentity<fuzz::FuzzRoot>();
+  EXPECT_FALSE(importCompactByteStrings(envelope->description, envelope->byteStrings).has_value());
 }
 
 // Writes the fuzz corpus when PLINDO_WRITE_CORPUS names a folder.

@@ -131,40 +131,72 @@ TEST(Serialized, AnEmptyListImportsNothingAndRunsNoFiller) {
 }
 
 TEST(Serialized, ADescriptionOverTheLimitCommitsNoMemory) {
-  // Sizes no sound region has, under the default limit: refused before any block is made.
+  // Sizes no sound region has, or blocks whose bookkeeping takes more than their listed
+  // bytes: refused before any block is made.
   constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
   struct Case {
     const char* name;
     BlockList blocks;
+    std::uint64_t limit;
   };
   const Case cases[] = {
-      {"a block of 2^39 bytes", {{nullptr, std::uint64_t{1} << 39}}},
-      {"a block of 2^34 bytes", {{nullptr, std::uint64_t{1} << 34}}},
-      {"a block of 2^31 bytes", {{nullptr, std::uint64_t{1} << 31}}},
-      {"the largest size", {{nullptr, ~std::uint64_t{0}}}},
-      {"sizes whose sum wraps around", {{nullptr, 64}, {nullptr, kTop}, {nullptr, kTop}}},
-      {"2^20 blocks of 2^11 bytes", BlockList(std::size_t{1} << 20, {nullptr, std::uint64_t{1} << 11})},
+      {"a block of 2^39 bytes", {{nullptr, std::uint64_t{1} << 39}}, defaultImportLimit},
+      {"a block of 2^34 bytes", {{nullptr, std::uint64_t{1} << 34}}, defaultImportLimit},
+      {"a block of 2^31 bytes", {{nullptr, std::uint64_t{1} << 31}}, defaultImportLimit},
+      {"the largest size", {{nullptr, ~std::uint64_t{0}}}, defaultImportLimit},
+      {"sizes whose sum wraps around", {{nullptr, 64}, {nullptr, kTop}, {nullptr, kTop}}, defaultImportLimit},
+      {"2^20 blocks of 2^11 bytes", BlockList(std::size_t{1} << 20, {nullptr, std::uint64_t{1} << 11}),
+       defaultImportLimit},
+      {"10^5 blocks of 32 bytes under the 3.2 MB they list", BlockList(100'000, {nullptr, 32}), 3'200'000},
   };
   for (const Case& c : cases) {
     SerializedCompact<Strings> huge{c.blocks, nullptr, typeIdentity<Strings>()};
     std::size_t filled = 0;
-    EXPECT_FALSE(importCompact(huge, [&](void*, std::uint64_t) { ++filled; }).has_value()) << c.name;
+    EXPECT_FALSE(importCompact(huge, [&](void*, std::uint64_t) { ++filled; }, c.limit).has_value()) << c.name;
     EXPECT_EQ(filled, 0u) << c.name;
   }
+}
 
-  // The caller's limit counts every listed block together.
+// Imports the copied region under a limit: whether it imported, and how many blocks were filled.
+std::pair<bool, std::size_t> importWithin(const Copied<Strings>& copied, std::uint64_t limit) {
+  std::size_t filled = 0;
+  auto fill = [&](void* address, std::uint64_t size) { std::memcpy(address, copied.bytes[filled++].data(), size); };
+  return {importCompact(copied.description, fill, limit).has_value(), filled};
+}
+
+TEST(Serialized, TheLimitCountsWhatTheBlocksCommit) {
   Copied<Strings> copied = copyOut(compactSized(400, false, sampleStrings(40)));
-  std::uint64_t total = 0;
-  for (const auto& block : copied.description.serializedCompactBlockList) total += block.second;
-  auto importWithin = [&](std::uint64_t limit) {
-    std::size_t filled = 0;
-    auto fill = [&](void* address, std::uint64_t size) { std::memcpy(address, copied.bytes[filled++].data(), size); };
-    return std::make_pair(importCompact(copied.description, fill, limit).has_value(), filled);
+  const BlockList& blocks = copied.description.serializedCompactBlockList;
+  std::uint64_t listed = 0;
+  for (const auto& block : blocks) listed += block.second;
+  const std::uint64_t commit = detail::importCommit(blocks).value();
+  // Each block costs the heap a header and room to align it, and the region and the check an
+  // entry each: more than its listed bytes, and not absurdly more.
+  EXPECT_GT(commit, listed + 128 * blocks.size());
+  EXPECT_LT(commit, listed + 1024 * blocks.size() + (std::uint64_t{64} << 10));
+
+  const std::pair<bool, std::size_t> refused{false, 0};
+  EXPECT_EQ(importWithin(copied, listed), refused);
+  EXPECT_EQ(importWithin(copied, commit - 1), refused);
+  // With room for the check's walk, the region imports.
+  const std::uint64_t enough = commit + (std::uint64_t{64} << 10);
+  EXPECT_EQ(importWithin(copied, enough), std::make_pair(true, copied.bytes.size()));
+  EXPECT_TRUE(importCompactByteStrings(copied.description, copied.bytes, enough).has_value());
+  EXPECT_FALSE(importCompactByteStrings(copied.description, copied.bytes, commit - 1).has_value());
+}
+
+TEST(Serialized, TheCheckWalkingTheObjectsCountsAgainstTheLimit) {
+  // 10^4 targets of their own: the check keeps an entry for each as it meets it.
+  std::vector<std::int64_t> numbers(10'000);
+  std::pmr::vector<const std::int64_t*> pointers;
+  for (const std::int64_t& n : numbers) pointers.push_back(&n);
+  auto copied = copyOut(compactSized(1 << 20, false, pointers));
+  const std::uint64_t commit = detail::importCommit(copied.description.serializedCompactBlockList).value();
+  auto importsWithRoomForTheWalk = [&](std::uint64_t room) {
+    return importCompactByteStrings(copied.description, copied.bytes, commit + room).has_value();
   };
-  EXPECT_EQ(importWithin(total), std::make_pair(true, copied.bytes.size()));
-  EXPECT_EQ(importWithin(total - 1), std::make_pair(false, std::size_t{0}));
-  EXPECT_TRUE(importCompactByteStrings(copied.description, copied.bytes, total).has_value());
-  EXPECT_FALSE(importCompactByteStrings(copied.description, copied.bytes, total - 1).has_value());
+  EXPECT_FALSE(importsWithRoomForTheWalk(std::uint64_t{64} << 10));
+  EXPECT_TRUE(importsWithRoomForTheWalk(std::uint64_t{4} << 20));
 }
 
 TEST(Serialized, ByteStringsMustMatchTheBlocks) {
@@ -229,6 +261,59 @@ TEST(Serialized, ARegionWrittenAsOneTypeIsNotReadAsAnother) {
   EXPECT_FALSE(importCompactByteStrings(other, copied.bytes).has_value());
   EXPECT_NE(typeIdentity<Strings>(), typeIdentity<std::pmr::vector<std::int64_t>>());
   EXPECT_NE(typeIdentity<Node>(), typeIdentity<fuzz::Link>());
+}
+
+// Alike but for alignment: of the whole type, or of one field (which moves the fields after it).
+struct Narrow {
+  std::int32_t value;
+};
+struct alignas(64) Wide {
+  std::int32_t value;
+};
+struct TagThenValue {
+  std::int8_t tag;
+  std::int32_t value;
+};
+struct TagThenAlignedValue {
+  std::int8_t tag;
+  alignas(8) std::int32_t value;
+};
+struct PointsToNarrow {
+  const Narrow* to;
+};
+struct PointsToWide {
+  const Wide* to;
+};
+
+TEST(Serialized, TypesThatDifferInAlignmentAreToldApart) {
+  struct Case {
+    const char* name;
+    std::uint64_t one;
+    std::uint64_t other;
+  };
+  const Case cases[] = {
+      {"the type's own", typeIdentity<Narrow>(), typeIdentity<Wide>()},
+      {"a field's", typeIdentity<TagThenValue>(), typeIdentity<TagThenAlignedValue>()},
+      {"a vector's elements", typeIdentity<std::pmr::vector<Narrow>>(), typeIdentity<std::pmr::vector<Wide>>()},
+      {"behind a pointer", typeIdentity<PointsToNarrow>(), typeIdentity<PointsToWide>()},
+      {"in an optional", typeIdentity<std::optional<Narrow>>(), typeIdentity<std::optional<Wide>>()},
+  };
+  for (const Case& c : cases) EXPECT_NE(c.one, c.other) << c.name;
+
+  // A Narrow placed where a Wide could be (on 64 bytes, with 64 bytes of the block after
+  // it) is still not read as one.
+  auto c = compactSized(4096, false, std::int64_t{0});
+  for (int i = 0; i < 3; ++i) compactAdd(c, std::int64_t{0});
+  auto narrow = compactAdd(c, Narrow{7});
+  compactAdd(c, std::pmr::string(100, 'x'));
+  const auto offset = reinterpret_cast<std::uintptr_t>(&getCompact(narrow)) -
+                      reinterpret_cast<std::uintptr_t>(c.region()->blocks()[0].address);
+  ASSERT_EQ(offset % 64, 0u);
+  Copied<Narrow> copied = copyOut(narrow);
+  ASSERT_TRUE(copied.import().has_value());
+  SerializedCompact<Wide> asWide{copied.description.serializedCompactBlockList, copied.description.serializedCompactRoot,
+                                 copied.description.serializedCompactRootType};
+  EXPECT_FALSE(importCompactByteStrings(asWide, copied.bytes).has_value());
 }
 
 TEST(Serialized, WhileTheActionRunsAddsWait) {

@@ -9,7 +9,8 @@
 // const reference to the copy: values in a region are immutable, and no destructor of a value
 // in a region ever runs (they own only region memory, which goes with the region).
 // A value may ask for any alignment up to a cache line (runtime::kMaxAlignment, 64 bytes); it
-// is placed so in every block. A type that asks for more does not compile into a region.
+// is placed so in every block. A type that asks for more does not compile into a region, nor
+// into an import (serialized.hpp).
 //
 // A region lives while any Compact of it does. Its lock lets one thread at a time add to,
 // measure, resize or serialise it; membership tests and getCompact take no lock.

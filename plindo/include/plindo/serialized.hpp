@@ -3,14 +3,17 @@
 // region is held still, and a region rebuilt from such a description and the blocks' bytes.
 // Moving the bytes (a file, a socket) is the caller's business.
 //
-// Nothing imported is trusted. The description names the root's type (its typeIdentity) and
-// each block carries a header with the format version, its recorded address and the
-// region's; every pointer met from the root on is checked against the imported blocks (in
+// Nothing imported is trusted. The description names the root's type (its typeIdentity,
+// which counts alignment and field offsets) and each block carries a header with the format
+// version, its recorded address and the region's; every pointer met from the root on is checked against the imported blocks (in
 // range, aligned, of the kind expected, overlapping no other object) before anything is read
 // through it and rewritten to the new address. Whatever fails gives no region, and the
-// blocks allocated for it are released. Before any block is allocated, the sizes listed are
-// checked against a limit on the whole region (1 GiB unless the caller gives another), so a
-// description cannot make the import commit more memory than the caller allows.
+// blocks allocated for it are released.
+//
+// What an import commits stays within a limit (1 GiB unless the caller gives another): the
+// blocks as the heap takes them with the bookkeeping for each, counted from the sizes listed
+// before any block is allocated, so that a description of many tiny blocks is refused before
+// memory grows; and what the check allocates as it walks the objects, counted as it goes.
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -28,7 +31,7 @@ namespace plindo {
 
 using BlockList = std::vector<std::pair<void*, std::uint64_t>>;
 
-// The most bytes an import allocates for one region unless the caller allows more.
+// The most bytes an import commits for one region unless the caller allows more.
 inline constexpr std::uint64_t defaultImportLimit = std::uint64_t{1} << 30;
 
 template <class T>
@@ -64,21 +67,28 @@ decltype(auto) withSerializedCompact(const Compact<T>& c, Action&& action) {
 }
 
 namespace detail {
-// Whether a description can be imported at all, before anything is allocated: its blocks
-// together take at most maxBytes.
-bool importable(const BlockList& blocks, std::uint64_t rootType, std::uint64_t expectedType, std::uint64_t maxBytes);
+// What importing these blocks commits before the check walks any object: the region, each
+// block as the heap takes it, and the region's and the check's bookkeeping for each block.
+// Absent when a size is impossible or the total exceeds atMost, which the count stops at.
+std::optional<std::uint64_t> importCommit(const BlockList& blocks, std::uint64_t atMost = ~std::uint64_t{0});
+
+// Whether a description can be imported at all, before anything is allocated; if so, what
+// its blocks commit is taken from the budget.
+bool importable(const BlockList& blocks, std::uint64_t rootType, std::uint64_t expectedType,
+                runtime::CommitBudget& budget);
 }  // namespace detail
 
 // Rebuilds a region: a block of each listed size, in list order, each filled by
 // filler(address, size), then the pointers fixed up from the recorded root. Absent when the
-// list is empty, the root type differs, a size is impossible, the sizes together exceed
-// maxBytes, or the bytes do not check; an exception from the filler passes on, and the
-// blocks allocated so far are released.
+// list is empty, the root type differs, a size is impossible, the blocks would commit more
+// than maxBytes, the check would take the import past it, or the bytes do not check; an
+// exception from the filler passes on, and the blocks allocated so far are released.
 template <Compactable T, class Filler>
 std::optional<Compact<T>> importCompact(const SerializedCompact<T>& description, Filler&& filler,
                                         std::uint64_t maxBytes = defaultImportLimit) {
   const BlockList& blocks = description.serializedCompactBlockList;
-  if (!detail::importable(blocks, description.serializedCompactRootType, typeIdentity<T>(), maxBytes)) {
+  runtime::CommitBudget budget(maxBytes);
+  if (!detail::importable(blocks, description.serializedCompactRootType, typeIdentity<T>(), budget)) {
     return std::nullopt;
   }
   auto region = std::make_shared<runtime::Region>(runtime::Region::Empty{});
@@ -86,7 +96,7 @@ std::optional<Compact<T>> importCompact(const SerializedCompact<T>& description,
     std::byte* block = region->allocateBlock(size);
     filler(static_cast<void*>(block), size);
   }
-  Fixer fixer(*region);
+  Fixer fixer(*region, budget);
   const T* root = fixer.fixRoot<T>(reinterpret_cast<std::uint64_t>(description.serializedCompactRoot));
   if (root == nullptr) return std::nullopt;
   region->stampHeaders();

@@ -37,6 +37,7 @@
 #include <variant>
 #include <vector>
 
+#include "plindo/runtime/commit_budget.hpp"
 #include "plindo/runtime/region.hpp"
 #include "plindo/runtime/std_layout.hpp"
 
@@ -84,8 +85,12 @@ class Describer {
     open_.push_back(detail::kindOf<T>());
     CompactTraits<T>::describe(*this);
     open_.pop_back();
+    // The alignment places the type in its holder and spaces a vector's elements.
+    write("@");
+    writeNumber(alignof(T));
   }
   void write(std::string_view piece) { text_ += piece; }
+  void writeNumber(std::size_t n) { text_ += std::to_string(n); }
   // open, the types separated by commas, close.
   template <Compactable... Ts>
   void addList(std::string_view open, std::string_view close) {
@@ -102,7 +107,8 @@ class Describer {
 };
 
 // The name of a root type as the serialised form records it: a hash of its description,
-// the same in every build of the same declarations.
+// which gives every type its alignment and every struct field its offset, the same in every
+// build of the same declarations.
 template <Compactable T>
 std::uint64_t typeIdentity() {
   static const std::uint64_t identity = [] {
@@ -181,11 +187,18 @@ class Copier {
 // addresses to the new ones. Every object reached is claimed: it must lie inside one block,
 // after its header, aligned, and overlap no other object, except that a pointer may reach
 // the very object of the same kind another pointer reached (sharing).
+//
+// What the fixer keeps per block is counted by commitOfBlock, for the import to take it up
+// front; what it keeps per object reached (the targets shared so far, the work list) grows
+// with the graph and is taken from the budget as it is allocated.
 class Fixer {
  public:
-  explicit Fixer(runtime::Region& region);
+  Fixer(runtime::Region& region, runtime::CommitBudget& budget);
   Fixer(const Fixer&) = delete;
   Fixer& operator=(const Fixer&) = delete;
+
+  // What the fixer keeps for a block of `size` bytes, at most.
+  static std::uint64_t commitOfBlock(std::uint64_t size);
 
   // The new address of `bytes` bytes recorded at `recorded`, now claimed; null when invalid.
   std::byte* claim(std::uint64_t recorded, std::uint64_t bytes, std::size_t alignment);
@@ -197,21 +210,28 @@ class Fixer {
   // A container's memory resource must be the recorded region; it becomes the new one.
   bool fixResource(std::uint64_t& resource) const;
 
+  // Every object the fixer reaches is placed in its block through here.
   template <Compactable T>
   void pushArray(std::byte* at, std::size_t count) {
+    detail::checkPlaceable<T>();
     work_.push_back({at, count, &fixArray<T>});
   }
 
-  // Fixes up the whole graph from the recorded root; null when anything is invalid.
+  // Fixes up the whole graph from the recorded root; null when anything is invalid or the
+  // check needs more memory than the budget has left.
   template <Compactable T>
   const T* fixRoot(std::uint64_t recordedRoot) {
     if (!headersValid_) return nullptr;
-    bool fresh = false;
-    std::byte* root = claimShared(recordedRoot, sizeof(T), alignof(T), detail::kindOf<T>(), fresh);
-    if (root == nullptr) return nullptr;
-    pushArray<T>(root, 1);
-    if (!drain()) return nullptr;
-    return reinterpret_cast<const T*>(root);
+    try {
+      bool fresh = false;
+      std::byte* root = claimShared(recordedRoot, sizeof(T), alignof(T), detail::kindOf<T>(), fresh);
+      if (root == nullptr) return nullptr;
+      pushArray<T>(root, 1);
+      if (!drain()) return nullptr;
+      return reinterpret_cast<const T*>(root);
+    } catch (const runtime::OverBudget&) {
+      return nullptr;
+    }
   }
 
  private:
@@ -241,8 +261,8 @@ class Fixer {
   std::uint64_t recordedResource_ = 0;
   std::uint64_t newResource_ = 0;
   bool headersValid_ = false;  // the block headers agree with each other and with this format
-  std::unordered_map<const std::byte*, const void*> sharedKinds_;
-  std::vector<Work> work_;
+  std::pmr::unordered_map<const std::byte*, const void*> sharedKinds_;
+  std::pmr::vector<Work> work_;
 };
 
 // ---- The types provided ----
@@ -490,10 +510,13 @@ struct CompactTraits<T> {
   template <std::size_t I>
   using Field = boost::pfr::tuple_element_t<I, T>;
 
+  // Each field with its offset: a field that asks for more alignment moves those after it.
   static void describe(Describer& d) {
+    d.write("struct{");
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      d.addList<Field<I>...>("struct{", "}");
+      ((d.write(I == 0 ? "" : ","), d.writeNumber(offset<I>()), d.write(":"), d.add<Field<I>>()), ...);
     }(std::make_index_sequence<kFields>());
+    d.write("}");
   }
   static T copy(const T& source, Copier& c) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -508,10 +531,14 @@ struct CompactTraits<T> {
 
  private:
   template <std::size_t I>
+  static std::size_t offset() {
+    static const std::size_t value = detail::offsetOf<T>([](const T& t) { return &boost::pfr::get<I>(t); });
+    return value;
+  }
+  template <std::size_t I>
   static bool fixField(std::byte* at, Fixer& f) {
     static_assert(Compactable<Field<I>>, "every field of a struct kept in a region must be compactable");
-    static const std::size_t offset = detail::offsetOf<T>([](const T& t) { return &boost::pfr::get<I>(t); });
-    return CompactTraits<Field<I>>::fixup(at + offset, f);
+    return CompactTraits<Field<I>>::fixup(at + offset<I>(), f);
   }
 };
 

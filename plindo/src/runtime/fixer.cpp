@@ -27,23 +27,33 @@ bool claimGranules(std::vector<std::uint64_t>& bits, std::uint64_t from, std::ui
 
 std::uint64_t granulesOf(std::uint64_t bytes) { return (bytes + runtime::kGranule - 1) / runtime::kGranule; }
 
+std::uint64_t claimWords(std::uint64_t blockSize) { return granulesOf(blockSize) / kBits + 1; }
+
 }  // namespace
 
-Fixer::Fixer(runtime::Region& region) {
+std::uint64_t Fixer::commitOfBlock(std::uint64_t size) {
+  // The block's span as the region lists it, its entry in each table, and its claim bits.
+  return sizeof(runtime::BlockSpan) + sizeof(Block) + sizeof(const Block*) +
+         runtime::heapTakes(claimWords(size) * sizeof(std::uint64_t));
+}
+
+Fixer::Fixer(runtime::Region& region, runtime::CommitBudget& budget) : sharedKinds_(&budget), work_(&budget) {
   newResource_ = reinterpret_cast<std::uint64_t>(static_cast<std::pmr::memory_resource*>(&region));
+  const std::vector<runtime::BlockSpan> spans = region.blocks();
+  blocks_.reserve(spans.size());
   bool first = true;
-  for (const runtime::BlockSpan& span : region.blocks()) {
+  for (const runtime::BlockSpan& span : spans) {
     if (span.used < runtime::kBlockHeaderSize) return;
     runtime::BlockHeader header;
     std::memcpy(&header, span.address, sizeof header);
     if (header.magic != runtime::headerMagic()) return;
     if (first) recordedResource_ = header.resource;
-    if (header.resource != recordedResource_ || header.self == 0 || header.self % runtime::kRecordedBlockAlignment != 0 ||
+    if (header.resource != recordedResource_ || header.self == 0 || header.self % runtime::kBlockAlignment != 0 ||
         header.self > UINT64_MAX - span.used) {
       return;
     }
     first = false;
-    Block block{header.self, span.address, span.used, std::vector<std::uint64_t>(granulesOf(span.used) / kBits + 1)};
+    Block block{header.self, span.address, span.used, std::vector<std::uint64_t>(claimWords(span.used))};
     claimGranules(block.claimed, 0, granulesOf(runtime::kBlockHeaderSize));
     blocks_.push_back(std::move(block));
   }
@@ -52,6 +62,7 @@ Fixer::Fixer(runtime::Region& region) {
   for (std::size_t i = 1; i < blocks_.size(); ++i) {
     if (blocks_[i - 1].recorded + blocks_[i - 1].size > blocks_[i].recorded) return;  // overlapping records
   }
+  byNewAddress_.reserve(blocks_.size());
   for (const Block& block : blocks_) byNewAddress_.push_back(&block);
   std::sort(byNewAddress_.begin(), byNewAddress_.end(),
             [](const Block* a, const Block* b) { return std::less<>()(a->data, b->data); });

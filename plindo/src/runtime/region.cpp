@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "plindo/runtime/commit_budget.hpp"
+
 namespace plindo::runtime {
 namespace {
 
@@ -32,6 +34,9 @@ class BlockRegistry {
   mutable std::mutex mutex_;
   std::map<std::uintptr_t, std::uintptr_t> ends_;
 };
+
+// A node of the registry's map: three links and a colour, then the start and the end.
+constexpr std::uint64_t kRegistryNodeBytes = 4 * 8 + 2 * 8;
 
 BlockRegistry& registry() {
   static BlockRegistry instance;
@@ -129,6 +134,12 @@ std::byte* Region::allocateBlock(std::uint64_t size) {
   Block& block = newBlock(size);
   block.used = size;
   return block.data;
+}
+
+std::uint64_t Region::commitOfBlock(std::uint64_t size) {
+  // The table grows by doubling: while it moves, the old entries and twice as many new ones
+  // are held, three per block.
+  return heapTakes(size, kBlockAlignment) + 3 * sizeof(Block) + heapTakes(kRegistryNodeBytes);
 }
 
 void Region::stampHeaders() {

@@ -19,20 +19,19 @@
 namespace plindo::runtime {
 
 inline constexpr std::uint64_t kFormatMagic = 0x4f444e4c50ull;  // "PLNDO", then the version
-inline constexpr std::uint64_t kFormatVersion = 1;
+// Version 2: the root type's identity counts alignment and field offsets. Blocks of an
+// earlier version are refused: their identity cannot tell types apart that read differently.
+inline constexpr std::uint64_t kFormatVersion = 2;
 inline constexpr std::size_t kBlockHeaderSize = 32;
 // Every allocation starts on a granule; the import keeps one claim per granule.
 inline constexpr std::size_t kGranule = 8;
 // The largest alignment a value in a region may ask for: a cache line, as wide as the widest
 // vector registers. Blocks start on it, so a value placed at an offset that is a multiple of
 // its alignment lies at an address that is one too, in every block. A larger alignment is
-// refused, at compile time by the copier and at run time by the region: blocks that start on
-// a page would cost the heap a sixth more per block of the default size.
+// refused, at compile time by the copier and the import, and at run time by the region:
+// blocks that start on a page would cost the heap a sixth more per block of the default size.
 inline constexpr std::size_t kMaxAlignment = 64;
 inline constexpr std::size_t kBlockAlignment = kMaxAlignment;
-// Blocks written by earlier builds started on 16 bytes only. The import places values by
-// their offsets within their block, so such blocks still read.
-inline constexpr std::size_t kRecordedBlockAlignment = 16;
 // Larger blocks are refused: such a size is a corrupt description or a negative size.
 inline constexpr std::uint64_t kMaxBlockSize = std::uint64_t{1} << 39;
 
@@ -71,6 +70,9 @@ class Region final : public std::pmr::memory_resource {
   std::vector<BlockSpan> blocks() const;
   // A block of exactly `size` bytes chained after the others, counted as fully used.
   std::byte* allocateBlock(std::uint64_t size);
+  // What allocateBlock(size) commits at most: the block as the heap takes it, the region's
+  // entry for it and its entry among the blocks of every region.
+  static std::uint64_t commitOfBlock(std::uint64_t size);
   // Writes each block's header for this region (after an import has checked the old ones).
   void stampHeaders();
 
