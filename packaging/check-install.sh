@@ -85,6 +85,7 @@ logged "$work/pkg-config-c-consumer.log" "$cxx" "${extra[@]}" "$work/number_entr
 expected='line: a line from a pipe
 product: 340282366920938463463374607431768211456
 document: let x = (42)
+lists: f(a, x) [y,(y,y)]
 xhtml: <p>a &lt; b</p>'
 status=0
 for consumer in "$work/cmake-build/consumer" "$work/pkg-config-consumer" "$work/other-consumer"; do

@@ -84,13 +84,20 @@ IOError::IOError(IOErrorType type, std::string location, std::string description
       filePath_(std::move(filePath)),
       handleName_(std::move(handleName)) {
   if (description_.empty()) description_ = errno_ ? std::strerror(*errno_) : describe(type_);
-  const std::string* where = filePath_ ? &*filePath_ : handleName_ ? &*handleName_ : nullptr;
+  message_ = composeMessage();
+}
+
+std::string IOError::composeMessage() const {
+  const std::optional<std::string>& path = shownPath_ ? shownPath_ : filePath_;
+  const std::string* where = path ? &*path : handleName_ ? &*handleName_ : nullptr;
   const std::string* parts[] = {where, &location_, &description_};
+  std::string message;
   for (const std::string* part : parts) {
     if (part == nullptr || part->empty()) continue;
-    if (!message_.empty()) message_ += ": ";
-    message_ += *part;
+    if (!message.empty()) message += ": ";
+    message += *part;
   }
+  return message;
 }
 
 IOError IOError::fromErrno(int err, std::string location, std::optional<std::string> filePath,
@@ -109,11 +116,26 @@ IOError IOError::userError(std::string description) {
 }
 
 IOError IOError::withLocation(std::string location) const {
-  return IOError(type_, std::move(location), description_, errno_, filePath_, handleName_);
+  IOError e = *this;
+  e.location_ = std::move(location);
+  e.message_ = e.composeMessage();
+  return e;
 }
 
 IOError IOError::withFilePath(std::optional<std::string> filePath) const {
-  return IOError(type_, location_, description_, errno_, std::move(filePath), handleName_);
+  IOError e = *this;
+  e.filePath_ = std::move(filePath);
+  e.shownPath_.reset();  // it showed the old path
+  e.message_ = e.composeMessage();
+  return e;
+}
+
+IOError IOError::withPathShownAs(std::string shown) const {
+  IOError e = *this;
+  if (!e.filePath_) return e;  // no path to show
+  e.shownPath_ = std::move(shown);
+  e.message_ = e.composeMessage();
+  return e;
 }
 
 }  // namespace platform

@@ -77,6 +77,7 @@ TEST(DocModel, SemigroupAndMonoid) {
   EXPECT_TRUE(sconcat(one, {}).sameCell(one));
   EXPECT_EQ(render(sconcat(t("a"), {t("b"), t("c")})), "abc");
   EXPECT_EQ(render(mconcat<int>({t("a"), empty<int>(), t("b")})), "ab");
+  EXPECT_EQ(render(mconcat({t("a"), t("b")})), "ab");  // the annotation type comes from the list
   EXPECT_EQ(render(stimes(3, t("ab"))), "ababab");
   EXPECT_EQ(render(stimes(1, t("ab"))), "ab");
   D twoLines = t("x") | t("y");

@@ -121,6 +121,7 @@ TEST(Render, DisplayAndEqualityGoThroughRendering) {
   EXPECT_EQ(show(doc), render(doc));
   EXPECT_EQ(showsPrec(11, doc, "!"), "a b\nc!");
   EXPECT_EQ(showList<int>({t("a"), t("b") | t("c")}), "[a,b\nc]");
+  EXPECT_EQ(showList({t("a"), t("b")}), "[a,b]");
   std::ostringstream os;
   os << doc;
   EXPECT_EQ(os.str(), "a b\nc");

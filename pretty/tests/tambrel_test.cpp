@@ -174,6 +174,26 @@ TEST(PlainDoc, MonoidDisplayEqualityAndRenderers) {
   fulvane::rnf(sep({text("a"), text("b")}));
 }
 
+// Every function that takes a list takes a braced one: of string literals, of documents
+// or of both.
+TEST(PlainDoc, ListsMayBeBraced) {
+  using namespace pretty;
+  const Doc x = text("x");
+  EXPECT_EQ(render(hsep(punctuate(comma(), {"a", "b"}))), "a, b");
+  EXPECT_EQ(render(hsep(punctuate(comma(), {x, x}))), "x, x");
+  const std::vector<Doc> mixed = punctuate(semi(), {"a", x, "b"});
+  EXPECT_EQ(render(hcat(mixed)), "a;x;b");
+  EXPECT_TRUE(punctuate(comma(), {}).empty());
+  EXPECT_EQ(render(sconcat(x, {"a", "b"})), "xab");
+  EXPECT_EQ(render(sconcat("s", {x, "b"})), "sxb");
+  EXPECT_EQ(render(sconcat(x, {})), "x");
+  EXPECT_EQ(render(mconcat({"a", x})), "ax");
+  EXPECT_EQ(showList({"a", x}), "[a,x]");
+  EXPECT_EQ(render(hcat({"a", x}) & hsep({x, "b"}) & sep({"a", "b"}) & cat({x, x}) & fsep({"a", x}) & fcat({x}) &
+                   vcat({"v"})),
+            "ax x b a b xx a x x v");
+}
+
 // Mixed chains of the operators group as C++ groups them (compilers warn about such
 // chains, rightly); here + binds tighter than &.
 #pragma GCC diagnostic push

@@ -16,20 +16,26 @@ namespace detail {
 
 namespace {
 
+// e, whose path is a semaphore name as given, with a message that shows the name as
+// shownName does: callers compare the path, logs take the message.
+platform::IOError showingNameSafely(const platform::IOError& e) {
+  return e.withPathShownAs(shownName(e.filePath().value_or("")));
+}
+
 // A NUL would end the name early and name another semaphore.
 void refuseEmbeddedNul(const std::string& name, const char* call) {
   if (name.find('\0') == std::string::npos) return;
-  throw platform::IOError(platform::IOErrorType::InvalidArgument, call,
-                          "semaphore name contains an embedded NUL character", EINVAL, shownName(name));
+  throw showingNameSafely(platform::IOError(platform::IOErrorType::InvalidArgument, call,
+                                            "semaphore name contains an embedded NUL character", EINVAL, name));
 }
 
 // sem_open takes an unsigned int; a count it cannot hold must not wrap around.
 void refuseCountOutOfRange(const std::string& name, std::int64_t initialCount) {
   if (initialCount < 0 || initialCount > static_cast<std::int64_t>(SEM_VALUE_MAX))
-    throw platform::IOError(platform::IOErrorType::InvalidArgument, "sem_open",
-                            "initial count " + std::to_string(initialCount) + " is outside 0.." +
-                                std::to_string(SEM_VALUE_MAX),
-                            EINVAL, shownName(name));
+    throw showingNameSafely(platform::IOError(platform::IOErrorType::InvalidArgument, "sem_open",
+                                              "initial count " + std::to_string(initialCount) + " is outside 0.." +
+                                                  std::to_string(SEM_VALUE_MAX),
+                                              EINVAL, name));
 }
 
 void closeHandle(sem_t* handle) { ::sem_close(handle); }
@@ -62,15 +68,15 @@ std::string shownName(const std::string& name) {
 platform::IOError nameCallError(int err, const char* call, const std::string& name) {
   // The message starts with the name already (as the error's path).
   if (err == EINVAL || err == ENAMETOOLONG)
-    return platform::IOError(platform::ioErrorTypeFromErrno(err), call,
-                             std::string("the system refuses the semaphore name (empty, containing '/' or too long): ") +
-                                 std::strerror(err),
-                             err, shownName(name));
-  return platform::IOError::fromErrno(err, call, shownName(name));
+    return showingNameSafely(platform::IOError(
+        platform::ioErrorTypeFromErrno(err), call,
+        std::string("the system refuses the semaphore name (empty, containing '/' or too long): ") + std::strerror(err),
+        err, name));
+  return showingNameSafely(platform::IOError::fromErrno(err, call, name));
 }
 
 platform::IOError handleCallError(int err, const char* call, const Semaphore& sem) {
-  return platform::IOError::fromErrno(err, call, shownName(sem.semaphoreName().getSemaphoreName()));
+  return showingNameSafely(platform::IOError::fromErrno(err, call, sem.semaphoreName().getSemaphoreName()));
 }
 
 void throwUnlessInterrupted(int err, const char* call, const Semaphore& sem) {

@@ -21,7 +21,8 @@ Semaphore openNamed(const SemaphoreName& name, bool exclusive, std::int64_t init
 std::string shownName(const std::string& name);
 
 // The IOError of a failed call that takes the name (sem_open, sem_unlink), whose path is
-// the shown name. When the system refused the name itself, the description says so.
+// the name and whose message shows it. When the system refused the name itself, the
+// description says so.
 platform::IOError nameCallError(int err, const char* call, const std::string& name);
 
 // The IOError of a failed call on an open handle.

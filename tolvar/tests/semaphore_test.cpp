@@ -163,8 +163,8 @@ bool holdsControlBytes(const std::string& text) {
 }
 
 TEST(Semaphore, RefusedNamesGiveAClearErrorNamingTheSemaphore) {
-  // Each name as the error shows it: once, with control bytes escaped, and cut when it is
-  // longer than any file name.
+  // Each name as the error's message shows it: once, with control bytes escaped, and cut
+  // when it is longer than any file name. The error's path is the name as given.
   struct Case {
     std::string name;
     std::string shown;
@@ -191,7 +191,7 @@ TEST(Semaphore, RefusedNamesGiveAClearErrorNamingTheSemaphore) {
                       ioErrorOf([&] { openSemaphore(SemaphoreName(name)); }),
                       ioErrorOf([&] { destroySemaphore(misnamed); })}) {
       const std::string message = e.what();
-      EXPECT_EQ(e.filePath(), shown) << message;
+      EXPECT_EQ(e.filePath(), name) << message;
       if (!shown.empty()) {
         EXPECT_EQ(occurrences(message, shown), 1u) << message;
       }
@@ -207,17 +207,24 @@ TEST(Semaphore, RefusedNamesGiveAClearErrorNamingTheSemaphore) {
   EXPECT_THROW(Semaphore(SemaphoreName("x"), nullptr), std::invalid_argument);
 }
 
-TEST(Semaphore, ControlBytesOfAValidNameAreEscapedInErrors) {
+TEST(Semaphore, ControlBytesOfAValidNameAreEscapedInTheMessageOnly) {
   NameGuard names;
   const std::string name = names.add(tolvar_test::uniqueName("\x1b[2J\a"));
   const std::string shown = name.substr(0, name.size() - 5) + "\\x1b[2J\\x07";
-  const Semaphore real = createSemaphore(SemaphoreName(names.make()), 0);
+  // A full count, so that a post on the misnamed handle fails too.
+  const Semaphore real = createSemaphore(SemaphoreName(names.make()), SEM_VALUE_MAX);
   const Semaphore misnamed(SemaphoreName(name), real.semaphore());
-  for (IOError e : {ioErrorOf([&] { openSemaphore(SemaphoreName(name)); }),
-                    ioErrorOf([&] { destroySemaphore(misnamed); })}) {
-    EXPECT_EQ(e.type(), IOErrorType::NoSuchThing) << e.what();
-    EXPECT_EQ(e.filePath(), shown);
-    EXPECT_FALSE(holdsControlBytes(e.what())) << e.what();
+  const IOError missing = ioErrorOf([&] { openSemaphore(SemaphoreName(name)); });
+  const IOError unlinked = ioErrorOf([&] { destroySemaphore(misnamed); });
+  const IOError full = ioErrorOf([&] { releaseSemaphore(misnamed, 1); });
+  EXPECT_EQ(missing.type(), IOErrorType::NoSuchThing) << missing.what();
+  EXPECT_EQ(unlinked.type(), IOErrorType::NoSuchThing) << unlinked.what();
+  EXPECT_EQ(full.errnoValue(), EOVERFLOW) << full.what();
+  for (const IOError& e : {missing, unlinked, full}) {
+    const std::string message = e.what();
+    EXPECT_EQ(e.filePath(), name) << message;
+    EXPECT_EQ(message.rfind(shown + ": ", 0), 0u) << message;
+    EXPECT_FALSE(holdsControlBytes(message)) << message;
   }
 }
 

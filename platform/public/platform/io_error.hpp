@@ -63,17 +63,23 @@ class IOError : public std::system_error {
   // Copies with one field replaced; the message is rebuilt.
   IOError withLocation(std::string location) const;
   IOError withFilePath(std::optional<std::string> filePath) const;
+  // A copy whose message shows the path as `shown` (a name cut or escaped so that it
+  // is safe to log); filePath() keeps the path itself.
+  IOError withPathShownAs(std::string shown) const;
 
   // "<path or handle>: <location>: <description>", leaving out empty parts.
   const char* what() const noexcept override { return message_.c_str(); }
 
  private:
+  std::string composeMessage() const;
+
   IOErrorType type_;
   std::string location_;
   std::string description_;
   std::optional<int> errno_;
   std::optional<std::string> filePath_;
   std::optional<std::string> handleName_;
+  std::optional<std::string> shownPath_;  // the path as the message shows it, when not as it is
   std::string message_;
 };
 

@@ -20,6 +20,7 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "pretty/style.hpp"
 
@@ -135,12 +136,17 @@ Docs punctuate(const Doc& p, Docs ds) {
   for (std::size_t i = 0; i + 1 < ds.size(); ++i) ds[i] = ds[i] + p;
   return ds;
 }
+// A braced list gives a std::vector<Doc>.
+inline std::vector<Doc> punctuate(const Doc& p, std::initializer_list<Doc> ds) {
+  return punctuate(p, std::vector<Doc>(ds));
+}
 bool isEmpty(const Doc& d);
 Doc reduceDoc(const Doc& d);
 
 // ---- Semigroup and monoid --------------------------------------------------------------
 Doc mempty();
 Doc sconcat(const Doc& head, std::span<const Doc> rest);
+inline Doc sconcat(const Doc& head, std::initializer_list<Doc> rest) { return sconcat(head, std::span<const Doc>(rest.begin(), rest.size())); }
 Doc mconcat(std::span<const Doc> ds);
 inline Doc mconcat(std::initializer_list<Doc> ds) { return mconcat(std::span<const Doc>(ds.begin(), ds.size())); }
 // n copies joined by `<>`; n of 0 or less stops with "stimes: positive multiplier expected".

@@ -4,7 +4,9 @@
 // and a bracket over any pair of acquire and release actions.
 //
 // Failures are platform::IOError values carrying the system call, the semaphore
-// name (as the error's path) and errno.
+// name (as the error's path, exactly as given) and errno. The message (what())
+// shows the name with control bytes escaped, and only its start and its length
+// when it is longer than any file name.
 #include <semaphore.h>
 
 #include <cerrno>

@@ -901,6 +901,10 @@ Doc<A> mconcat(const std::vector<Doc<A>>& ds) {
   for (std::size_t i = ds.size(); i-- > 0;) acc = ds[i] + acc;
   return acc;
 }
+template <class A>
+Doc<A> mconcat(std::initializer_list<Doc<A>> ds) {
+  return mconcat(std::vector<Doc<A>>(ds));
+}
 
 [[noreturn]] void throwNonPositiveMultiplier();
 

@@ -9,6 +9,7 @@
 // to back in a loop.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -485,6 +486,10 @@ std::string showList(const std::vector<Doc<A>>& docs) {
     out += render(docs[i]);
   }
   return out + "]";
+}
+template <class A>
+std::string showList(std::initializer_list<Doc<A>> docs) {
+  return showList(std::vector<Doc<A>>(docs));
 }
 template <class A>
 std::ostream& operator<<(std::ostream& os, const Doc<A>& doc) {
