@@ -57,6 +57,13 @@ endfunction()
 function(suite_install_library lib)
   set(include_dir ${CMAKE_CURRENT_SOURCE_DIR}/include)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${include_dir}/*.hpp ${include_dir}/*.h)
+  # A header whose functions this build of the library leaves out is not installed: the
+  # library names such headers, relative to include/, in its property SUITE_HEADERS_LEFT_OUT.
+  get_target_property(left_out ${lib} SUITE_HEADERS_LEFT_OUT)
+  if(left_out)
+    list(TRANSFORM left_out PREPEND ${include_dir}/)
+    list(REMOVE_ITEM headers ${left_out})
+  endif()
 
   # Public headers that include platform headers make those part of the interface.
   suite_platform_headers_used(platform_headers ${headers})
@@ -139,7 +146,11 @@ function(suite_install_library lib)
   install(TARGETS ${lib} EXPORT ${lib}-targets
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(DIRECTORY ${include_dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH name ${include_dir} ${header})
+    get_filename_component(subdir ${name} DIRECTORY)
+    install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${subdir})
+  endforeach()
   foreach(name IN LISTS platform_headers)
     get_filename_component(subdir ${name} DIRECTORY)
     install(FILES ${platform_includes}/${name} DESTINATION ${SUITE_PLATFORM_INCLUDEDIR}/${subdir})

@@ -44,6 +44,17 @@ for pc in "$PKG_CONFIG_PATH"/*.pc; do
     "$clang" -std=c++20 -fsyntax-only "${cflags[@]}" -Xclang -ast-dump=json -Xclang "-ast-dump-filter=$space" "$tu" |
       jq -r -n --arg space "$space" -f "$here/declarations.jq" >>"$findings"
   done
+  # C headers declare at the global scope: the top level of a translation unit of them alone,
+  # as far as it lies in them.
+  c_headers=()
+  for header in "${headers[@]}"; do
+    if [[ $header == *.h ]]; then c_headers+=("$header"); fi
+  done
+  if [ "${#c_headers[@]}" -gt 0 ]; then
+    printf '#include "%s"\n' "${c_headers[@]}" >"$work/$lib-c.cpp"
+    "$clang" -std=c++20 -fsyntax-only "${cflags[@]}" -Xclang -ast-dump=json "$work/$lib-c.cpp" |
+      jq -r -n --arg space "" -f "$here/declarations.jq" --args "${c_headers[@]}" >>"$findings"
+  fi
 
   while read -r _ name; do
     echo "$lib: a public header declares the function template $name, which no installed header defines" >&2

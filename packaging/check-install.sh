@@ -54,12 +54,19 @@ for lib in $(grep -rl '^#include <boost/' "$prefix/include" | sed "s|^$prefix/in
 done
 [ "$missing" = 0 ]
 
+# karnix's C entry points exist in a build over GMP only: where the library defines them,
+# C programs use them too (and need their installed header).
+c_entry_points=OFF
+if nm -D --defined-only "$prefix/$libdir/libkarnix.so" | grep -q ' vostra_mpn_tdiv_q$'; then
+  c_entry_points=ON
+fi
+
 # The consumer is copied out of the source tree so that nothing of it can reach the suite's.
 cp -r "$sources" "$work/src"
 
 logged "$work/cmake-consumer.log" "$cmake" -S "$work/src" -B "$work/cmake-build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
-  -DCMAKE_PREFIX_PATH="$prefix"
+  -DCMAKE_PREFIX_PATH="$prefix" -DKARNIX_C_ENTRY_POINTS=$c_entry_points
 logged "$work/cmake-consumer.log" "$cmake" --build "$work/cmake-build"
 
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
@@ -75,12 +82,16 @@ logged "$work/other-consumer.log" "$other" -std=c++20 -c "$work/src/consumer.cpp
 logged "$work/other-consumer.log" "$cxx" "${extra[@]}" "$work/other-consumer.o" -o "$work/other-consumer" \
   "${libs[@]}" -Wl,-rpath,"$prefix/$libdir"
 # The C entry points compiled as C, with nothing but karnix's flags.
-read -r -a karnix_cflags <<<"$(pkg-config --cflags karnix)"
-read -r -a karnix_libs <<<"$(pkg-config --libs karnix)"
-logged "$work/pkg-config-c-consumer.log" "$cxx" -x c -std=c11 "${extra[@]}" -c "$work/src/number_entry_points.c" \
-  -o "$work/number_entry_points.o" "${karnix_cflags[@]}"
-logged "$work/pkg-config-c-consumer.log" "$cxx" "${extra[@]}" "$work/number_entry_points.o" \
-  -o "$work/pkg-config-c-consumer" "${karnix_libs[@]}" -Wl,-rpath,"$prefix/$libdir"
+c_consumers=()
+if [ "$c_entry_points" = ON ]; then
+  read -r -a karnix_cflags <<<"$(pkg-config --cflags karnix)"
+  read -r -a karnix_libs <<<"$(pkg-config --libs karnix)"
+  logged "$work/pkg-config-c-consumer.log" "$cxx" -x c -std=c11 "${extra[@]}" -c "$work/src/number_entry_points.c" \
+    -o "$work/number_entry_points.o" "${karnix_cflags[@]}"
+  logged "$work/pkg-config-c-consumer.log" "$cxx" "${extra[@]}" "$work/number_entry_points.o" \
+    -o "$work/pkg-config-c-consumer" "${karnix_libs[@]}" -Wl,-rpath,"$prefix/$libdir"
+  c_consumers=("$work/cmake-build/c_consumer" "$work/pkg-config-c-consumer")
+fi
 
 expected='line: a line from a pipe
 product: 340282366920938463463374607431768211456
@@ -98,12 +109,12 @@ done
 expected_c='primes: 13+1*2^64 13+1*2^64 1 0
 bytes: [2 1] 1 9 2 2 11 19
 modular: 1 445 5'
-for consumer in "$work/cmake-build/c_consumer" "$work/pkg-config-c-consumer"; do
+for consumer in "${c_consumers[@]}"; do
   actual=$("$consumer")
   if [ "$actual" != "$expected_c" ]; then
     printf '%s printed:\n%s\nexpected:\n%s\n' "$consumer" "$actual" "$expected_c" >&2
     status=1
   fi
 done
-[ "$status" = 0 ] && echo "five consumers built against $prefix (with $cxx and $other) and ran"
+[ "$status" = 0 ] && echo "$((3 + ${#c_consumers[@]})) consumers built against $prefix (with $cxx and $other) and ran"
 exit "$status"

@@ -1,6 +1,8 @@
 # What the public headers declare and leave to the shared library, from clang's JSON dump
-# of one namespace (clang -Xclang -ast-dump=json -Xclang -ast-dump-filter=<namespace>).
+# of one namespace (clang -Xclang -ast-dump=json -Xclang -ast-dump-filter=<namespace>), or
+# of a whole translation unit, of which the top level in the files named counts.
 #   jq -r -n --arg space <namespace> -f declarations.jq
+#   jq -r -n --arg space "" -f declarations.jq --args <file>...
 # Prints one line per finding:
 #   link <mangled name> <tls|plain>   a function or variable the library must define
 #   undefined <qualified name>        a member function template of a class that no header
@@ -53,7 +55,23 @@ def declarations($scope; $record):
        defines: (($declared | not) or .inline == true or .constexpr == true)}
   else empty end;
 
-[inputs | select(.kind == "NamespaceDecl" and .name == $space) | declarations(""; false)]
+# The file paths of the locations below a node, in the order clang printed them.
+def named_files: [.. | objects | select(has("file") and has("line")) | .file];
+
+# The top-level declarations of a translation unit that lie in $files. clang names a
+# location's file only where it differs from that of the location printed before, so the
+# walk carries the last file named.
+def top_level_in($files):
+  reduce .inner[] as $decl ({file: null, found: []};
+    ((($decl.loc // {}) | named_files | last) // .file) as $at
+    | .found += (if $at | IN($files[]) then [$decl] else [] end)
+    | .file = (($decl | named_files | last) // $at))
+  | .found[];
+
+[inputs
+ | if $space == "" then top_level_in($ARGS.positional) | select(.kind != "NamespaceDecl")
+   else select(.kind == "NamespaceDecl" and .name == $space) end
+ | declarations(""; false)]
 | . as $all
 | (map(select(.template | not)) | group_by(.symbol)[]
    | select(all(.defines | not))

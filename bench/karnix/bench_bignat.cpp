@@ -36,21 +36,27 @@ std::size_t words(const benchmark::State& state) { return static_cast<std::size_
 using MpzBinary = void (*)(mpz_ptr, mpz_srcptr, mpz_srcptr);
 using NatBinary = BigNatRaw (*)(const BigNatRaw&, const BigNatRaw&);
 
-template <NatBinary op>
+// The first operand has `scale` times the words of the second: 2 for a quotient of 2n by n.
+template <NatBinary op, std::size_t scale = 1>
 void binaryKarnix(benchmark::State& state) {
-  BigNatRaw a = randomNat(words(state), 1), b = randomNat(words(state), 2);
+  BigNatRaw a = randomNat(scale * words(state), 1), b = randomNat(words(state), 2);
   for (auto _ : state) benchmark::DoNotOptimize(op(a, b));
 }
-template <MpzBinary op>
-void binaryMpzFresh(benchmark::State& state) {
-  MpzCopy a(randomNat(words(state), 1)), b(randomNat(words(state), 2));
+// compute(r) into a fresh mpz_t at every iteration.
+template <class Compute>
+void intoFreshMpz(benchmark::State& state, Compute compute) {
   for (auto _ : state) {
     mpz_t r;
     mpz_init(r);
-    op(r, a.z, b.z);
+    compute(r);
     benchmark::DoNotOptimize(r->_mp_d);
     mpz_clear(r);
   }
+}
+template <MpzBinary op, std::size_t scale = 1>
+void binaryMpzFresh(benchmark::State& state) {
+  MpzCopy a(randomNat(scale * words(state), 1)), b(randomNat(words(state), 2));
+  intoFreshMpz(state, [&](mpz_ptr r) { op(r, a.z, b.z); });
 }
 template <MpzBinary op>
 void binaryMpzReused(benchmark::State& state) {
@@ -102,6 +108,33 @@ void BM_QuotRem_MpzReused(benchmark::State& state) {
   mpz_clear(q);
   mpz_clear(r);
 }
+
+// ---- small operands through the C entry points over GMP, whose precondition checks
+// must stay lost in the noise: shifts by a word and a bit, bitwise and, and the
+// quotient and the remainder alone of 2n by n words ----
+constexpr Word kShift = 65;
+using NatShift = BigNatRaw (*)(const BigNatRaw&, Word);
+using MpzShift = void (*)(mpz_ptr, mpz_srcptr, mp_bitcnt_t);
+template <NatShift op>
+void shiftKarnix(benchmark::State& state) {
+  BigNatRaw a = randomNat(words(state), 1);
+  for (auto _ : state) benchmark::DoNotOptimize(op(a, kShift));
+}
+template <MpzShift op>
+void shiftMpzFresh(benchmark::State& state) {
+  MpzCopy a(randomNat(words(state), 1));
+  intoFreshMpz(state, [&](mpz_ptr r) { op(r, a.z, kShift); });
+}
+void BM_ShiftL_Karnix(benchmark::State& state) { shiftKarnix<bigNatShiftLRaw>(state); }
+void BM_ShiftL_MpzFresh(benchmark::State& state) { shiftMpzFresh<mpz_mul_2exp>(state); }
+void BM_ShiftR_Karnix(benchmark::State& state) { shiftKarnix<bigNatShiftRRaw>(state); }
+void BM_ShiftR_MpzFresh(benchmark::State& state) { shiftMpzFresh<mpz_tdiv_q_2exp>(state); }
+void BM_And_Karnix(benchmark::State& state) { binaryKarnix<bigNatAnd>(state); }
+void BM_And_MpzFresh(benchmark::State& state) { binaryMpzFresh<mpz_and>(state); }
+void BM_Quot_Karnix(benchmark::State& state) { binaryKarnix<bigNatQuot, 2>(state); }
+void BM_Quot_MpzFresh(benchmark::State& state) { binaryMpzFresh<mpz_tdiv_q, 2>(state); }
+void BM_Rem_Karnix(benchmark::State& state) { binaryKarnix<bigNatRem, 2>(state); }
+void BM_Rem_MpzFresh(benchmark::State& state) { binaryMpzFresh<mpz_tdiv_r, 2>(state); }
 
 // ---- bytes: range(0) is the byte count, range(1) 1 for most significant first ----
 std::vector<std::uint8_t> randomBytes(std::size_t n) {
@@ -163,6 +196,17 @@ ARITH_SIZES(BM_Mul_MpzReused, ->Arg(100000));
 ARITH_SIZES(BM_QuotRem_Karnix, ->Arg(100000));
 ARITH_SIZES(BM_QuotRem_MpzFresh, ->Arg(100000));
 ARITH_SIZES(BM_QuotRem_MpzReused, ->Arg(100000));
+#define SMALL_SIZES(bm) BENCHMARK(bm)->Arg(2)->Arg(10)
+SMALL_SIZES(BM_ShiftL_Karnix);
+SMALL_SIZES(BM_ShiftL_MpzFresh);
+SMALL_SIZES(BM_ShiftR_Karnix);
+SMALL_SIZES(BM_ShiftR_MpzFresh);
+SMALL_SIZES(BM_And_Karnix);
+SMALL_SIZES(BM_And_MpzFresh);
+SMALL_SIZES(BM_Quot_Karnix);
+SMALL_SIZES(BM_Quot_MpzFresh);
+SMALL_SIZES(BM_Rem_Karnix);
+SMALL_SIZES(BM_Rem_MpzFresh);
 #define BYTE_SIZES(bm) BENCHMARK(bm)->ArgsProduct({{1024, 1 << 20}, {0, 1}})
 BYTE_SIZES(BM_Import_Karnix);
 BYTE_SIZES(BM_Import_MpzFresh);

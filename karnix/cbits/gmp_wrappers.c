@@ -20,8 +20,18 @@ static inline mp_size_t mp_size_min(mp_size_t a, mp_size_t b) { return a < b ? a
 static inline mp_size_t mp_size_minabs(mp_size_t a, mp_size_t b) { return mp_size_min(mp_size_abs(a), mp_size_abs(b)); }
 
 /* A read-only integer over the caller's limbs, without copying; zero gets size 0. */
-static inline mpz_srcptr view(mpz_ptr z, const mp_limb_t *p, mp_size_t n) {
+static inline mpz_srcptr view_limbs(mpz_ptr z, const mp_limb_t *p, mp_size_t n) {
   return mpz_roinit_n(z, p, mp_limb_zero_p(p, n) ? 0 : n);
+}
+/* GMP keeps an integer's size in an int, which a larger count would overflow. A macro, so
+ * that the assertion report names the entry point that builds the view. */
+#define view(z, p, n) (assert(-INT_MAX <= (n) && (n) <= INT_MAX), view_limbs(z, p, n))
+
+/* Whether the an limbs at a and the bn limbs at b share none. Compared as addresses, as
+ * the two arrays need not be parts of one object. */
+static inline int disjoint(const mp_limb_t *a, mp_size_t an, const mp_limb_t *b, mp_size_t bn) {
+  const uintptr_t x = (uintptr_t)a, y = (uintptr_t)b;
+  return x + (uintptr_t)an * sizeof(mp_limb_t) <= y || y + (uintptr_t)bn * sizeof(mp_limb_t) <= x;
 }
 
 static void copy_limbs(mp_limb_t *dst, mpz_srcptr z, mp_size_t n) {
@@ -31,7 +41,9 @@ static void copy_limbs(mp_limb_t *dst, mpz_srcptr z, mp_size_t n) {
 mp_limb_t vostra_mpn_rshift(mp_limb_t *rp, const mp_limb_t *sp, mp_size_t sn, mp_bitcnt_t count) {
   const mp_size_t w = (mp_size_t)(count / GMP_NUMB_BITS);
   const unsigned b = (unsigned)(count % GMP_NUMB_BITS);
+  assert(w < sn);
   const mp_size_t rn = sn - w;
+  assert(rp == sp || disjoint(rp, rn, sp, sn));
   if (b != 0) {
     mpn_rshift(rp, sp + w, rn, b);
   } else {
@@ -43,7 +55,10 @@ mp_limb_t vostra_mpn_rshift(mp_limb_t *rp, const mp_limb_t *sp, mp_size_t sn, mp
 mp_limb_t vostra_mpn_rshift_2c(mp_limb_t *rp, const mp_limb_t *sp, mp_size_t sn, mp_bitcnt_t count) {
   const mp_size_t w = (mp_size_t)(count / GMP_NUMB_BITS);
   const unsigned b = (unsigned)(count % GMP_NUMB_BITS);
+  assert(w < sn);
   mp_size_t rn = sn - w;
+  /* The dropped limbs are read after rp is written. */
+  assert(disjoint(rp, rn + (b == 0), sp, sn));
   int dropped = 0;
   if (b == 0) {
     rp[rn] = 0;
@@ -60,6 +75,9 @@ mp_limb_t vostra_mpn_rshift_2c(mp_limb_t *rp, const mp_limb_t *sp, mp_size_t sn,
 mp_limb_t vostra_mpn_lshift(mp_limb_t *rp, const mp_limb_t *sp, mp_size_t sn, mp_bitcnt_t count) {
   const mp_size_t w = (mp_size_t)(count / GMP_NUMB_BITS);
   const unsigned b = (unsigned)(count % GMP_NUMB_BITS);
+  assert(sn > 0);
+  /* The low limbs of rp are cleared before sp is read. */
+  assert(disjoint(rp, sn + w + (b != 0), sp, sn));
   if (w > 0) memset(rp, 0, (size_t)w * sizeof(mp_limb_t));
   if (b != 0) {
     const mp_limb_t c = mpn_lshift(rp + w, sp, sn, b);
@@ -102,6 +120,8 @@ mp_size_t vostra_mpn_gcd(mp_limb_t *r, const mp_limb_t *x0, mp_size_t xn, const 
   assert(xn >= yn);
   assert(yn > 0);
   assert(xn == yn || yn > 1 || y0[0] != 0);
+  /* r has yn limbs: room for the gcd only when y's top limb is not 0. */
+  assert(yn == 1 || y0[yn - 1] != 0);
   if (yn == 1) {
     if (xn > 1) {
       r[0] = vostra_mpn_gcd_1(x0, xn, y0[0]);
@@ -124,6 +144,7 @@ mp_size_t vostra_mpn_gcd(mp_limb_t *r, const mp_limb_t *x0, mp_size_t xn, const 
 
 void vostra_gcdext(mp_limb_t *s0, int32_t *ssn, mp_limb_t *t0, int32_t *stn, mp_limb_t *g0, int32_t *gn,
                    const mp_limb_t *x0, mp_size_t xn, const mp_limb_t *y0, mp_size_t yn) {
+  assert(!mp_limb_zero_p(x0, xn) && !mp_limb_zero_p(y0, yn));
   const mp_size_t gn0 = mp_size_minabs(xn, yn);
   mpz_t xz, yz, g, s, t;
   mpz_inits(g, s, t, NULL);
@@ -162,13 +183,19 @@ static void tdiv_with_scratch(mp_limb_t *q, mp_limb_t *r, mp_size_t scratch_n, c
   if (scratch != stack) free(scratch);
 }
 
+/* GMP's division needs a normalised, non-zero divisor (a zero top limb gives a wrong
+ * quotient, a zero divisor a quiet result or a trap) and results apart from the operands. */
 void vostra_mpn_tdiv_q(mp_limb_t *q, const mp_limb_t *n, mp_size_t nn, const mp_limb_t *d, mp_size_t dn) {
   assert(nn>=dn);
+  assert(dn > 0 && d[dn - 1] != 0);
+  assert(disjoint(q, nn - dn + 1, n, nn) && disjoint(q, nn - dn + 1, d, dn));
   tdiv_with_scratch(q, NULL, dn, n, nn, d, dn);
 }
 
 void vostra_mpn_tdiv_r(mp_limb_t *r, const mp_limb_t *n, mp_size_t nn, const mp_limb_t *d, mp_size_t dn) {
   assert(nn>=dn);
+  assert(dn > 0 && d[dn - 1] != 0);
+  assert(disjoint(r, dn, n, nn) && disjoint(r, dn, d, dn));
   tdiv_with_scratch(NULL, r, nn - dn + 1, n, nn, d, dn);
 }
 
@@ -248,6 +275,8 @@ int64_t vostra_test_prime1(mp_limb_t limb, int64_t rep) { return vostra_test_pri
 
 mp_limb_t vostra_next_prime(mp_limb_t *rp, const mp_limb_t *sp, mp_size_t sn) {
   assert(sn>=0);
+  /* The prime has sn or sn + 1 limbs only when sp's top limb counts. */
+  assert(sn <= 1 || sp[sn - 1] != 0);
   if (sn == 0) return 2;
   if (sn == 1 && sp[0] < 2) {
     rp[0] = 2;
@@ -278,16 +307,15 @@ mp_limb_t vostra_next_prime1(mp_limb_t limb, mp_limb_t *carry) {
   return low;
 }
 
-/* b^e mod m by mpz_powm or mpz_powm_sec; the caller has settled m = 1 and e = 0. */
-static mp_size_t powm_into(mp_limb_t *rp, const mp_limb_t *bp, mp_size_t bn, const mp_limb_t *ep, mp_size_t en,
-                           const mp_limb_t *mp, mp_size_t mn, int sec) {
-  mpz_t bz, ez, mz, r;
+typedef void powm_function(mpz_ptr, mpz_srcptr, mpz_srcptr, mpz_srcptr);
+
+/* b^e mod m by mpz_powm or mpz_powm_sec into rp, of mn limbs; the caller has settled
+ * m = 1 and e = 0. */
+static mp_size_t powm_into(mp_limb_t *rp, powm_function *powm, mpz_srcptr b, mpz_srcptr e, mpz_srcptr m,
+                           mp_size_t mn) {
+  mpz_t r;
   mpz_init(r);
-  if (sec) {
-    mpz_powm_sec(r, view(bz, bp, bn), view(ez, ep, en), view(mz, mp, mn));
-  } else {
-    mpz_powm(r, view(bz, bp, bn), view(ez, ep, en), view(mz, mp, mn));
-  }
+  powm(r, b, e, m);
   const mp_size_t rn = r[0]._mp_size;
   if (rn != 0) {
     assert(0 < rn && rn <= mn);
@@ -300,18 +328,23 @@ static mp_size_t powm_into(mp_limb_t *rp, const mp_limb_t *bp, mp_size_t bn, con
 mp_size_t vostra_powm(mp_limb_t *rp, const mp_limb_t *bp, mp_size_t bn, const mp_limb_t *ep, mp_size_t en,
                       const mp_limb_t *mp, mp_size_t mn) {
   assert(!mp_limb_zero_p(mp,mn));
-  if ((mn == 1 || mn == -1) && mp[0] == 1) return 0;
+  assert(mn > 0 && mp[mn - 1] != 0);
+  if (mn == 1 && mp[0] == 1) return 0;
   if (mp_limb_zero_p(ep, en)) {
     rp[0] = 1;
     return 1;
   }
-  return powm_into(rp, bp, bn, ep, en, mp, mn, 0);
+  /* GMP reads a negative exponent as a power of the inverse. */
+  assert(en > 0);
+  mpz_t bz, ez, mz;
+  return powm_into(rp, mpz_powm, view(bz, bp, bn), view(ez, ep, en), view(mz, mp, mn), mn);
 }
 
 mp_limb_t vostra_powm1(const mp_limb_t *bp, mp_size_t bn, const mp_limb_t *ep, mp_size_t en, mp_limb_t m0) {
   assert(m0);
   if (m0 == 1) return 0;
   if (mp_limb_zero_p(ep, en)) return 1;
+  assert(en > 0);
   mpz_t bz, ez, mz, r;
   mpz_init(r);
   mpz_powm(r, view(bz, bp, bn), view(ez, ep, en), view(mz, &m0, 1));
@@ -328,18 +361,21 @@ mp_limb_t vostra_powm_word(mp_limb_t b0, mp_limb_t e0, mp_limb_t m0) {
 mp_size_t vostra_powm_sec(mp_limb_t *rp, const mp_limb_t *bp, mp_size_t bn, const mp_limb_t *ep, mp_size_t en,
                           const mp_limb_t *mp, mp_size_t mn) {
   assert(!mp_limb_zero_p(mp,mn));
+  assert(mn > 0 && mp[mn - 1] != 0);
   assert(mp[0] & 1);
-  if ((mn == 1 || mn == -1) && mp[0] == 1) return 0;
+  if (mn == 1 && mp[0] == 1) return 0;
   if (mp_limb_zero_p(ep, en)) {
     rp[0] = 1;
     return 1;
   }
   assert(en > 0);
-  return powm_into(rp, bp, bn, ep, en, mp, mn, 1);
+  mpz_t bz, ez, mz;
+  return powm_into(rp, mpz_powm_sec, view(bz, bp, bn), view(ez, ep, en), view(mz, mp, mn), mn);
 }
 
 mp_size_t vostra_invert(mp_limb_t *rp, const mp_limb_t *xp, mp_size_t xn, const mp_limb_t *mp, mp_size_t mn) {
-  if (mp_limb_zero_p(xp, xn) || mp_limb_zero_p(mp, mn) || ((mn == 1 || mn == -1) && mp[0] <= 1)) return 0;
+  assert(mn >= 0);
+  if (mp_limb_zero_p(xp, xn) || mp_limb_zero_p(mp, mn) || (mn == 1 && mp[0] <= 1)) return 0;
   mpz_t xz, mz, r;
   mpz_init(r);
   mp_size_t rn = 0;
@@ -369,15 +405,22 @@ mp_limb_t vostra_invert_word(mp_limb_t x0, mp_limb_t m0) {
   return result;
 }
 
+/* GMP's bitwise operations run at least one limb through, whatever n says. How the result
+ * overlaps the operands is left to GMP's rules: a check of it, small as it is, took a tenth
+ * of the time of a bitwise operation of ten limbs through the library. */
 void vostra_mpn_and_n(mp_limb_t *rp, const mp_limb_t *s1p, const mp_limb_t *s2p, mp_size_t n) {
+  assert(n > 0);
   mpn_and_n(rp, s1p, s2p, n);
 }
 void vostra_mpn_andn_n(mp_limb_t *rp, const mp_limb_t *s1p, const mp_limb_t *s2p, mp_size_t n) {
+  assert(n > 0);
   mpn_andn_n(rp, s1p, s2p, n);
 }
 void vostra_mpn_ior_n(mp_limb_t *rp, const mp_limb_t *s1p, const mp_limb_t *s2p, mp_size_t n) {
+  assert(n > 0);
   mpn_ior_n(rp, s1p, s2p, n);
 }
 void vostra_mpn_xor_n(mp_limb_t *rp, const mp_limb_t *s1p, const mp_limb_t *s2p, mp_size_t n) {
+  assert(n > 0);
   mpn_xor_n(rp, s1p, s2p, n);
 }

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -191,40 +193,115 @@ TEST(GmpWrappers, NextPrimeOfOneLimbReportsTheLimbAbove) {
   }
 }
 
-// The regular expression matching the C library's report of a failed assertion.
-std::string assertionReport(const std::string& condition) {
+TEST(GmpWrappers, RightShiftAndBitwiseOperationsWorkInPlace) {
+  V x{0, 6, 8};
+  EXPECT_EQ(vostra_mpn_rshift(x.data(), x.data(), 3, 65), 4u);
+  EXPECT_EQ(x, (V{3, 4, 8}));
+  V a{12, 10}, b{10, 12};
+  vostra_mpn_and_n(a.data(), a.data(), b.data(), 2);
+  EXPECT_EQ(a, (V{8, 8}));
+  vostra_mpn_xor_n(b.data(), a.data(), b.data(), 2);
+  EXPECT_EQ(b, (V{2, 4}));
+}
+
+// The regular expression matching the C library's report of a failed assertion in an
+// entry point.
+std::string assertionReport(const std::string& entryPoint, const std::string& condition) {
   std::string escaped;
-  for (char c : condition) {
+  for (char c : entryPoint + ": Assertion `" + condition + "' failed") {
     if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) escaped += '\\';
     escaped += c;
   }
-  return "Assertion `" + escaped + "' failed";
+  return escaped;
 }
 
+// Every stated precondition, broken: each stops the process through the assertion report,
+// naming the entry point and the condition, with NDEBUG too, before any quiet wrong
+// result, arithmetic trap or stray memory access.
 TEST(GmpWrappersDeathTest, BrokenPreconditionsStopWithTheirConditionText) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  V one{1}, two{1, 1}, zero{0}, r(4);
-  mp_limb_t s = 0;
-  EXPECT_DEATH(vostra_mpn_gcd_1(one.data(), 0, 1), assertionReport("xn > 0"));
-  EXPECT_DEATH(vostra_mpn_gcd_1(two.data(), 2, 0), assertionReport("xn == 1 || y != 0"));
-  EXPECT_DEATH(vostra_mpn_gcd(r.data(), one.data(), 1, two.data(), 2), assertionReport("xn >= yn"));
-  EXPECT_DEATH(vostra_mpn_gcd(r.data(), one.data(), 1, one.data(), 0), assertionReport("yn > 0"));
-  EXPECT_DEATH(vostra_mpn_gcd(r.data(), two.data(), 2, zero.data(), 1),
-               assertionReport("xn == yn || yn > 1 || y0[0] != 0"));
-  EXPECT_DEATH(vostra_mpn_tdiv_q(r.data(), one.data(), 1, two.data(), 2), assertionReport("nn>=dn"));
-  EXPECT_DEATH(vostra_mpn_tdiv_r(r.data(), one.data(), 1, two.data(), 2), assertionReport("nn>=dn"));
-  EXPECT_DEATH(vostra_mpn_sizeinbase(one.data(), 1, 257), assertionReport("2 <= base && base <= 256"));
-  EXPECT_DEATH(vostra_mpn_export(one.data(), 1, &s, 0, 2), assertionReport("msbf == 0 || msbf == 1"));
-  EXPECT_DEATH(vostra_mpn_import(r.data(), &s, 0, 1, -1), assertionReport("msbf == 0 || msbf == 1"));
-  EXPECT_DEATH(vostra_mpn_import1(r.data(), 0, 9, 0), assertionReport("srclen <= SIZEOF_QZWORD"));
-  EXPECT_DEATH(vostra_next_prime(r.data(), one.data(), -1), assertionReport("sn>=0"));
-  EXPECT_DEATH(vostra_powm(r.data(), one.data(), 1, one.data(), 1, zero.data(), 1),
-               assertionReport("!mp_limb_zero_p(mp,mn)"));
-  EXPECT_DEATH(vostra_powm1(one.data(), 1, one.data(), 1, 0), assertionReport("m0"));
-  V even{4};
-  EXPECT_DEATH(vostra_powm_sec(r.data(), one.data(), 1, one.data(), 1, even.data(), 1), assertionReport("mp[0] & 1"));
-  V seven{7};
-  EXPECT_DEATH(vostra_powm_sec(r.data(), one.data(), 1, one.data(), -1, seven.data(), 1), assertionReport("en > 0"));
+  V one{1}, two{1, 1}, three{5, 7, 9}, zero{0}, zeros{0, 0}, topZero{3, 0}, seven{7}, r(4);
+  V a{1, 2, 3, 4};  // shared by results and operands
+  mp_limb_t s = 0, t = 0, g = 0;
+  int32_t sn = 0, tn = 0, gn = 0;
+  constexpr int64_t kTooLong = int64_t{1} << 31;
+  struct Case {
+    std::string entryPoint, condition;
+    std::function<void()> call;
+  };
+  std::vector<Case> cases = {
+      {"vostra_mpn_rshift", "w < sn", [&] { vostra_mpn_rshift(r.data(), two.data(), 2, 128); }},
+      {"vostra_mpn_rshift", "w < sn", [&] { vostra_mpn_rshift(r.data(), one.data(), 0, 0); }},
+      {"vostra_mpn_rshift", "rp == sp || disjoint(rp, rn, sp, sn)",
+       [&] { vostra_mpn_rshift(a.data() + 1, a.data(), 3, 1); }},
+      {"vostra_mpn_rshift_2c", "w < sn", [&] { vostra_mpn_rshift_2c(r.data(), two.data(), 2, 128); }},
+      {"vostra_mpn_rshift_2c", "disjoint(rp, rn + (b == 0), sp, sn)",
+       [&] { vostra_mpn_rshift_2c(a.data(), a.data(), 2, 64); }},
+      {"vostra_mpn_lshift", "sn > 0", [&] { vostra_mpn_lshift(r.data(), one.data(), 0, 1); }},
+      {"vostra_mpn_lshift", "disjoint(rp, sn + w + (b != 0), sp, sn)",
+       [&] { vostra_mpn_lshift(a.data(), a.data(), 2, 64); }},
+      {"vostra_mpn_get_d", "-INT_MAX <= (sn) && (sn) <= INT_MAX",
+       [&] { vostra_mpn_get_d(one.data(), kTooLong, 0); }},
+      {"vostra_mpn_gcd_1", "xn > 0", [&] { vostra_mpn_gcd_1(one.data(), 0, 1); }},
+      {"vostra_mpn_gcd_1", "xn == 1 || y != 0", [&] { vostra_mpn_gcd_1(two.data(), 2, 0); }},
+      {"vostra_mpn_gcd", "xn >= yn", [&] { vostra_mpn_gcd(r.data(), one.data(), 1, two.data(), 2); }},
+      {"vostra_mpn_gcd", "yn > 0", [&] { vostra_mpn_gcd(r.data(), one.data(), 1, one.data(), 0); }},
+      {"vostra_mpn_gcd", "xn == yn || yn > 1 || y0[0] != 0",
+       [&] { vostra_mpn_gcd(r.data(), two.data(), 2, zero.data(), 1); }},
+      {"vostra_mpn_gcd", "yn == 1 || y0[yn - 1] != 0",
+       [&] { vostra_mpn_gcd(r.data(), three.data(), 3, zeros.data(), 2); }},
+      {"vostra_gcdext", "!mp_limb_zero_p(x0, xn) && !mp_limb_zero_p(y0, yn)",
+       [&] { vostra_gcdext(&s, &sn, &t, &tn, &g, &gn, zero.data(), 1, seven.data(), 1); }},
+      {"vostra_mpn_tdiv_q", "disjoint(q, nn - dn + 1, n, nn) && disjoint(q, nn - dn + 1, d, dn)",
+       [&] { vostra_mpn_tdiv_q(a.data() + 1, a.data(), 3, seven.data(), 1); }},
+      {"vostra_mpn_tdiv_r", "disjoint(r, dn, n, nn) && disjoint(r, dn, d, dn)",
+       [&] { vostra_mpn_tdiv_r(a.data() + 1, a.data(), 3, two.data(), 2); }},
+      {"vostra_mpn_sizeinbase", "2 <= base && base <= 256", [&] { vostra_mpn_sizeinbase(one.data(), 1, 257); }},
+      {"vostra_mpn_export", "msbf == 0 || msbf == 1", [&] { vostra_mpn_export(one.data(), 1, &s, 0, 2); }},
+      {"vostra_mpn_import", "msbf == 0 || msbf == 1", [&] { vostra_mpn_import(r.data(), &s, 0, 1, -1); }},
+      {"vostra_mpn_import1", "msbf == 0 || msbf == 1", [&] { vostra_mpn_import1(&s, 0, 1, 2); }},
+      {"vostra_mpn_import1", "srclen <= SIZEOF_QZWORD", [&] { vostra_mpn_import1(r.data(), 0, 9, 0); }},
+      {"vostra_next_prime", "sn>=0", [&] { vostra_next_prime(r.data(), one.data(), -1); }},
+      {"vostra_next_prime", "sn <= 1 || sp[sn - 1] != 0", [&] { vostra_next_prime(r.data(), topZero.data(), 2); }},
+      {"vostra_powm", "!mp_limb_zero_p(mp,mn)",
+       [&] { vostra_powm(r.data(), one.data(), 1, one.data(), 1, zero.data(), 1); }},
+      {"vostra_powm", "mn > 0 && mp[mn - 1] != 0",
+       [&] { vostra_powm(r.data(), two.data(), 1, seven.data(), 1, zeros.data(), 2); }},
+      {"vostra_powm", "mn > 0 && mp[mn - 1] != 0",
+       [&] { vostra_powm(r.data(), two.data(), 1, seven.data(), 1, seven.data(), -1); }},
+      {"vostra_powm", "en > 0", [&] { vostra_powm(r.data(), two.data(), 1, seven.data(), -1, seven.data(), 1); }},
+      {"vostra_powm", "-INT_MAX <= (bn) && (bn) <= INT_MAX",
+       [&] { vostra_powm(r.data(), two.data(), -kTooLong, seven.data(), 1, seven.data(), 1); }},
+      {"vostra_powm1", "m0", [&] { vostra_powm1(one.data(), 1, one.data(), 1, 0); }},
+      {"vostra_powm1", "en > 0", [&] { vostra_powm1(two.data(), 1, seven.data(), -1, 7); }},
+      {"vostra_powm_sec", "mn > 0 && mp[mn - 1] != 0",
+       [&] { vostra_powm_sec(r.data(), two.data(), 1, seven.data(), 1, two.data(), -2); }},
+      {"vostra_powm_sec", "mp[0] & 1",
+       [&] { vostra_powm_sec(r.data(), one.data(), 1, one.data(), 1, V{4}.data(), 1); }},
+      {"vostra_powm_sec", "en > 0", [&] { vostra_powm_sec(r.data(), one.data(), 1, one.data(), -1, seven.data(), 1); }},
+      {"vostra_invert", "mn >= 0", [&] { vostra_invert(r.data(), V{3}.data(), 1, seven.data(), -1); }},
+  };
+  // Both divisions, with a divisor whose top limb is 0, a one-limb 0 and no limbs at all.
+  using Division = void (*)(mp_limb_t*, const mp_limb_t*, mp_size_t, const mp_limb_t*, mp_size_t);
+  const std::pair<const char*, Division> divisions[] = {{"vostra_mpn_tdiv_q", vostra_mpn_tdiv_q},
+                                                        {"vostra_mpn_tdiv_r", vostra_mpn_tdiv_r}};
+  const std::pair<const mp_limb_t*, mp_size_t> badDivisors[] = {{topZero.data(), 2}, {zero.data(), 1}, {zero.data(), 0}};
+  for (const auto& [name, divide] : divisions) {
+    cases.push_back({name, "nn>=dn", [&, divide = divide] { divide(r.data(), one.data(), 1, two.data(), 2); }});
+    for (const auto& [d, dn] : badDivisors) {
+      cases.push_back({name, "dn > 0 && d[dn - 1] != 0",
+                       [&, divide = divide, d = d, dn = dn] { divide(r.data(), three.data(), 3, d, dn); }});
+    }
+  }
+  using Bitwise = void (*)(mp_limb_t*, const mp_limb_t*, const mp_limb_t*, mp_size_t);
+  const std::pair<const char*, Bitwise> bitwise[] = {{"vostra_mpn_and_n", vostra_mpn_and_n},
+                                                     {"vostra_mpn_andn_n", vostra_mpn_andn_n},
+                                                     {"vostra_mpn_ior_n", vostra_mpn_ior_n},
+                                                     {"vostra_mpn_xor_n", vostra_mpn_xor_n}};
+  for (const auto& [name, op] : bitwise) {
+    cases.push_back({name, "n > 0", [&, op = op] { op(r.data(), one.data(), one.data(), 0); }});
+  }
+  for (const Case& c : cases) EXPECT_DEATH(c.call(), assertionReport(c.entryPoint, c.condition)) << c.condition;
 }
 
 }  // namespace
