@@ -267,8 +267,8 @@ void BM_LeftChainLoop(benchmark::State& state) {
 }
 
 // ---- Deep documents: sep [a, d] and parens d nested n deep --------------------------------
-// The document is handed to the renderer, which releases what it has laid out; a caller
-// that keeps it keeps every layout the search measured in it as well.
+// The document is handed to the renderer, which releases what it has laid out (held
+// documents are measured further down).
 void BM_NestedSep(benchmark::State& state) {
   const auto n = state.range(0);
   measure(state, n, [n] {
@@ -433,6 +433,54 @@ void BM_DeepSmallStack(benchmark::State& state) {
   measureOnStack<Make>(state, std::size_t{256} << 10);
 }
 
+// ---- Choices nested deep in a document the caller keeps while it is rendered ----------------
+// sep [a, d] nested n deep, and a list written as Cons n-1 (... (Cons 0 (x))) with a sep at
+// each level, built and rendered while held (the ordinary way to use the library), each
+// beside a plain loop writing the same text. In left mode all of it is one line; in page
+// mode the inner 33 levels share the last line.
+D nestedSepDoc(std::int64_t n) {
+  D doc = text<int>("x");
+  for (std::int64_t i = 0; i < n; ++i) doc = sep<int>({text<int>("a"), doc});
+  return doc;
+}
+D consListDoc(std::int64_t n) {
+  D doc = text<int>("x");
+  for (std::int64_t i = 0; i < n; ++i) doc = sep<int>({text<int>("Cons"), int_<int>(i), parens(doc)});
+  return doc;
+}
+std::size_t renderHeld(Mode mode, const D& doc) {
+  const D held = doc;  // the caller's handle stays alive through the rendering
+  return renderStyle(Style{mode, 100, 1.5f}, held).size();
+}
+std::size_t heldSepLeft(std::int64_t n) { return renderHeld(Mode::LeftMode, nestedSepDoc(n)); }
+std::size_t heldSepPage(std::int64_t n) { return renderHeld(Mode::PageMode, nestedSepDoc(n)); }
+std::size_t heldConsLeft(std::int64_t n) { return renderHeld(Mode::LeftMode, consListDoc(n)); }
+std::size_t sepLeftLoop(std::int64_t n) {
+  StringSink sink;
+  for (std::int64_t i = 0; i < n; ++i) sink.put("a ");
+  sink.put('x');
+  return sink.size();
+}
+std::size_t sepPageLoop(std::int64_t n) {
+  StringSink sink;
+  const std::int64_t together = std::min<std::int64_t>(n, 33);  // the levels on the last line
+  for (std::int64_t i = 0; i < n - together; ++i) sink.put("a\n");
+  for (std::int64_t i = 0; i < together; ++i) sink.put("a ");
+  sink.put('x');
+  return sink.size();
+}
+std::size_t consLeftLoop(std::int64_t n) {
+  StringSink sink;
+  for (std::int64_t i = n; i-- > 0;) {
+    sink.put("Cons ");
+    sink.put(std::to_string(i));
+    sink.put(" (");
+  }
+  sink.put('x');
+  sink.out.append(static_cast<std::size_t>(n), ')');
+  return sink.size();
+}
+
 constexpr std::int64_t kSmall = 100000;
 constexpr std::int64_t kLarge = 1000000;
 
@@ -479,6 +527,13 @@ BENCHMARK(BM_DeepSmallStack<deepFsep>)->Name("BM_DeepFsepSmallStack")->Arg(10000
 BENCHMARK(BM_Made<deepAboveBeside>)->Name("BM_DeepAboveBeside")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepSmallStack<deepAboveBeside>)->Name("BM_DeepAboveBesideSmallStack")->Arg(10000)->Arg(kSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_Made<heldSepLeft>)->Name("BM_HeldSepLeft")->Arg(500)->Arg(1000)->Arg(2000)->Arg(8000)->Arg(10000)->Arg(kSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<sepLeftLoop>)->Name("BM_HeldSepLeftLoop")->Arg(500)->Arg(1000)->Arg(2000)->Arg(8000)->Arg(10000)->Arg(kSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<heldSepPage>)->Name("BM_HeldSepPage")->Arg(10000)->Arg(kSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<sepPageLoop>)->Name("BM_HeldSepPageLoop")->Arg(10000)->Arg(kSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<heldConsLeft>)->Name("BM_HeldConsLeft")->Arg(2000)->Arg(4000)->Arg(10000)->Arg(kSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Made<consLeftLoop>)->Name("BM_HeldConsLeftLoop")->Arg(2000)->Arg(4000)->Arg(10000)->Arg(kSmall)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -517,6 +572,15 @@ int main(int argc, char** argv) {
     reporter.printRatio(base + " 10^5 over 10^4", base + "/100000/iterations:1", base + "/10000/iterations:1");
     reporter.printRatio(base + " 10^5 256 KB over main", base + "SmallStack/100000/iterations:1",
                         base + "/100000/iterations:1");
+  }
+  std::printf("\nchoices nested deep in a held document, against the loop, and 10^5 over 10^4 (linear: 10):\n");
+  for (const char* shape : {"HeldSepLeft", "HeldSepPage", "HeldConsLeft"}) {
+    const std::string base = std::string("BM_") + shape;
+    for (std::int64_t n : {std::int64_t{10000}, kSmall}) {
+      const std::string name = base + "/" + std::to_string(n);
+      reporter.printRatio(name + " vs loop", name, base + "Loop/" + std::to_string(n));
+    }
+    reporter.printRatio(base + " 10^5 over 10^4", base + "/100000", base + "/10000");
   }
   std::printf("\n");
   reporter.printRatio("BM_NestedParens/1000000 vs loop", "BM_NestedParens/1000000/iterations:1",

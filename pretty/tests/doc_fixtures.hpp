@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "pretty/annotated.hpp"
 
@@ -30,6 +32,50 @@ inline std::string dump(const D& d) {
     case 6: return "Beside";
     default: return "Above";
   }
+}
+
+// The cells a document reaches, counted without forcing any: what holding it keeps. A
+// deferred cell counts once; what it will lead to is not seen until it is forced.
+inline std::size_t cellsReached(const D& root) {
+  std::vector<const D*> todo{&root};
+  std::unordered_set<const void*> seen;
+  auto all = [&](DocList<int> list) {
+    for (; !list.empty(); list.pop_front()) todo.push_back(&list.front());
+  };
+  while (!todo.empty()) {
+    const D* d = todo.back();
+    todo.pop_back();
+    if (!seen.insert(d->identity()).second) continue;
+    const DocNode<int>* n = d->ifEvaluated();
+    if (!n) continue;
+    if (const auto* l = std::get_if<NilAbove<int>>(n)) {
+      todo.insert(todo.end(), {&l->doc, &l->source});
+    } else if (const auto* p = std::get_if<TextBeside<int>>(n)) {
+      todo.insert(todo.end(), {&p->doc, &p->source});
+    } else if (const auto* k = std::get_if<Nest<int>>(n)) {
+      todo.insert(todo.end(), {&k->doc, &k->source});
+    } else if (const auto* u = std::get_if<Union<int>>(n)) {
+      todo.insert(todo.end(), {&u->first, &u->second});
+    } else if (const auto* b = std::get_if<Beside<int>>(n)) {
+      todo.insert(todo.end(), {&b->left, &b->right});
+      all(b->list);
+    } else if (const auto* a = std::get_if<Above<int>>(n)) {
+      todo.insert(todo.end(), {&a->upper, &a->lower});
+      all(a->list);
+    } else if (const auto* h = std::get_if<SepHead<int>>(n)) {
+      todo.push_back(&h->head);
+      all(h->rest);
+    }
+  }
+  return seen.size();
+}
+
+// The document that applying level(d, i) for i = 0, 1, ..., depth - 1 makes of the text x:
+// the shape nested depth deep, level 0 innermost.
+inline D nested(const std::function<D(const D&, int)>& level, int depth) {
+  D d = t("x");
+  for (int i = 0; i < depth; ++i) d = level(d, i);
+  return d;
 }
 
 inline std::string failureOf(const std::function<void()>& f) {

@@ -170,12 +170,6 @@ std::vector<std::pair<std::string, std::function<D(const D&, int)>>> deepShapes(
   };
 }
 
-D nested(const std::function<D(const D&, int)>& level, int depth) {
-  D d = t("x");
-  for (int i = 0; i < depth; ++i) d = level(d, i);
-  return d;
-}
-
 }  // namespace
 
 TEST(FixedLayout, DeepShapesGiveTheReducedFormsPieces) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -321,6 +322,62 @@ TEST(Render, ClosingTextAfterDeepNestingStaysLinear) {
   for (int i = 0; i < 3; ++i) d = nest(1, parens(d | t("y")));
   EXPECT_EQ(render(d), " (((x\n    y)\n  y)\n y)");
   EXPECT_EQ(renderWith(Mode::LeftMode, 100, 1.5f, d), "(((x\ny)\ny)\ny)");
+}
+
+namespace {
+
+// Choices nested n deep: each level's sep holds the rest, whose one-line form is
+// measured (and, in left mode, walked whole) where the level's head ends.
+const std::vector<std::pair<std::string, std::function<D(const D&, int)>>>& deepChoices() {
+  static const std::vector<std::pair<std::string, std::function<D(const D&, int)>>> shapes = {
+      {"sep [a, d]", [](const D& d, int) { return sep<int>({t("a"), d}); }},
+      {"Cons i (d)", [](const D& d, int i) { return sep<int>({t("Cons"), int_<int>(i), parens(d)}); }},
+      {"nest 2 (parens (hang f 2 d))", [](const D& d, int) { return nest(2, parens(hang(t("f"), 2, d))); }},
+      {"fsep [a, d, b]", [](const D& d, int) { return fsep<int>({t("a"), d, t("b")}); }},
+      {"sep [d, a]", [](const D& d, int) { return sep<int>({d, t("a")}); }},
+  };
+  return shapes;
+}
+
+}  // namespace
+
+// A document the caller keeps while it is rendered holds no more afterwards than
+// before: the layouts measured and the reductions made on the way belong to the
+// rendering, not to the document, in every mode and at any depth. (Kept in the
+// document, they made it many times its size, and in left mode grow with the square
+// of the depth.)
+TEST(Render, HeldDocumentsHoldNoMoreAfterRendering) {
+  const std::vector<Style> styles = {
+      {Mode::PageMode, 100, 1.5f}, {Mode::PageMode, 2000, 1.5f}, {Mode::ZigZagMode, 100, 1.5f},
+      {Mode::LeftMode, 100, 1.5f}, {Mode::OneLineMode, 100, 1.5f},
+  };
+  onSmallStack([&] {
+    for (const auto& [name, level] : deepChoices())
+      for (const Style& s : styles) {
+        const D d = nested(level, 400);
+        const std::size_t before = cellsReached(d);
+        EXPECT_FALSE(renderStyle(s, d).empty());
+        EXPECT_LE(cellsReached(d), 2 * before) << name << " " << show(s);
+      }
+  });
+}
+
+// Left mode takes a choice's first alternative when it has a layout at all, which
+// the one-line form of the rest of each of these choices does: the whole document
+// is one line, found by one walk of it. On a 256 KB stack, in every mode.
+TEST(Render, DeepChoicesRenderInEveryModeOnASmallStack) {
+  constexpr int kDepth = 2000;
+  onSmallStack([] {
+    const D d = nested(deepChoices()[0].second, kDepth);
+    EXPECT_TRUE(renderWith(Mode::LeftMode, 100, 1.5f, d) == repeat("a ", kDepth) + "x");
+    EXPECT_TRUE(renderWith(Mode::OneLineMode, 100, 1.5f, d) == repeat("a ", kDepth) + "x");
+    EXPECT_EQ(shapeOf(render(d)).lines, kDepth - 33u + 1);
+    EXPECT_EQ(shapeOf(renderWith(Mode::ZigZagMode, 100, 1.5f, d)).widest, 67u);
+    std::string cons;
+    for (int i = kDepth; i-- > 0;) cons += "Cons " + std::to_string(i) + " (";
+    cons += "x" + std::string(kDepth, ')');
+    EXPECT_TRUE(renderWith(Mode::LeftMode, 100, 1.5f, nested(deepChoices()[1].second, kDepth)) == cons);
+  });
 }
 
 TEST(Render, ThreadsRenderingOneDocumentShareItsEvaluation) {

@@ -547,15 +547,19 @@ Step<A> fillList(bool g, const DocList<A>& ys) {
   return sepOrFill1(true, g, reduceDoc(ys.front()), 0, ys.tail());
 }
 
+// The rest of a sep below its head, at offset k: the second alternative of sepChoice.
+template <class A>
+Step<A> sepBelow(Int k, const DocList<A>& ys) {
+  Doc<A> below = composeList(true, false, ys);
+  return nilAboveNest(false, k, reduceLater(below), isComposition(kindOf(below.node())) ? &below : nullptr);
+}
+
 // Where a sep's head ends on the line it began: the whole rest on this line, or the
 // rest below at offset k.
 template <class A>
 Step<A> sepChoice(bool g, Int k, const DocList<A>& ys) {
   Doc<A> oneLine = docOf(oneLiner(docOf(nilBeside(g, reduceDoc(composeList(false, g, ys))))));
-  return mkUnion(oneLine, Doc<A>::delay([k, ys] {
-                   Doc<A> below = composeList(true, false, ys);
-                   return nilAboveNest(false, k, reduceLater(below), isComposition(kindOf(below.node())) ? &below : nullptr);
-                 }));
+  return mkUnion(oneLine, Doc<A>::delay([k, ys] { return sepBelow(k, ys); }));
 }
 
 template <class A>
@@ -584,6 +588,13 @@ Step<A> fillNB(bool g, Doc<A> p, Int k, DocList<A> ys) {
   }
 }
 
+// The filling of ys (its first element not empty) starting a new line at offset k: the
+// second alternative of fillChoice.
+template <class A>
+Step<A> fillBelow(bool g, Int k, const DocList<A>& ys) {
+  return nilAboveNest(false, k, Doc<A>::delay([g, ys] { return fillList(g, ys); }));
+}
+
 // Where an fsep's head ends on the line it began: the next element joins this line (as
 // a one-liner) and filling goes on after it, or it starts a new line at offset k.
 template <class A>
@@ -596,9 +607,7 @@ Step<A> fillChoice(bool g, Int k, DocList<A> ys) {
   Int k1 = g ? subSat(k, 1) : k;
   Doc<A> joined = docOf(nilBeside(g, docOf(sepOrFill1(true, g, y, k1, ys.tail()))));
   // ...or it starts a new line at offset k with the rest.
-  return mkUnion(joined, Doc<A>::delay([g, k, ys] {
-                   return nilAboveNest(false, k, Doc<A>::delay([g, ys] { return fillList(g, ys); }));
-                 }));
+  return mkUnion(joined, Doc<A>::delay([g, k, ys] { return fillBelow(g, k, ys); }));
 }
 
 // A composition node (Beside or Above) of two operands, made in its cell. Where the

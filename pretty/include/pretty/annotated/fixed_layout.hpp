@@ -16,8 +16,15 @@
 // the explicit stack too. A piece opening the head of a sep or fsep says so (its
 // `source` is a SepHead): the list's rest then waits on the stack while the head is
 // walked, and the choice at the head's end is made when the head ends, so that heads
-// nested in heads are not reduced one level at a time. What the walk cannot settle, or
-// a node out of place, is reduced from there and left to the general renderer.
+// nested in heads are not reduced one level at a time. That choice is not built either:
+// its first alternative, the rest joining the head's line, is measured and walked as
+// the rest's own compositions, kept to one line (a stretch marked on the stack, in which
+// every choice takes its first alternative and a line end leaves no layout); its second
+// is the rest below. Measures take the same ways, so a document the caller holds is
+// left as it was, none of the reductions it keeps for a sep's rest made: rendering it
+// keeps nothing of what was measured, and left mode, which walks a whole one-line form
+// to see that it has a layout, walks it once. What the walk cannot settle, or a node
+// out of place, is reduced from there and left to the general renderer.
 //
 // Two shapes are walked without building their per-element nodes: the rest of an
 // hcat, hsep or vcat is taken from its list element by element, and an fsep or fcat
@@ -360,6 +367,8 @@ struct PendingOperand {
   // elements are taken from sepRest as they come (see Beside::list).
   bool listTail = false;
   bool listFlag = false;  // the flag of the list's own junctions
+  // Where a one-line stretch ends (see FixedWalk::oneLine); nothing to attach.
+  bool oneLineEnd = false;
   Boxed<PendingDetails<A>> details = {};
   [[gnu::always_inline]] void prefetch() const noexcept { rest.prefetch(); }
 
@@ -455,6 +464,10 @@ Doc<A> reducedRest(const Doc<A>& d, bool operand, PendingStack<A>& pending, Int 
   Doc<A> r = operand ? reduceDoc(d) : d;
   while (!pending.empty()) {
     PendingOperand<A> op = composed(popPending<A>(pending));
+    if (op.oneLineEnd) {
+      r = docOf(oneLiner(r));
+      continue;
+    }
     if (op.sepTail) {
       const Int k = pendingOffset(op, at);
       const DocList<A>& ys = op.sepRest();
@@ -502,6 +515,7 @@ struct FirstLineMeasure {
   bool done = false;
   bool fits = false;
   bool unknown = false;     // met what only the general renderer reports
+  bool fitsWhateverFollows = false;  // see choose(FirstLineMeasure&, ..., JoinedRest)
 
   bool stopped() const { return done; }
   void stop(bool result) {
@@ -543,6 +557,25 @@ PlainFill plainFill(const FirstLineMeasure<A>&) {
   return {PlainFill::Kind::General};
 }
 
+// The first alternative where a sep's head ends on the line it began, as the walk takes
+// it without building it: the rest joins that line, kept to one line. For a sep, that
+// is the hsep of the rest; for a fill, its next element, as the head of the filling of
+// what follows it. `offset` is where the rest would go below, from here.
+template <class A>
+struct JoinedRest {
+  bool fill;
+  bool space;
+  Int offset;
+  DocList<A> rest;  // for a fill, its first element is the one that joins
+
+  // Whether the other alternative, the rest below at `offset`, starts a new line: the
+  // offset is not positive and the rest's first element opens with a piece, a line end
+  // or a choice, with no nest first to add to the offset.
+  bool belowStartsALine() const {
+    return offset <= 0 && leadsToSomething(leftmostNode<A, false>(rest.front()));
+  }
+};
+
 // The walk of the parts of a document with one layout, from the node d with the right
 // operands still pending. Stack is the renderer's own stack, or a view of it that a
 // measure of one alternative pops from without changing it.
@@ -557,6 +590,10 @@ struct FixedWalk {
   bool operand = true;  // d is a composition operand, not a field of a reduced node
   bool upperOfAbove = false;
   SepWalkState sep = {};
+  // Within what a sep's first alternative keeps to one line (the reduced form's
+  // oneLiner), up to the entry marking its end: every choice takes its first
+  // alternative, and a line end leaves no layout.
+  bool oneLine = false;
   static constexpr bool kMainWalk = std::is_same_v<Stack, PendingStack<A>>;
 
   // The heads of the pending seps still on their lines leave them here.
@@ -567,16 +604,124 @@ struct FixedWalk {
   }
 
   // Walks the first alternative of a choice from here, with what is pending after it,
-  // and tells whether the measure takes it; nothing of this walk changes.
-  Choice measure(const Doc<A>& alternative, FirstLineMeasure<A>& m) const {
+  // and tells whether the measure takes it; nothing of this walk changes. The
+  // alternative is a reduced document, or the rest of a sep joining its head's line.
+  template <class First>
+  Choice measure(const First& first, FirstLineMeasure<A>& m) const {
     using View = OverlayStack<PendingStack<A>>;
     View view = View::over(pending);
-    FixedWalk<A, View> trial{view, scratch, alternative, at, untouched, afterText, false, false, sep};
-    trial.sep.afterPiece = false;  // the alternative begins here
+    FixedWalk<A, View> trial{view, scratch, Doc<A>(), at, untouched, afterText, false, false, sep, oneLine};
+    trial.begin(m, first);
     const WalkEnd end = trial.run(m);
     if (end == WalkEnd::Handover || m.unknown) return Choice::Unknown;
     if (end == WalkEnd::Done) return Choice::First;  // the layout ends on this line
+    if (m.fitsWhateverFollows) return Choice::First;
     return m.fits ? Choice::First : Choice::Second;
+  }
+
+  // Where a walk of an alternative begins.
+  template <class Out>
+  void begin(Out&, const Doc<A>& alternative) {
+    sep.afterPiece = false;
+    d = alternative;
+  }
+  template <class Out>
+  void begin(Out& out, JoinedRest<A> joined) {
+    join(out, std::move(joined));
+  }
+
+  // Takes the rest of a sep joining its head's line: the stretch that must stay on one
+  // line is marked on the stack (unless the walk is in one already), and the rest goes
+  // on beside the head as a right operand would, or, for a fill, the next element does
+  // as the head of the filling of the elements after it.
+  template <class Out>
+  void join(Out& out, JoinedRest<A> joined) {
+    sep.afterPiece = false;  // the alternative begins here
+    DocList<A>& ys = joined.rest;
+    Doc<A> next;
+    if (joined.fill) {
+      next = ys.front();
+      ys.pop_front();
+      // The filling's rest waits as a sep's does; below, it would go where the sep's would.
+      PendingOperand<A> tail{Doc<A>(), addSat(at, joined.offset), false, joined.space, false};
+      tail.sepTail = true;
+      tail.sepFill = true;
+      PendingDetails<A>& details = tail.details.value();
+      details.sepRest = std::move(ys);
+      details.breaksAtPush = sep.breaks;
+      pending.push_back(std::move(tail));
+      ++sep.openHeads;
+    }
+    if (!oneLine) {
+      PendingOperand<A> end{Doc<A>(), at, false, false, false};
+      end.oneLineEnd = true;
+      pending.push_back(std::move(end));
+      oneLine = true;
+    }
+    if (!joined.fill) {  // the right operand of the head, or a list's rest when there is more than one
+      if (ys.size() == 1)
+        pending.push_back(PendingOperand<A>{ys.front(), at, false, joined.space, false});
+      else
+        pending.push_back(listRestOperand<A>(std::move(ys), at, false, joined.space, false));
+    }
+    untouched = pending.size();  // what joins has the head before it
+    if (!joined.fill) {
+      d = Doc<A>();  // the rest is attached from the stack
+      operand = false;
+      return;
+    }
+    if (joined.space) text(out, spaceText<A>(), 1);
+    d = std::move(next);  // it opens with a piece or a line end: no nests to drop
+    operand = true;
+  }
+
+  // Whether the rest ys of a sep whose head ended on its line can join that line as
+  // `join` takes it: something in it, and for a fill, a next element (empty ones
+  // passed, as the choice passes them) that opens with a piece or a line end.
+  bool joinable(bool fill, DocList<A>& ys) {
+    if (!afterText) return false;  // the head's end is not after its text
+    if (!fill) {
+      Int nests;
+      if (!ys.empty() && reducesTo(ys.front(), nests, scratch) == Reduces::Something) return true;  // as a rule
+      for (DocList<A> rest = ys; !rest.empty(); rest.pop_front())
+        if (reducesTo(rest.front(), nests, scratch) == Reduces::Something) return true;
+      return false;
+    }
+    while (!ys.empty() && isEmptyNode(ys.front())) ys.pop_front();
+    if (ys.empty()) return false;
+    const DocKind kind = kindOf(*leftmostNode<A, true>(ys.front()));
+    return kind == DocKind::TextBeside || kind == DocKind::NilAbove;
+  }
+
+  // Where a sep's head ends on its line, with the rest ys at offset k: the rest joins the
+  // line or goes below, settled as a choice is (in a one-line stretch, it joins),
+  // without building the choice, so that neither alternative is reduced. Sets d to go
+  // on from, or returns how the walk ends. What `join` cannot take is left to the
+  // reduced choice, which the walk meets next.
+  template <class Out>
+  std::optional<WalkEnd> settleHeadEnd(Out& out, bool fill, bool g, Int k, DocList<A>& ys) {
+    operand = false;
+    if (!joinable(fill, ys)) {
+      d = docOf(fill ? fillChoice(g, k, ys) : sepChoice(g, k, ys));
+      return std::nullopt;
+    }
+    JoinedRest<A> joined{fill, g, k, std::move(ys)};
+    switch (oneLine ? Choice::First : choose(out, *this, std::as_const(joined))) {
+      case Choice::First:
+        join(out, std::move(joined));
+        return std::nullopt;
+      case Choice::Second:
+        headsLeaveTheirLines();
+        sep.afterPiece = false;
+        d = docOf(fill ? fillBelow(g, k, joined.rest) : sepBelow(k, joined.rest));
+        return std::nullopt;
+      case Choice::Unknown:
+        d = docOf(fill ? fillChoice(g, k, joined.rest) : sepChoice(g, k, joined.rest));
+        return WalkEnd::Handover;
+      case Choice::Stop:
+        break;
+    }
+    return WalkEnd::Stopped;
   }
 
   // What the walk passes, handed to out with the columns and sep state kept up to date.
@@ -636,7 +781,7 @@ struct FixedWalk {
   // Returns whether the list is done; else k and ys are where the general walk goes on.
   template <class Out>
   bool fillPlainPieces(Out& out, bool g, Int& k, DocList<A>& ys) {
-    if (!kMainWalk || k > 0) return false;
+    if (!kMainWalk || oneLine || k > 0) return false;
     std::size_t joining = 0;  // elements ahead known to join this line
     for (;;) {
       while (!ys.empty() && knownEmpty(ys.front())) ys.pop_front();
@@ -740,6 +885,9 @@ struct FixedWalk {
     d = c.*first;
   }
 
+  // What a line end in a one-line stretch leaves: no layout.
+  static Doc<A> noDocument() { return Doc<A>(NoDoc{}); }
+
   // A piece with nothing after it and no composition behind it.
   static const TextBeside<A>* lonePiece(const Doc<A>& d) {
     const DocNode<A>* n = d.ifEvaluated();
@@ -754,7 +902,7 @@ struct FixedWalk {
   }
 
   // Calls out.newline(), out.text(piece) and out.nest(amount) for the nodes of the
-  // reduced form in order, settling choices through choose(out, walk, union).
+  // reduced form in order, settling choices through choose(out, walk, first alternative).
   template <class Out>
   WalkEnd run(Out& out) {
     auto text = [&](const AnnotDetails<A>& s, Int width) { this->text(out, s, width); };
@@ -766,6 +914,11 @@ struct FixedWalk {
       const bool upper = std::exchange(upperOfAbove, false);
       switch (kindOf(n)) {
         case DocKind::NilAbove: {
+          if (oneLine) {
+            d = noDocument();
+            operand = false;
+            continue;
+          }
           const auto& l = std::get<NilAbove<A>>(n);
           newline();
           const Doc<A>* source = walkableSource(l.source);  // a composition is walked as it is
@@ -776,14 +929,27 @@ struct FixedWalk {
         case DocKind::TextBeside: {
           const auto& t = std::get<TextBeside<A>>(n);
           // The head first, the rest waiting: unless the reduction is at hand already
-          // (a measure forced it, and so walks it too, to share it with this walk).
+          // (then it is walked, to share it). Measures take this way too, so that they
+          // leave a sep's reduction, kept in the document, unmade.
           const auto* s = std::get_if<SepHead<A>>(&t.source.node());
-          if (s && kMainWalk && !t.doc.isEvaluated()) {
+          if (s && !t.doc.isEvaluated()) {
+            if (const TextBeside<A>* piece = oneLine ? lonePiece(s->head) : nullptr) {
+              // In a one-line stretch the rest joins the head whatever follows: a head of
+              // one piece goes out and the rest is joined to it at once, not waiting on
+              // the stack for the head's end.
+              const Int width = annotSize(piece->details);
+              text(piece->details, width);
+              if (out.stopped()) return WalkEnd::Stopped;
+              DocList<A> ys = s->rest;
+              if (const std::optional<WalkEnd> end = settleHeadEnd(out, s->fill, s->space, subSat(s->offset, width), ys))
+                return *end;
+              continue;
+            }
             PendingOperand<A> tail{Doc<A>(), addSat(at, s->offset), false, s->space, false};
             tail.sepTail = true;
             tail.sepFill = s->fill;
             PendingDetails<A>& details = tail.details.value();
-            details.sepRest = s->rest.detached();
+            details.sepRest = kMainWalk ? s->rest.detached() : s->rest;  // a measure's stack is short-lived
             details.breaksAtPush = sep.breaks;
             pending.push_back(std::move(tail));
             ++sep.openHeads;
@@ -833,7 +999,7 @@ struct FixedWalk {
           // The alternatives carry what is pending after the choice, as reduction
           // distributes it over them; both are reduced.
           const auto& u = std::get<Union<A>>(n);
-          switch (choose(out, *this, u)) {
+          switch (oneLine ? Choice::First : choose(out, *this, u.first)) {
             case Choice::Unknown:
               return WalkEnd::Handover;
             case Choice::Stop:
@@ -866,6 +1032,10 @@ struct FixedWalk {
         PendingOperand<A> op = popPending<A>(pending);
         const bool leftEmpty = pending.size() >= untouched;
         untouched = std::min(untouched, pending.size());
+        if (op.oneLineEnd) {
+          oneLine = false;
+          continue;
+        }
         if (op.sepTail) {
           Int k = pendingOffset(op, at);
           DocList<A>& ys = op.sepRest();
@@ -876,7 +1046,7 @@ struct FixedWalk {
               d = Doc<A>();  // the list is done
               break;
             }
-            d = docOf(op.sepFill ? fillChoice(op.flag, k, ys) : sepChoice(op.flag, k, ys));
+            if (const std::optional<WalkEnd> end = settleHeadEnd(out, op.sepFill, op.flag, k, ys)) return *end;
             break;
           }
           op = PendingOperand<A>{op.sepFill ? belowRest(true, op.flag, ys) : composeList(true, false, ys),
@@ -924,6 +1094,9 @@ struct FixedWalk {
           emitted(true);
           sep.afterPiece = true;
           dropForSeps(-nests);  // taken into the padding, to be passed without counting
+        } else if (afterText && oneLine) {
+          d = noDocument();  // a line end
+          operand = false;
         } else {
           if (afterText) newline();
           if (k != 0) nest(k);
@@ -945,7 +1118,7 @@ struct FixedWalk {
   template <class Out>
   bool popLonePiece(Out& out) {
     PendingOperand<A>& top = pending.back();
-    if (top.sepTail || top.listTail || top.details.get()) return false;
+    if (top.sepTail || top.listTail || top.oneLineEnd || top.details.get()) return false;
     const TextBeside<A>* piece = lonePiece(top.rest);
     if (!piece) return false;
     if (top.vertical) return popLonePieceBelow(out, top, *piece);
@@ -966,7 +1139,8 @@ struct FixedWalk {
   [[gnu::noinline]] bool popLonePieceBelow(Out& out, PendingOperand<A>& top, const TextBeside<A>& piece) {
     const bool leftEmpty = pending.size() - 1 >= untouched;
     const Int k = pendingOffset(top, at);
-    if (!leftEmpty && afterText && !top.flag && k > 0) return false;
+    // Padded onto the last line, or a line end that a one-line stretch has no layout for.
+    if (!leftEmpty && afterText && (oneLine || (!top.flag && k > 0))) return false;
     Doc<A> rest = std::move(top.rest);  // keeps the piece until it is out
     pending.pop_back();
     untouched = std::min(untouched, pending.size());
@@ -1022,19 +1196,31 @@ struct FixedWalk {
 
 // Within a measure: a choice on the line measured is settled by measuring its first
 // alternative in turn. When that fits, so does the line; else the second goes on.
-template <class A, class Stack>
-Choice choose(FirstLineMeasure<A>& m, const FixedWalk<A, Stack>& walk, const Union<A>& u) {
+template <class A, class Stack, class First>
+Choice choose(FirstLineMeasure<A>& m, const FixedWalk<A, Stack>& walk, const First& first) {
   if (m.existence) {
     m.stop(true);  // a choice has a layout
     return Choice::Stop;
   }
   FirstLineMeasure<A> inner{m.budget, m.lineStart};
-  const Choice c = walk.measure(u.first, inner);
+  const Choice c = walk.measure(first, inner);
   if (c == Choice::First) {
     m.stop(true);
     return Choice::Stop;
   }
   return c;
+}
+// Where a sep's head ends on the line measured and its rest below would start a new
+// line, the line fits whichever way the choice goes: the rest joins it when that fits,
+// else the line ends there. The rest joining is walked on all the same, as far as a
+// measure of it would go, so that what the layout search looks at is looked at; but
+// it is walked by this measure, not by one nested in it, so that measures do not nest
+// as deep as such seps do.
+template <class A, class Stack>
+Choice choose(FirstLineMeasure<A>& m, const FixedWalk<A, Stack>& walk, const JoinedRest<A>& joined) {
+  if (m.existence || !joined.belowStartsALine()) return choose<A, Stack, JoinedRest<A>>(m, walk, joined);
+  m.fitsWhateverFollows = true;
+  return Choice::First;
 }
 
 // Walks d while the walk can settle its layout, calling out.newline(), out.text(piece)

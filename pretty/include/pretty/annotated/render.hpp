@@ -212,20 +212,20 @@ struct EasyDisplay {
 
 // A choice met while walking a document's compositions: the first alternative when
 // its first line fits from where the display stands, as the layout search decides.
-template <class A, class Emit, class Stack>
-Choice choose(PageDisplay<A, Emit>& out, const FixedWalk<A, Stack>& walk, const Union<A>& u) {
+template <class A, class Emit, class Stack, class First>
+Choice choose(PageDisplay<A, Emit>& out, const FixedWalk<A, Stack>& walk, const First& first) {
   const Int budget = subSat(std::min(out.w, out.ribbon), out.sl);
   if (budget < 0) return Choice::Second;  // nothing fits, and nothing is looked at
   FirstLineMeasure<A> m{budget, out.atLineStart};
-  return walk.measure(u.first, m);
+  return walk.measure(first, m);
 }
 
 // Left mode takes the first alternative when it has a layout; one-line mode the second.
-template <class A, class Emit, class Stack>
-Choice choose(EasyDisplay<A, Emit>& out, const FixedWalk<A, Stack>& walk, const Union<A>& u) {
+template <class A, class Emit, class Stack, class First>
+Choice choose(EasyDisplay<A, Emit>& out, const FixedWalk<A, Stack>& walk, const First& first) {
   if (!out.leftMode) return Choice::Second;
   FirstLineMeasure<A> m{0, false, true};
-  return walk.measure(u.first, m);
+  return walk.measure(first, m);
 }
 
 // Before a plain element of a fill, page mode joins it while the line's budget lasts;
