@@ -2,7 +2,7 @@
 
 add_library(suite_options INTERFACE)
 target_compile_options(suite_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers
+  -Wall -Wextra -Wpedantic -Wshadow $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor> -Wno-missing-field-initializers
   $<$<BOOL:${SUITE_WERROR}>:-Werror>)
 
 # Optimised builds put every function and object in a section of its own, so that a shared
@@ -10,6 +10,13 @@ target_compile_options(suite_options INTERFACE
 set(suite_optimised_configs Release,RelWithDebInfo,MinSizeRel)
 target_compile_options(suite_options INTERFACE
   $<$<CONFIG:${suite_optimised_configs}>:-ffunction-sections -fdata-sections>)
+# GCC 12, optimising, warns of overlapping copies inside the standard library's
+# `"text" + std::string` that cannot happen (GCC bugs 105329 and 105651, fixed in GCC 13);
+# with -Werror the Release build would stop on them. Off for those compilers there only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(suite_options INTERFACE
+    $<$<AND:$<CONFIG:${suite_optimised_configs}>,$<COMPILE_LANGUAGE:CXX>>:-Wno-restrict>)
+endif()
 
 # Thread-locals are reached through TLS descriptors where the target has them as an option
 # (x86-64; AArch64 uses nothing else): in a shared library loaded with the program, a
