@@ -65,11 +65,15 @@ function(suite_install_library lib)
     list(REMOVE_ITEM headers ${left_out})
   endif()
 
-  # Public headers that include platform headers make those part of the interface.
+  # Public headers that include platform headers make those part of the interface, and
+  # the platform library too: their inline code calls it (the cells' allocator, the
+  # thunk's per-thread state), and so does a program that uses them. Linked only: its
+  # include folders are the library's own business.
   suite_platform_headers_used(platform_headers ${headers})
   get_target_property(platform_includes platform_public INTERFACE_INCLUDE_DIRECTORIES)
   if(platform_headers)
     target_include_directories(${lib} INTERFACE ${platform_includes})
+    target_link_libraries(${lib} INTERFACE $<LINK_ONLY:platform>)
   endif()
 
   # Include folders of the source tree hold only inside the build.
@@ -105,6 +109,12 @@ function(suite_install_library lib)
   set(pc_libs "-L\${libdir} -l${lib}")
   set(pc_cflags)
   set(pc_notes)
+  if(platform_headers)
+    get_target_property(platform_name platform OUTPUT_NAME)
+    string(APPEND find_lines "find_dependency(${platform_name} ${PROJECT_VERSION} EXACT CONFIG\n"
+           "                PATHS \${CMAKE_CURRENT_LIST_DIR}/.. NO_DEFAULT_PATH)\n")
+    string(APPEND pc_libs " -l${platform_name}")
+  endif()
   foreach(link IN LISTS links)
     if(link MATCHES "^PkgConfig::(.+)$")
       set(module ${${CMAKE_MATCH_1}_MODULE_NAME})
@@ -187,6 +197,49 @@ function(suite_install_library lib)
   suite_check_exports(${lib} ${include_dir})
 endfunction()
 
+# suite_install_platform(): the shared platform library, installed beside the libraries
+# with their soname and version, and a CMake package of its own (<project>_platform, the
+# imported target <project>::platform) that the libraries' packages find for the
+# programs that link them. It has no pkg-config file: the libraries' files name it in
+# their Libs. Not one of the umbrella package's components: it is no API of its own.
+function(suite_install_platform)
+  get_target_property(name platform OUTPUT_NAME)
+  install(TARGETS platform EXPORT ${name}-targets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(package_dir ${SUITE_CMAKEDIR}/${name})
+  install(EXPORT ${name}-targets NAMESPACE ${PROJECT_NAME}:: DESTINATION ${package_dir})
+  set(SUITE_LIBRARY ${name})
+  set(generated ${CMAKE_BINARY_DIR}/package/${name})
+  configure_package_config_file(${SUITE_TEMPLATES}/platform-config.cmake.in ${generated}/${name}-config.cmake
+                                INSTALL_DESTINATION ${package_dir})
+  write_basic_package_version_file(${generated}/${name}-config-version.cmake
+                                   COMPATIBILITY ${SUITE_VERSION_COMPATIBILITY})
+  install(FILES ${generated}/${name}-config.cmake ${generated}/${name}-config-version.cmake
+          DESTINATION ${package_dir})
+  if(SUITE_BUILD_TESTS AND SUITE_PACKAGING_TESTS)
+    # Its exports are what the platform's headers declare: the public ones, and the internal
+    # ones that declare what the library defines for the others (they carry the visibility
+    # pragmas); headers that are all inline templates stay hidden in the libraries that use them.
+    get_target_property(platform_public platform_public INTERFACE_INCLUDE_DIRECTORIES)
+    file(GLOB internal_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/include/platform/*.hpp)
+    set(exporting_headers)
+    foreach(header IN LISTS internal_headers)
+      file(STRINGS ${header} pragma REGEX "^#pragma GCC visibility push\\(default\\)$")
+      if(pragma)
+        list(APPEND exporting_headers ${header})
+      endif()
+    endforeach()
+    set(mode)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      set(mode --any-std-instance)
+    endif()
+    add_test(NAME exports.platform
+             COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/check-exports.sh ${mode} $<TARGET_FILE:platform>
+                     ${exporting_headers} ${platform_public})
+  endif()
+endfunction()
+
 # suite_check_exports(<lib> <include folder>): the test exports.<lib>, failing when the
 # shared library exports a name that none of the public headers it may export from
 # declares: its own, those of the suite libraries it links, the platform's public ones.
@@ -200,14 +253,14 @@ function(suite_check_exports lib include_dir)
   endforeach()
   list(REMOVE_DUPLICATES folders)
   set_property(GLOBAL PROPERTY SUITE_PUBLIC_FOLDERS_${lib} ${folders})
-  if(SUITE_BUILD_TESTS)
+  if(SUITE_BUILD_TESTS AND SUITE_PACKAGING_TESTS)
     set(mode)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       set(mode --any-std-instance)
     endif()
     add_test(NAME exports.${lib}
-             COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/check-exports.sh ${mode} $<TARGET_FILE:${lib}> ${folders}
-                     ${platform_public})
+             COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/check-exports.sh ${mode} --beside $<TARGET_FILE:platform>
+                     $<TARGET_FILE:${lib}> ${folders} ${platform_public})
   endif()
 endfunction()
 

@@ -2,7 +2,7 @@
 
 add_library(suite_options INTERFACE)
 target_compile_options(suite_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers
+  -Wall -Wextra -Wpedantic -Wshadow $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor> -Wno-missing-field-initializers
   $<$<BOOL:${SUITE_WERROR}>:-Werror>)
 
 # Optimised builds put every function and object in a section of its own, so that a shared
@@ -10,6 +10,27 @@ target_compile_options(suite_options INTERFACE
 set(suite_optimised_configs Release,RelWithDebInfo,MinSizeRel)
 target_compile_options(suite_options INTERFACE
   $<$<CONFIG:${suite_optimised_configs}>:-ffunction-sections -fdata-sections>)
+# GCC 12, optimising, warns of overlapping copies inside the standard library's
+# `"text" + std::string` that cannot happen (GCC bugs 105329 and 105651, fixed in GCC 13);
+# with -Werror the Release build would stop on them. Off for those compilers there only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(suite_options INTERFACE
+    $<$<AND:$<CONFIG:${suite_optimised_configs}>,$<COMPILE_LANGUAGE:CXX>>:-Wno-restrict>)
+endif()
+
+# Thread-locals are reached through TLS descriptors where the target has them as an option
+# (x86-64; AArch64 uses nothing else): in a shared library loaded with the program, a
+# descriptor's call returns a constant offset, nearly as cheap as an initial-exec load, and
+# a library opened later with dlopen still works (initial-exec would need room in the
+# static block, which glibc keeps little of for such libraries).
+option(SUITE_TLS_DESCRIPTORS "Reach thread-locals through TLS descriptors (-mtls-dialect=gnu2)" ON)
+if(SUITE_TLS_DESCRIPTORS AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64)$")
+  include(CheckCXXCompilerFlag)
+  check_cxx_compiler_flag(-mtls-dialect=gnu2 SUITE_HAVE_TLS_DIALECT_GNU2)
+  if(SUITE_HAVE_TLS_DIALECT_GNU2)
+    target_compile_options(suite_options INTERFACE -mtls-dialect=gnu2)
+  endif()
+endif()
 
 if(SUITE_SANITIZE)
   target_compile_options(suite_options INTERFACE -fsanitize=${SUITE_SANITIZE} -fno-omit-frame-pointer
@@ -57,17 +78,20 @@ function(suite_link_internals target lib)
 endfunction()
 
 # The objects and usage of <lib> for suite_link_internals; made in the library's own folder,
-# where the imported targets it links are known.
+# where the imported targets it links are known. The program links them the way the
+# library does (its link options: quenlo's identical-code folding, unused sections
+# dropped), so that the tests run the code as the library ships it.
 function(suite_add_internals lib)
   add_library(${lib}_internals INTERFACE)
   target_sources(${lib}_internals INTERFACE $<TARGET_OBJECTS:${lib}>)
   target_include_directories(${lib}_internals INTERFACE $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
   target_compile_definitions(${lib}_internals INTERFACE $<TARGET_PROPERTY:${lib},COMPILE_DEFINITIONS>)
   target_link_libraries(${lib}_internals INTERFACE $<TARGET_PROPERTY:${lib},LINK_LIBRARIES>)
+  target_link_options(${lib}_internals INTERFACE $<TARGET_PROPERTY:${lib},LINK_OPTIONS>)
 endfunction()
 
 # suite_add_library(<lib>): a shared library from every source below src/ and cbits/,
-# with include/ public, src/ private, and the platform layer linked in.
+# with include/ public, src/ private, and the shared platform library linked.
 function(suite_add_library lib)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/cbits/*.c)
@@ -78,6 +102,8 @@ function(suite_add_library lib)
   target_include_directories(${lib} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                              PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/cbits)
   target_link_libraries(${lib} PRIVATE suite_options platform)
+  # The inline code of the platform headers that public headers include calls into the
+  # platform library: a program using the library links it too (suite_install_library).
   target_link_options(${lib} PRIVATE $<$<CONFIG:${suite_optimised_configs}>:LINKER:--gc-sections>)
   suite_hide_symbols(${lib})
   suite_add_internals(${lib})

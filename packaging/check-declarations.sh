@@ -3,17 +3,15 @@
 # header defines, is there to link: for each library of the prefix, a program is linked
 # against its pkg-config flags that takes the address of each of them. The converse of
 # the export check (exports.<name>): what a header promises, the library delivers.
-#   check-declarations.sh <cmake> <build dir> <libdir> <c++ compiler> <clang++> [<extra link flags>]
+#   check-declarations.sh <prefix> <work dir> <libdir> <c++ compiler> <clang++> [<extra link flags>]
+# The prefix is where the built libraries are installed (packaging.install).
 # The declarations are read from clang's dump of the headers (declarations.jq); a function
 # template that no header defines is reported too, as no program can instantiate it.
 set -euo pipefail
-cmake=$1 build=$2 libdir=$3 cxx=$4 clang=$5 flags=${6:-}
+prefix=$1 work=$2 libdir=$3 cxx=$4 clang=$5 flags=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$build/packaging/declarations
-prefix=$work/prefix
 rm -rf "$work"
 mkdir -p "$work"
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log"
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
 
 # The namespaces a header opens at its top level, by the lines that open and close them.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that a shared library exports what its public headers declare, and nothing else.
-#   check-exports.sh <shared library> <public include folder>...
+#   check-exports.sh [--any-std-instance] [--beside <platform library>] <shared library>
+#                    <public include folder>...
 # The folders are the library's own and those of the public headers it builds on (the
 # libraries it uses, the platform's public types).
 #
@@ -17,15 +18,45 @@
 #     with default visibility whatever their arguments, where GCC narrows them to the
 #     arguments' visibility) every instance of a standard template passes: copies no
 #     user can name, harmless.
+#  3. with --beside <platform library>: the library defines nothing that the shared platform
+#     library exports, so that the process holds one copy of the platform's state (a
+#     thread-local, a slab, a handle) rather than one per library that the dynamic linker
+#     reconciles, and links that library when it uses it.
 set -euo pipefail
 any_std_instance=0
-if [ "$1" = --any-std-instance ]; then
-  any_std_instance=1
+beside=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --any-std-instance) any_std_instance=1 ;;
+    --beside) beside=$2; shift ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 library=$1
 shift
 status=0
+
+if [ -n "$beside" ]; then
+  soname=$(objdump -p "$beside" | awk '$1 == "SONAME" { print $2 }')
+  platform_symbols=$(nm -D --defined-only "$beside" | awk '{ print $NF }' | sort -u)
+  used=$(comm -12 <(printf '%s\n' "$platform_symbols") <(nm -D --undefined-only "$library" | awk '{ print $NF }' | sort -u))
+  if [ -n "$used" ] && ! objdump -p "$library" | awk '$1 == "NEEDED" { print $2 }' | grep -qxF "$soname"; then
+    echo "$library uses $(printf '%s\n' "$used" | wc -l) symbols of $soname but does not link it" >&2
+    status=1
+  fi
+  # Of the platform's names (not the standard library's own vague-linkage objects, which
+  # the dynamic linker makes one of as for any C++ library), the constant tables of a type
+  # whose virtual functions are all inline (its vtable, name and type information) may be
+  # made beside it, as for any such type; nothing else may: no function, no variable.
+  doubles=$(comm -12 <(printf '%s\n' "$platform_symbols") \
+                     <(nm -D --defined-only "$library" | awk '{ print $NF }' | sort -u) |
+            grep -v -E '^_ZT[VIS]|^_Z(NK?|TH|TW|GV)?St' | grep '8platform' || true)
+  if [ -n "$doubles" ]; then
+    printf '%s\n' "$doubles" | c++filt | sed "s|^|$library defines, beside $soname, |" >&2
+    status=1
+  fi
+fi
 
 mapfile -t headers < <(find "$@" -type f \( -name '*.hpp' -o -name '*.h' \) | sort)
 

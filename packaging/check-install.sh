@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Installs the built libraries into a scratch prefix, checks that every installed header
-# finds what it includes there and that a package whose headers include Boost's says so,
-# then builds a consumer against the prefix three times (through the CMake packages and
-# through pkg-config with the build's compiler, and through pkg-config with the other
-# compiler at its default flags) and runs each.
-#   check-install.sh <cmake> <build dir> <consumer sources> <libdir> <c++ compiler> <other c++ compiler>
-#                    [<extra flags>]
+# Checks, in a scratch prefix where the built libraries are installed (packaging.install),
+# that every installed header finds what it includes there and that a package whose
+# headers include Boost's says so, then builds a consumer against the prefix three times
+# (through the CMake packages and through pkg-config with the build's compiler, and
+# through pkg-config with the other compiler at its default flags) and runs each. The
+# prefix is outside the loader's path: the programs find the libraries through their
+# run path, and the libraries find those they link (the platform library among them)
+# through theirs.
+#   check-install.sh <cmake> <prefix> <work dir> <consumer sources> <libdir> <c++ compiler>
+#                    <other c++ compiler> [<extra flags>]
 # A step that fails prints what it wrote.
 set -euo pipefail
-cmake=$1 build=$2 sources=$3 libdir=$4 cxx=$5 other=$6 flags=${7:-}
+cmake=$1 prefix=$2 work=$3 sources=$4 libdir=$5 cxx=$6 other=$7 flags=${8:-}
 
-work=$build/packaging/scratch
-prefix=$work/prefix
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -25,8 +26,6 @@ logged() {
     exit 1
   fi
 }
-
-logged "$work/install.log" "$cmake" --install "$build" --prefix "$prefix"
 
 # Quoted includes of installed headers name headers of the prefix only.
 missing=0

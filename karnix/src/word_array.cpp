@@ -60,8 +60,10 @@ struct BlockCache {
   bool alive;
 };
 
-// Zero-initialised, so reaching it needs no guard; initial-exec keeps the access cheap.
-__attribute__((tls_model("initial-exec"))) thread_local BlockCache tCache;
+// Zero-initialised, so reaching it needs no guard. Not initial-exec: that would put the
+// library's thread-local block in the static one, where a library opened later with
+// dlopen may find no room.
+thread_local BlockCache tCache;
 
 void poisonWords(WordBlock* block, std::size_t from) noexcept {
   ASAN_POISON_MEMORY_REGION(block->words() + from, (block->capacity - from) * sizeof(Word));

@@ -1,7 +1,7 @@
-// What crosses between the suite's shared libraries and a program that uses them, each of
-// which carries its own copy of the platform layer: errors thrown inside a library are
-// caught here by their type, and the per-thread state of the memoising thunk is one for
-// the whole process, whichever library's code forces a thunk.
+// What crosses between the suite's shared libraries and a program that uses them, all of
+// which link the one shared platform library: errors thrown inside a library are caught
+// here by their type, and the per-thread state of the memoising thunk is one for the
+// whole process, whichever library's code forces a thunk.
 #include <cstdio>
 #include <string>
 #include <variant>

@@ -1,7 +1,6 @@
-// Where the memoising cells' blocks come from. These two functions are exported by
-// every library that uses cells, and the dynamic linker binds every use in the
-// process to one of the copies: a cell is always freed by the allocator that made
-// it, even when a program built without the sanitizer uses libraries built with it.
+// Where the memoising cells' blocks come from, and the thunk's per-thread state. All of it
+// lives in the shared platform library alone, which every library of the suite links: the
+// process holds one copy, so a cell is always freed by the allocator that made it.
 #include <cstddef>
 #include <new>
 
@@ -14,6 +13,13 @@
 #endif
 
 namespace platform::detail {
+
+// Declared in lazy.hpp.
+thread_local constinit int pureDepth = 0;
+thread_local constinit LazyCellBase* deadHead = nullptr;
+thread_local constinit bool draining = false;
+thread_local constinit std::uint64_t evaluator = 0;
+thread_local constinit std::uintptr_t stackLow = 0;
 
 #if defined(__SANITIZE_ADDRESS__)
 namespace {
@@ -101,12 +107,13 @@ namespace {
 constinit CellSlabs cellSlabs{};
 static_assert((CellSlabs::kClasses - 1) * CellSlabs::kGrain == kCellBlockMax,
               "kCellBlockMax names the largest block the slabs serve");
-// A thread's cache. Every allocation and free reaches it through `myCache`, a pointer
-// in the static thread-local block: one load from the thread pointer, where reaching
-// thread-local storage of a shared library otherwise calls into the dynamic linker
-// each time. The pointer is 8 bytes, which a library opened later still finds room for.
+// A thread's cache, reached through `myCache`. Not initial-exec: an initial-exec access
+// puts the library's whole thread-local block (this cache among it, ~950 bytes) in the
+// static block, which a library opened later with dlopen finds no room in. The build
+// reaches thread-locals through TLS descriptors where the compiler has them (suite.cmake):
+// for a library loaded with the program, an indirect call that returns a constant.
 thread_local constinit CellCache threadCache{};
-[[gnu::tls_model("initial-exec")]] thread_local constinit CellCache* myCache = nullptr;
+thread_local constinit CellCache* myCache = nullptr;
 
 struct CellCacheCloser {
   ~CellCacheCloser() { threadCache.close(cellSlabs); }

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <type_traits>
 
+#pragma GCC visibility push(default)
 namespace platform::detail {
 
 // The header at the start of every segment.
@@ -185,3 +186,4 @@ struct CellCache {
 };
 
 }  // namespace platform::detail
+#pragma GCC visibility pop

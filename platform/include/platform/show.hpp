@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#pragma GCC visibility push(default)
 namespace platform {
 
 // Appends c as a character literal: a single quote, c (escaped where needed), a single quote.
@@ -21,3 +22,4 @@ std::string showStringLiteral(std::string_view utf8);
 std::string showParen(bool parenthesise, std::string inner);
 
 }  // namespace platform
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Unicode character properties, and the character tests the libraries define on them.
 #include <cstdint>
 
+#pragma GCC visibility push(default)
 namespace platform {
 
 // General categories, in the conventional order (letters, marks, numbers,
@@ -39,3 +40,4 @@ char32_t toUpper(char32_t c);
 char32_t toTitle(char32_t c);
 
 }  // namespace platform
+#pragma GCC visibility pop

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#pragma GCC visibility push(default)
 namespace platform {
 
 inline constexpr char32_t kReplacementChar = 0xFFFD;
@@ -52,3 +53,4 @@ Utf8Step decodeOne(const unsigned char* p, const unsigned char* end, char32_t& c
 }  // namespace detail
 
 }  // namespace platform
+#pragma GCC visibility pop

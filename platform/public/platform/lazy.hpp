@@ -94,8 +94,12 @@ inline std::uint64_t currentEvaluator() noexcept;
 // inside other pure thunks, or the thread's stack is close to its end.
 inline bool lazyMustSuspend() noexcept;
 
+// The thunk's per-thread state is defined once, in the platform library (lazy_cells.cpp),
+// whichever library's inline code reaches it: one of each per thread in the process.
+// Each is constant-initialised (constinit), so reaching it needs no guard.
+
 // Pure thunks running on this thread since the nearest force that keeps a work list.
-inline thread_local int pureDepth = 0;
+extern thread_local constinit int pureDepth;
 
 // The work of forcing one cell, kept while the values it waits for are computed.
 struct LazyJob {
@@ -523,14 +527,14 @@ namespace detail {
 
 // Released cells waiting to be deleted; linked through the cells themselves so that
 // the queue needs no storage of its own (it is used during exit as well).
-inline thread_local LazyCellBase* deadHead = nullptr;
-inline thread_local bool draining = false;
+extern thread_local constinit LazyCellBase* deadHead;
+extern thread_local constinit bool draining;
 
-// Evaluator identity: the thread's own id.
-inline thread_local std::uint64_t evaluator = 0;
+// Evaluator identity: the thread's own id (0 until first asked for).
+extern thread_local constinit std::uint64_t evaluator;
 
-// The lowest usable address of this thread's stack, found on first use.
-inline thread_local std::uintptr_t stackLow = 0;
+// The lowest usable address of this thread's stack, found on first use (0 until then).
+extern thread_local constinit std::uintptr_t stackLow;
 
 // Nesting of pure thunks allowed on the native stack, and stack kept free below a
 // forcing frame: a suspension unwinds them and restarts from the outermost force.
