@@ -1,12 +1,16 @@
 // The example host driven through a pseudo-terminal: the Emacs keys, the public reads,
 // interrupts, external print and key debugging, with the screen read back.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fs_fixture.hpp"
@@ -246,6 +250,74 @@ TEST_F(ExampleHost, ExternalPrintsShowAboveTheLineInOrder) {
   ASSERT_TRUE(p.waitFor("[typing]"));
   typeAt(p, "> ", "\x04");
   EXPECT_TRUE(p.waitFor("EOF"));
+}
+
+// The descriptor counts of the host's threads that sit in poll now (one entry per such
+// thread), read from /proc: the system call and its arguments of a blocked thread.
+std::vector<long> descriptorsPolled(pid_t pid) {
+  std::vector<long> counts;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream in(task.path() / "syscall");
+    long number = -1;
+    std::string fds, nfds;
+    if (!(in >> number >> fds >> nfds)) continue;  // running
+    bool polling = false;
+#ifdef SYS_poll
+    polling = number == SYS_poll;
+#endif
+    if (polling || number == SYS_ppoll) counts.push_back(std::stol(nfds, nullptr, 16));
+  }
+  return counts;
+}
+
+// Waits until the host has a thread in poll, then gives the counts as above.
+std::vector<long> pollsOnceIdle(const PtySession& p) {
+  const auto end = PtySession::Clock::now() + PtySession::kDeadline;
+  std::vector<long> counts = descriptorsPolled(p.pid());
+  while (counts.empty() && PtySession::Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    counts = descriptorsPolled(p.pid());
+  }
+  return counts;
+}
+
+// The read system calls the host has made so far (all threads).
+long readCalls(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  for (std::string field; in >> field;) {
+    long value = 0;
+    in >> value;
+    if (field == "syscr:") return value;
+  }
+  return -1;
+}
+
+// A thread waiting for keys watches two descriptors, the terminal and its wake-up,
+// whatever else may end the wait: the interrupt key inside the wrapper, a cancel of
+// the input worker, prints from another thread.
+TEST_F(ExampleHost, AWaitForKeysWatchesTheTerminalAndOneWakeUp) {
+  for (const char* mode : {"line", "interrupt", "worker", "print"}) {
+    SCOPED_TRACE(mode);
+    auto p = start({"--mode", mode});
+    typeAt(p, "> ", "ab");
+    ASSERT_TRUE(p.waitForText("> ab"));
+    EXPECT_EQ(pollsOnceIdle(p), std::vector<long>{2});
+  }
+}
+
+// Accepting a line and setting up the next read reads nothing but the Enter key.
+TEST_F(ExampleHost, EnterReadsOnlyTheKey) {
+  auto p = start();
+  typeAt(p, "> ", "ab");
+  ASSERT_TRUE(p.waitForText("> ab"));
+  ASSERT_FALSE(pollsOnceIdle(p).empty());
+  const long before = readCalls(p.pid());
+  p.send("\r");
+  ASSERT_TRUE(p.waitFor("[ab]"));
+  ASSERT_TRUE(p.waitFor("> "));
+  ASSERT_FALSE(pollsOnceIdle(p).empty());
+  EXPECT_EQ(readCalls(p.pid()) - before, 1);
 }
 
 TEST_F(ExampleHost, KeyDebuggingPrintsEachKeyWhereThePromptWas) {
