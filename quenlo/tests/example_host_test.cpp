@@ -4,10 +4,13 @@
 #include <sys/syscall.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -318,6 +321,78 @@ TEST_F(ExampleHost, EnterReadsOnlyTheKey) {
   ASSERT_TRUE(p.waitFor("> "));
   ASSERT_FALSE(pollsOnceIdle(p).empty());
   EXPECT_EQ(readCalls(p.pid()) - before, 1);
+}
+
+// The system calls of a run under strace, in order, each with the start of its
+// arguments. The memory allocator's calls are left out, and so are pipes and the calls
+// on them: the editor makes none, and a sanitizer makes some to probe memory.
+std::vector<std::string> tracedCalls(const std::string& traceFile) {
+  static const std::set<std::string> memory{"mmap", "munmap", "mremap", "madvise", "mprotect", "brk"};
+  std::vector<std::string> calls;
+  std::set<int> pipeEnds;
+  std::ifstream in(traceFile);
+  for (std::string line; std::getline(in, line);) {
+    const auto name = line.find_first_not_of("0123456789 ");
+    const auto paren = line.find('(', name);
+    if (name == std::string::npos || paren == std::string::npos || line.compare(name, 3, "---") == 0) continue;
+    const std::string call = line.substr(name, paren - name);
+    const char* args = line.c_str() + paren + 1;
+    int fd = -1, other = -1;
+    if (call == "pipe2" && std::sscanf(args, "[%d, %d]", &fd, &other) == 2) {
+      pipeEnds.insert({fd, other});
+      continue;
+    }
+    if (std::sscanf(args, "%d", &fd) == 1 && pipeEnds.contains(fd)) {
+      if (call == "close") pipeEnds.erase(fd);
+      continue;
+    }
+    if (!memory.contains(call)) calls.push_back(call + line.substr(paren, 24));
+  }
+  return calls;
+}
+
+std::size_t indexOf(const std::vector<std::string>& calls, std::string_view prefix, std::size_t from = 0) {
+  for (std::size_t i = from; i < calls.size(); ++i) {
+    if (calls[i].starts_with(prefix)) return i;
+  }
+  return calls.size();
+}
+
+// A typed key costs four system calls: the wait, the read, the look for more and the
+// echo. Accepting a line and setting up the next read, from the read of Enter to the
+// write of the next prompt, stays within 30 (the reference editor makes 35 there).
+TEST_F(ExampleHost, SystemCallsPerKeyAndPerEnter) {
+  if (std::system("strace -o /dev/null true > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot trace here";
+  const std::string trace = path("trace");
+  write(".quenlo", "");
+  // A leak check cannot run under strace.
+  auto p = PtySession::spawn(
+      {"strace", "-f", "-qq", "-o", trace, QUENLO_EXAMPLE_PATH},
+      {.rows = 24, .cols = 80, .env = {{"HOME", path("")}, {"TERM", "xterm"}, {"ASAN_OPTIONS", "detect_leaks=0"}}});
+  ASSERT_TRUE(p.waitFor("> "));
+  p.settle();
+  for (const char* key : {"a", "b", "c"}) {
+    p.send(key);
+    ASSERT_TRUE(p.waitFor(key));
+    p.settle(std::chrono::milliseconds(20));
+  }
+  p.send("\r");
+  ASSERT_TRUE(p.waitFor("[abc]"));
+  typeAt(p, "> ", "\x04");
+  ASSERT_TRUE(p.waitFor("EOF"));
+  EXPECT_EQ(p.wait(), 0);
+
+  const auto calls = tracedCalls(trace);
+  const std::size_t b = indexOf(calls, "read(0, \"b\"");
+  const std::size_t c = indexOf(calls, "read(0, \"c\"", b);
+  ASSERT_LT(c, calls.size());
+  EXPECT_EQ(c - b, 4u);
+  const std::size_t enter = indexOf(calls, "read(0, \"\\n\"", c);
+  ASSERT_LT(enter, calls.size());
+  std::size_t prompt = enter;
+  while (prompt < calls.size() && calls[prompt].find("> \"") == std::string::npos) ++prompt;
+  ASSERT_LT(prompt, calls.size());
+  EXPECT_LE(prompt - enter + 1, 30u);
 }
 
 TEST_F(ExampleHost, KeyDebuggingPrintsEachKeyWhereThePromptWas) {

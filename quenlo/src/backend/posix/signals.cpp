@@ -75,7 +75,9 @@ struct TerminalRescue {
   std::atomic<bool> rawKnown{false};
   termios raw{};
   struct sigaction previous[kSignalCount] = {};
-  bool installed[kSignalCount] = {};
+  bool installed[kSignalCount] = {};  // false: previous was put back at once
+  // False while a guard takes the signal over and previous is not yet known.
+  std::atomic<bool> previousKnown[kSignalCount] = {true, true, true, true, true, true};
   std::atomic<unsigned> continues{0};  // SIGCONTs handled
 };
 TerminalRescue rescue;
@@ -187,8 +189,14 @@ void onTerminalSignal(int sig, siginfo_t* info, void* context) {
   const int savedErrno = errno;
   const int i = signalIndex(sig);
   if (i < 0) return;
+  // Taken over just now on another thread, which learns the previous handler in a moment.
+  while (!rescue.previousKnown[i].load()) {
+  }
   const struct sigaction& previous = rescue.previous[i];
-  if (sig == SIGCONT) {
+  if (!rescue.installed[i]) {
+    // An ignored or relayed signal met our handler before it was put back.
+    callPrevious(previous, sig, info, context);
+  } else if (sig == SIGCONT) {
     rescue.continues.fetch_add(1);
     enterTerminalAgain();
     callPrevious(previous, sig, info, context);
@@ -262,22 +270,30 @@ RestoreTerminalOnSignals::RestoreTerminalOnSignals(int inFd, int outFd, const te
   cursorRowsBelow.store(0);
   continued.store(false);  // a continuation of an earlier read is stale
   continuedWake.store(wakeFd);
+  // Each signal is taken over in one call that also gives its previous handler; an
+  // ignored or relayed one is put back at once. Meanwhile the signals wait on this
+  // thread, and a handler on another thread waits until the previous one is known.
   const struct sigaction ours = terminalAction();
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    const int sig = kTerminalSignals[i];
-    struct sigaction now{};
-    rescue.installed[i] = false;
-    if (::sigaction(sig, nullptr, &now) == -1) continue;
-    const bool ignored = !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
-    const bool relayed = !(now.sa_flags & SA_SIGINFO) && now.sa_handler == InterruptScope::relay;
-    if ((ignored && sig != SIGCONT) || relayed) continue;
-    rescue.previous[i] = now;
-    rescue.installed[i] = true;
-  }
+  sigset_t taken, mask;
+  sigemptyset(&taken);
+  for (const int sig : kTerminalSignals) sigaddset(&taken, sig);
+  ::pthread_sigmask(SIG_BLOCK, &taken, &mask);
   rescue.armed.store(true);
   for (std::size_t i = 0; i < kSignalCount; ++i) {
-    if (rescue.installed[i]) ::sigaction(kTerminalSignals[i], &ours, nullptr);
+    const int sig = kTerminalSignals[i];
+    struct sigaction before{};
+    rescue.previousKnown[i].store(false);
+    rescue.installed[i] = ::sigaction(sig, &ours, &before) == 0;
+    const bool ignored = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN;
+    const bool relayed = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == InterruptScope::relay;
+    if (rescue.installed[i] && ((ignored && sig != SIGCONT) || relayed)) {
+      ::sigaction(sig, &before, nullptr);
+      rescue.installed[i] = false;
+    }
+    rescue.previous[i] = before;
+    rescue.previousKnown[i].store(true);
   }
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   armed_ = true;
 }
 
