@@ -255,26 +255,28 @@ TEST_F(ExampleHost, ExternalPrintsShowAboveTheLineInOrder) {
   EXPECT_TRUE(p.waitFor("EOF"));
 }
 
-// The descriptor counts of the host's threads that sit in poll now (one entry per such
-// thread), read from /proc: the system call and its arguments of a blocked thread.
+// The descriptor counts of the host's threads that wait in poll now without a time
+// limit (one entry per such thread), read from /proc: the system call and its
+// arguments of a blocked thread.
 std::vector<long> descriptorsPolled(pid_t pid) {
   std::vector<long> counts;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   for (const auto& task : std::filesystem::directory_iterator(tasks)) {
     std::ifstream in(task.path() / "syscall");
     long number = -1;
-    std::string fds, nfds;
-    if (!(in >> number >> fds >> nfds)) continue;  // running
-    bool polling = false;
+    std::string fds, nfds, limit;
+    if (!(in >> number >> fds >> nfds >> limit)) continue;  // running
+    const unsigned long long limitBits = std::stoull(limit, nullptr, 16);
+    bool waiting = number == SYS_ppoll && limitBits == 0;  // no timespec
 #ifdef SYS_poll
-    polling = number == SYS_poll;
+    waiting = waiting || (number == SYS_poll && static_cast<int>(limitBits) == -1);
 #endif
-    if (polling || number == SYS_ppoll) counts.push_back(std::stol(nfds, nullptr, 16));
+    if (waiting) counts.push_back(std::stol(nfds, nullptr, 16));
   }
   return counts;
 }
 
-// Waits until the host has a thread in poll, then gives the counts as above.
+// Waits until a thread of the host waits in poll, then gives the counts as above.
 std::vector<long> pollsOnceIdle(const PtySession& p) {
   const auto end = PtySession::Clock::now() + PtySession::kDeadline;
   std::vector<long> counts = descriptorsPolled(p.pid());
