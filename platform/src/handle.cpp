@@ -100,6 +100,7 @@ class HandleState {
   void setBuffering(BufferMode mode) {
     std::scoped_lock lock(readMutex_, writeMutex_);
     checkOpen("hSetBuffering");
+    if (mode == buffering_) return;  // the mode it has: nothing to change, nothing to flush
     if (terminal_ && readable()) setCanonical(mode != BufferMode::NoBuffering);
     flushLocked("hSetBuffering");
     buffering_ = mode;
@@ -390,13 +391,16 @@ class HandleState {
           return false;
         }
       }
-      std::size_t want = buffering_ == BufferMode::NoBuffering ? 1 : kBlockSize;
-      std::size_t old = rbuf_.size();
-      rbuf_.resize(old + want);
-      ssize_t got = ::read(fd_, rbuf_.data() + old, want);
+      // Read into a block on the stack: growing the buffer first would clear a whole
+      // block for every key typed.
+      char block[kBlockSize];
+      const std::size_t want = buffering_ == BufferMode::NoBuffering ? 1 : kBlockSize;
+      ssize_t got = ::read(fd_, block, want);
       int err = errno;
-      rbuf_.resize(old + (got > 0 ? static_cast<std::size_t>(got) : 0));
-      if (got > 0) return true;
+      if (got > 0) {
+        rbuf_.append(block, static_cast<std::size_t>(got));
+        return true;
+      }
       // A terminal whose other side has gone reads as EIO: that is its end.
       if (got == 0 || (err == EIO && terminal_)) {
         eof_ = true;

@@ -1,6 +1,7 @@
 #include "platform/event_queue.hpp"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <time.h>
 
@@ -63,6 +64,33 @@ TEST(EventQueue, WakeFdIsReadableExactlyWhileItemsWait) {
   EXPECT_EQ(q.tryTake(), "a");
   EXPECT_TRUE(readable(q.wakeFd()));
   EXPECT_EQ(q.take(), "b");
+  EXPECT_FALSE(readable(q.wakeFd()));
+}
+
+int wokenFromHandler = -1;
+void wakeFromHandler(int) { platform::WakeFd::wake(wokenFromHandler); }
+
+// A wake-up without an item, as a signal handler leaves one, lasts until the waiting
+// thread takes it, or until a take empties the queue; items keep it readable.
+TEST(EventQueue, WakeUpsLastUntilTakenAndItemsOutlastThem) {
+  EventQueue<int> q;
+  wokenFromHandler = q.wakeFd();
+  ::signal(SIGUSR1, wakeFromHandler);
+  ::raise(SIGUSR1);
+  ::signal(SIGUSR1, SIG_DFL);
+  EXPECT_TRUE(readable(q.wakeFd()));
+  q.takeWakes();
+  EXPECT_FALSE(readable(q.wakeFd()));
+
+  q.wake();
+  q.post(1);
+  q.takeWakes();
+  EXPECT_TRUE(readable(q.wakeFd()));
+  EXPECT_EQ(q.tryTake(), 1);
+  EXPECT_FALSE(readable(q.wakeFd()));
+
+  q.wake();
+  EXPECT_EQ(q.takeOrWake(-1), std::nullopt);
   EXPECT_FALSE(readable(q.wakeFd()));
 }
 

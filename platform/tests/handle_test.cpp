@@ -228,6 +228,12 @@ TEST(Handle, OutputFollowsBufferingMode) {
     EXPECT_EQ(p.drain(), "");
     h.putStr(" line\nmore");
     EXPECT_EQ(p.drain(), "part line\nmore");
+    // Setting the mode it has changes nothing; another mode flushes first.
+    h.putStr("kept");
+    h.setBuffering(BufferMode::LineBuffering);
+    EXPECT_EQ(p.drain(), "");
+    h.setBuffering(BufferMode::BlockBuffering);
+    EXPECT_EQ(p.drain(), "kept");
   }
   {
     Pipe p;

@@ -79,8 +79,16 @@ void LineRead::feed(const Event& ev) {
     if (input->alreadyBound) {
       keys_.insert(keys_.end(), input->keys.begin(), input->keys.end());
     } else {
+      // Each key's custom binding, or the key itself: lookupKeyBinding, without a list
+      // made for every key typed.
+      const auto& bindings = editor_.prefs.customBindings;
       for (const Key& k : input->keys) {
-        for (Key bound : lookupKeyBinding(k, editor_.prefs)) keys_.push_back(bound);
+        const auto bound = bindings.find(k);
+        if (bound == bindings.end()) {
+          keys_.push_back(k);
+        } else {
+          keys_.insert(keys_.end(), bound->second.begin(), bound->second.end());
+        }
       }
     }
   } else if (const auto* error = std::get_if<ErrorEvent>(&ev)) {

@@ -1,11 +1,10 @@
 // The key-event loop: everything a read waits for is one poll on the reading thread,
-// so a typed key costs a poll, a read and the drawing, and no thread hand-off.
+// over the input and the queue's wake-up, so a typed key costs a poll, a read and the
+// drawing, and no thread hand-off.
 #include <poll.h>
 
-#include <array>
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -20,30 +19,22 @@ thread_local std::uint64_t waits = 0;
 
 std::uint64_t detail::eventWaits() { return waits; }
 
-Event keyEventLoop(KeySource& source, EventQueue& queue, const std::vector<Watch>& watches) {
-  if (watches.size() > kMaxWatches) throw std::invalid_argument("keyEventLoop: too many watches");
-  // The queue first, then the watches, then the cancel; kept on the stack, as this
-  // runs for every key.
-  std::array<pollfd, kMaxWatches + 2> wakes;
-  std::size_t count = 0;
-  wakes[count++] = {queue.wakeFd(), POLLIN, 0};
-  for (const Watch& w : watches) wakes[count++] = {w.fd, POLLIN, 0};
-  const int cancel = detail::cancelFd();
-  if (cancel >= 0) wakes[count++] = {cancel, POLLIN, 0};
-  const std::span<pollfd> waitOn(wakes.data(), count);
+Event keyEventLoop(KeySource& source, EventQueue& queue, const TakeNotes& takeNotes) {
   for (;;) {
     detail::throwIfCancelled();
     if (auto queued = queue.tryTake()) return std::move(*queued);
+    // Notes left while nothing waited (or since the last wake-up) come before a wait.
+    if (takeNotes && takeNotes()) continue;
     ++waits;
+    pollfd wake{queue.wakeFd(), POLLIN, 0};
     bool inputReady;
     try {
-      inputReady = source.waitForInput(waitOn);
+      inputReady = source.waitForInput(std::span<pollfd>(&wake, 1));
     } catch (...) {
       return ErrorEvent{std::current_exception()};
     }
-    for (std::size_t i = 0; i < watches.size(); ++i) {
-      if (waitOn[i + 1].revents != 0) watches[i].onReadable();
-    }
+    // Taken before the notes are looked at again, so that a later note wakes anew.
+    if (wake.revents != 0) queue.takeWakes();
     if (!inputReady) continue;
     std::vector<Event> block;
     try {

@@ -3,7 +3,6 @@
 // loop that waits for them on the reading thread.
 #include <poll.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -45,12 +44,10 @@ std::string show(const Event& e);
 // input context takes, and it alone reads keys and signals while it waits.
 using EventQueue = platform::EventQueue<Event>;
 
-// A descriptor a read's wait watches beside the input, and what its turning readable
-// means: onReadable consumes what made it readable and may queue events.
-struct Watch {
-  int fd;
-  std::function<void()> onReadable;
-};
+// What else may end a read's wait: notes left by signal handlers and other threads,
+// which also wake the queue (EventQueue::wake). Called before each wait and after each
+// wake-up, it queues events for what was noted (true when it queued any) or throws.
+using TakeNotes = std::function<bool()>;
 
 // The input a read waits on for keys.
 class KeySource {
@@ -65,13 +62,13 @@ class KeySource {
 };
 
 // The next event: one already queued, or else the first to arrive. One wait on the
-// calling thread covers the input, the queue's wake-up descriptor (prints and saved
-// keys from any thread), the calling thread's cancel descriptor and the watches (at
-// most kMaxWatches). A block read is queued whole, so keys that arrive beside another
-// event wait their turn. A failing read gives an ErrorEvent; a cancel raises
-// ReadCancelled. Call it from one thread per queue.
-inline constexpr std::size_t kMaxWatches = 6;
-Event keyEventLoop(KeySource& source, EventQueue& queue, const std::vector<Watch>& watches = {});
+// calling thread covers two descriptors: the input, and the queue's wake-up, which
+// prints and saved keys from any thread make readable, and so does what the caller
+// routes there (the notes of takeNotes, a cancel of the calling thread). A block read
+// is queued whole, so keys that arrive beside another event wait their turn. A failing
+// read gives an ErrorEvent; a cancel raises ReadCancelled. Call it from one thread per
+// queue.
+Event keyEventLoop(KeySource& source, EventQueue& queue, const TakeNotes& takeNotes = {});
 
 namespace detail {
 // How many times the calling thread's event loops have waited: an idle wait is one.

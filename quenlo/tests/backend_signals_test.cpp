@@ -14,6 +14,7 @@
 
 #include "backend/posix/signals.hpp"
 #include "backend_pty_fixture.hpp"
+#include "platform/event_queue.hpp"
 
 namespace quenlo {
 namespace {
@@ -52,18 +53,21 @@ TEST(WithHandler, InstallsForTheActionAndRestoresOnEveryExit) {
 
 TEST(WindowHandler, RelaysResizesWhileItLivesOnly) {
   ASSERT_EQ(currentHandler(SIGWINCH), SIG_DFL);
+  platform::WakeFd wake;
   ::raise(SIGWINCH);  // ignored by default; no handler notes it
   {
-    WindowHandler handler;
+    WindowHandler handler(wake.fd());
     EXPECT_FALSE(WindowHandler::take());  // nothing from before
     ::raise(SIGWINCH);
-    EXPECT_TRUE(readableWithin(WindowHandler::fd(), 1000ms));
+    EXPECT_TRUE(readableWithin(wake.fd(), 1000ms));
     EXPECT_TRUE(WindowHandler::take());
     EXPECT_FALSE(WindowHandler::take());
+    wake.drain();
   }
   EXPECT_EQ(currentHandler(SIGWINCH), SIG_DFL);
   ::raise(SIGWINCH);  // nobody relays it now
-  EXPECT_FALSE(readableWithin(WindowHandler::fd(), 20ms));
+  EXPECT_FALSE(readableWithin(wake.fd(), 20ms));
+  EXPECT_FALSE(WindowHandler::take());
 }
 
 TEST(InterruptScope, NotesSigintForTheInnermostScope) {
@@ -75,11 +79,17 @@ TEST(InterruptScope, NotesSigintForTheInnermostScope) {
     {
       InterruptScope inner;
       EXPECT_EQ(InterruptScope::current(), &inner);
+      platform::WakeFd innerWait, outerWait;
+      inner.wakeOn(innerWait.fd());
+      outer.wakeOn(outerWait.fd());
       ::raise(SIGINT);
-      EXPECT_TRUE(readableWithin(inner.fd(), 1000ms));
-      EXPECT_FALSE(readableWithin(outer.fd(), 0ms));
+      EXPECT_TRUE(readableWithin(innerWait.fd(), 1000ms));
+      EXPECT_FALSE(readableWithin(outerWait.fd(), 0ms));
+      EXPECT_FALSE(outer.take());
       EXPECT_TRUE(inner.take());
       EXPECT_FALSE(inner.take());
+      inner.wakeOn(-1);
+      outer.wakeOn(-1);
     }
     EXPECT_EQ(InterruptScope::current(), &outer);
     ::raise(SIGINT);
@@ -111,14 +121,15 @@ pid_t raiseInGuardedRead(testing::Pty& pty, int sig) {
   ::tcsetattr(pty.slave(), TCSANOW, &raw);
   ResetOnSignals keypadOff(pty.slave(), "<reset>", "<set>");
   { ResetOnSignals gone(pty.slave(), "<not this>"); }
-  RestoreTerminalOnSignals guard(pty.slave(), pty.slave(), cooked);
+  platform::WakeFd wake;
+  RestoreTerminalOnSignals guard(pty.slave(), pty.slave(), cooked, wake.fd());
   guard.setRaw(raw);
   noteCursorRows(1, 1);
   ::raise(sig);
   termios now{};
   ::tcgetattr(pty.slave(), &now);
   const bool rawAgain = (now.c_lflag & (ICANON | ECHO)) == 0;
-  const bool redraw = readableWithin(RestoreTerminalOnSignals::continuedFd(), 1000ms);
+  const bool redraw = readableWithin(wake.fd(), 1000ms) && RestoreTerminalOnSignals::takeContinued();
   ::_exit(rawAgain && redraw ? 0 : 1);
 }
 
@@ -175,7 +186,7 @@ TEST(RestoreTerminalOnSignals, HostHandlersRunAfterTheTerminalIsBack) {
   ::sigaction(SIGTERM, &host, nullptr);
   {
     pty.setAttrs(raw);
-    RestoreTerminalOnSignals guard(pty.slave(), pty.slave(), cooked);
+    RestoreTerminalOnSignals guard(pty.slave(), pty.slave(), cooked, -1);
     guard.setRaw(raw);
     EXPECT_EQ(currentHandler(SIGQUIT), SIG_IGN);
     ::raise(SIGTERM);
@@ -196,7 +207,7 @@ TEST(RestoreTerminalOnSignals, LeavesTheInterruptRelayAlone) {
   testing::Pty pty;
   InterruptScope scope;
   auto relay = currentHandler(SIGINT);
-  RestoreTerminalOnSignals guard(pty.slave(), pty.slave(), pty.attrs());
+  RestoreTerminalOnSignals guard(pty.slave(), pty.slave(), pty.attrs(), -1);
   EXPECT_EQ(currentHandler(SIGINT), relay);
 }
 

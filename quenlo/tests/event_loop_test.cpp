@@ -144,29 +144,34 @@ TEST(EventLoop, AnIdleWaitUsesNoProcessor) {
   EXPECT_EQ(pipe.reads, 0);
 }
 
-// The watches wake the same wait: each readable one is called, and what it queues
-// comes next.
-TEST(EventLoop, AWatchedDescriptorEndsTheWait) {
+// A note left by another thread wakes the same wait through the queue's wake-up; what
+// the notes queue comes next. A note left before the wait is seen without waiting.
+TEST(EventLoop, ANoteEndsTheWait) {
   EventQueue queue;
   KeyPipe pipe;
-  int signalled[2];
-  ASSERT_EQ(::pipe(signalled), 0);
-  int calls = 0;
-  const std::vector<Watch> watches{{signalled[0], [&] {
-                                      char c;
-                                      EXPECT_EQ(::read(signalled[0], &c, 1), 1);
-                                      ++calls;
-                                      queue.post(WindowResize{});
-                                    }}};
+  std::atomic<bool> resized{false};
+  int looks = 0;
+  const TakeNotes takeNotes = [&] {
+    ++looks;
+    if (!resized.exchange(false)) return false;
+    queue.post(WindowResize{});
+    return true;
+  };
   std::thread signaller([&] {
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(::write(signalled[1], "s", 1), 1);
+    resized = true;
+    queue.wake();
   });
-  EXPECT_EQ(show(keyEventLoop(pipe, queue, watches)), "WindowResize");
+  const std::uint64_t before = detail::eventWaits();
+  EXPECT_EQ(show(keyEventLoop(pipe, queue, takeNotes)), "WindowResize");
   signaller.join();
-  EXPECT_EQ(calls, 1);
-  ::close(signalled[0]);
-  ::close(signalled[1]);
+  EXPECT_EQ(detail::eventWaits() - before, 1u);
+  EXPECT_EQ(looks, 2);
+  EXPECT_EQ(pipe.reads, 0);
+
+  resized = true;
+  EXPECT_EQ(show(keyEventLoop(pipe, queue, takeNotes)), "WindowResize");
+  EXPECT_EQ(detail::eventWaits() - before, 1u);
 }
 
 TEST(EventLoop, ConcurrentPrintsAreAllDeliveredInOrderPerThread) {

@@ -1,12 +1,19 @@
 // The example host driven through a pseudo-terminal: the Emacs keys, the public reads,
 // interrupts, external print and key debugging, with the screen read back.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <termios.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fs_fixture.hpp"
@@ -260,6 +267,148 @@ TEST_F(ExampleHost, ExternalPrintsShowAboveTheLineInOrder) {
   ASSERT_TRUE(p.waitFor("[typing]"));
   typeAt(p, "> ", "\x04");
   EXPECT_TRUE(p.waitFor("EOF"));
+}
+
+// The descriptor counts of the host's threads that wait in poll now without a time
+// limit (one entry per such thread), read from /proc: the system call and its
+// arguments of a blocked thread.
+std::vector<long> descriptorsPolled(pid_t pid) {
+  std::vector<long> counts;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream in(task.path() / "syscall");
+    long number = -1;
+    std::string fds, nfds, limit;
+    if (!(in >> number >> fds >> nfds >> limit)) continue;  // running
+    const unsigned long long limitBits = std::stoull(limit, nullptr, 16);
+    bool waiting = number == SYS_ppoll && limitBits == 0;  // no timespec
+#ifdef SYS_poll
+    waiting = waiting || (number == SYS_poll && static_cast<int>(limitBits) == -1);
+#endif
+    if (waiting) counts.push_back(std::stol(nfds, nullptr, 16));
+  }
+  return counts;
+}
+
+// Waits until a thread of the host waits in poll, then gives the counts as above.
+std::vector<long> pollsOnceIdle(const PtySession& p) {
+  const auto end = PtySession::Clock::now() + PtySession::kDeadline;
+  std::vector<long> counts = descriptorsPolled(p.pid());
+  while (counts.empty() && PtySession::Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    counts = descriptorsPolled(p.pid());
+  }
+  return counts;
+}
+
+// The read system calls the host has made so far (all threads).
+long readCalls(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  for (std::string field; in >> field;) {
+    long value = 0;
+    in >> value;
+    if (field == "syscr:") return value;
+  }
+  return -1;
+}
+
+// A thread waiting for keys watches two descriptors, the terminal and its wake-up,
+// whatever else may end the wait: the interrupt key inside the wrapper, a cancel of
+// the input worker, prints from another thread.
+TEST_F(ExampleHost, AWaitForKeysWatchesTheTerminalAndOneWakeUp) {
+  for (const char* mode : {"line", "interrupt", "worker", "print"}) {
+    SCOPED_TRACE(mode);
+    auto p = start({"--mode", mode});
+    typeAt(p, "> ", "ab");
+    ASSERT_TRUE(p.waitForText("> ab"));
+    EXPECT_EQ(pollsOnceIdle(p), std::vector<long>{2});
+  }
+}
+
+// Accepting a line and setting up the next read reads nothing but the Enter key.
+TEST_F(ExampleHost, EnterReadsOnlyTheKey) {
+  auto p = start();
+  typeAt(p, "> ", "ab");
+  ASSERT_TRUE(p.waitForText("> ab"));
+  ASSERT_FALSE(pollsOnceIdle(p).empty());
+  const long before = readCalls(p.pid());
+  p.send("\r");
+  ASSERT_TRUE(p.waitFor("[ab]"));
+  ASSERT_TRUE(p.waitFor("> "));
+  ASSERT_FALSE(pollsOnceIdle(p).empty());
+  EXPECT_EQ(readCalls(p.pid()) - before, 1);
+}
+
+// The system calls of a run under strace, in order, each with the start of its
+// arguments. The memory allocator's calls are left out, and so are pipes and the calls
+// on them: the editor makes none, and a sanitizer makes some to probe memory.
+std::vector<std::string> tracedCalls(const std::string& traceFile) {
+  static const std::set<std::string> memory{"mmap", "munmap", "mremap", "madvise", "mprotect", "brk"};
+  std::vector<std::string> calls;
+  std::set<int> pipeEnds;
+  std::ifstream in(traceFile);
+  for (std::string line; std::getline(in, line);) {
+    const auto name = line.find_first_not_of("0123456789 ");
+    const auto paren = line.find('(', name);
+    if (name == std::string::npos || paren == std::string::npos || line.compare(name, 3, "---") == 0) continue;
+    const std::string call = line.substr(name, paren - name);
+    const char* args = line.c_str() + paren + 1;
+    int fd = -1, other = -1;
+    if (call == "pipe2" && std::sscanf(args, "[%d, %d]", &fd, &other) == 2) {
+      pipeEnds.insert({fd, other});
+      continue;
+    }
+    if (std::sscanf(args, "%d", &fd) == 1 && pipeEnds.contains(fd)) {
+      if (call == "close") pipeEnds.erase(fd);
+      continue;
+    }
+    if (!memory.contains(call)) calls.push_back(call + line.substr(paren, 24));
+  }
+  return calls;
+}
+
+std::size_t indexOf(const std::vector<std::string>& calls, std::string_view prefix, std::size_t from = 0) {
+  for (std::size_t i = from; i < calls.size(); ++i) {
+    if (calls[i].starts_with(prefix)) return i;
+  }
+  return calls.size();
+}
+
+// A typed key costs four system calls: the wait, the read, the look for more and the
+// echo. Accepting a line and setting up the next read, from the read of Enter to the
+// write of the next prompt, stays within 30 (the reference editor makes 35 there).
+TEST_F(ExampleHost, SystemCallsPerKeyAndPerEnter) {
+  if (std::system("strace -o /dev/null true > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot trace here";
+  const std::string trace = path("trace");
+  write(".quenlo", "");
+  // A leak check cannot run under strace.
+  auto p = PtySession::spawn(
+      {"strace", "-f", "-qq", "-o", trace, QUENLO_EXAMPLE_PATH},
+      {.rows = 24, .cols = 80, .env = {{"HOME", path("")}, {"TERM", "xterm"}, {"ASAN_OPTIONS", "detect_leaks=0"}}});
+  ASSERT_TRUE(p.waitFor("> "));
+  p.settle();
+  for (const char* key : {"a", "b", "c"}) {
+    p.send(key);
+    ASSERT_TRUE(p.waitFor(key));
+    p.settle(std::chrono::milliseconds(20));
+  }
+  p.send("\r");
+  ASSERT_TRUE(p.waitFor("[abc]"));
+  typeAt(p, "> ", "\x04");
+  ASSERT_TRUE(p.waitFor("EOF"));
+  EXPECT_EQ(p.wait(), 0);
+
+  const auto calls = tracedCalls(trace);
+  const std::size_t b = indexOf(calls, "read(0, \"b\"");
+  const std::size_t c = indexOf(calls, "read(0, \"c\"", b);
+  ASSERT_LT(c, calls.size());
+  EXPECT_EQ(c - b, 4u);
+  const std::size_t enter = indexOf(calls, "read(0, \"\\n\"", c);
+  ASSERT_LT(enter, calls.size());
+  std::size_t prompt = enter;
+  while (prompt < calls.size() && calls[prompt].find("> \"") == std::string::npos) ++prompt;
+  ASSERT_LT(prompt, calls.size());
+  EXPECT_LE(prompt - enter + 1, 30u);
 }
 
 TEST_F(ExampleHost, KeyDebuggingPrintsEachKeyWhereThePromptWas) {

@@ -73,13 +73,21 @@ TEST(TerminfoKeypad, ModeOnAroundTheReadAndOffOnEveryExit) {
   t->strs["rmkx"] = "<rmkx>";
   WriteLog log;
   EventWrapper wrap = wrapKeypad(log.handle(), t);
-  Writes during;
-  wrap([&] { during = log.writes(); });
-  EXPECT_EQ(during, Writes{"<smkx>"});
+  // The mode goes out with the read's first drawing, in the same write.
+  Writes before, during;
+  wrap([&] {
+    before = log.writes();
+    platform::Handle out = log.handle();
+    out.putStr("> ");
+    out.flush();
+    during = log.writes();
+  });
+  EXPECT_EQ(before, Writes{});
+  EXPECT_EQ(during, Writes{"<smkx>> "});
   EXPECT_EQ(log.writes(), Writes{"<rmkx>"});
 
   EXPECT_THROW(wrap([] { throw Interrupt(); }), Interrupt);
-  EXPECT_EQ(log.writes(), (Writes{"<smkx>", "<rmkx>"}));
+  EXPECT_EQ(log.writes(), Writes{"<smkx><rmkx>"});
 
   WriteLog quiet;
   bool ran = false;

@@ -1,11 +1,6 @@
 #include "worker/cancel.hpp"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
-#include <system_error>
+#include "platform/event_queue.hpp"
 
 namespace quenlo::detail {
 
@@ -13,18 +8,17 @@ namespace {
 thread_local CancelToken* currentToken = nullptr;
 }
 
-CancelToken::CancelToken() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  if (fd_ == -1) throw std::system_error(errno, std::generic_category(), "eventfd");
-}
-
-CancelToken::~CancelToken() { ::close(fd_); }
-
 void CancelToken::cancel() {
   if (cancelled_.exchange(true)) return;
-  // Never drained: the descriptor stays readable, so every later wait ends at once.
-  const std::uint64_t one = 1;
-  while (::write(fd_, &one, sizeof one) == -1 && errno == EINTR) {
-  }
+  std::scoped_lock lock(mutex_);
+  platform::WakeFd::wake(wakeFd_);
+}
+
+int CancelToken::wakeOn(int fd) {
+  std::scoped_lock lock(mutex_);
+  const int before = wakeFd_;
+  wakeFd_ = fd;
+  return before;
 }
 
 CancelToken* CancelToken::current() { return currentToken; }
@@ -36,7 +30,5 @@ CancelScope::~CancelScope() { currentToken = outer_; }
 void throwIfCancelled() {
   if (currentToken != nullptr && currentToken->cancelled()) throw ReadCancelled();
 }
-
-int cancelFd() { return currentToken != nullptr ? currentToken->fd() : -1; }
 
 }  // namespace quenlo::detail

@@ -1,9 +1,10 @@
 #pragma once
 // Cooperative cancellation of the reads of one thread: a latch that another thread
-// sets, seen by the reading thread as a flag and as a readable descriptor, which every
-// wait for input polls.
+// sets, seen by the reading thread as a flag before every wait for input, and waking
+// the wait in progress.
 #include <atomic>
 #include <exception>
+#include <mutex>
 
 namespace quenlo::detail {
 
@@ -14,23 +15,24 @@ struct ReadCancelled : std::exception {
 
 class CancelToken {
  public:
-  CancelToken();
-  ~CancelToken();
+  CancelToken() = default;
   CancelToken(const CancelToken&) = delete;
   CancelToken& operator=(const CancelToken&) = delete;
 
   // Any thread; stays set.
   void cancel();
   bool cancelled() const { return cancelled_.load(); }
-  // Readable once cancelled.
-  int fd() const { return fd_; }
+  // While the token's thread waits, a cancel also wakes fd, the descriptor the wait
+  // watches (-1: no wait). Gives the descriptor set before.
+  int wakeOn(int fd);
 
   // The token of the calling thread's innermost scope, or null.
   static CancelToken* current();
 
  private:
-  int fd_;
   std::atomic<bool> cancelled_{false};
+  std::mutex mutex_;  // a cancel never wakes a descriptor its wait has given up
+  int wakeFd_ = -1;
 };
 
 // Makes token the calling thread's token while it lives.
@@ -47,7 +49,5 @@ class CancelScope {
 
 // Throws ReadCancelled when the calling thread's token is set.
 void throwIfCancelled();
-// The descriptor of the calling thread's token; -1 without one.
-int cancelFd();
 
 }  // namespace quenlo::detail

@@ -28,50 +28,17 @@ void throwIfInterrupted() {
   if (scope && scope->take()) throw Interrupt();
 }
 
-int interruptFd() {
-  InterruptScope* scope = InterruptScope::current();
-  return scope ? scope->fd() : -1;
+WakeRoute::WakeRoute(int fd) : scope_(InterruptScope::current()), token_(detail::CancelToken::current()) {
+  if (scope_) scopeBefore_ = scope_->wakeOn(fd);
+  if (token_) tokenBefore_ = token_->wakeOn(fd);
+}
+
+WakeRoute::~WakeRoute() {
+  if (scope_) scope_->wakeOn(scopeBefore_);
+  if (token_) token_->wakeOn(tokenBefore_);
 }
 
 namespace detail {
-
-namespace {
-// Queued when the interrupt key is pressed during a read; never raised.
-struct InterruptWake {};
-
-bool isInterruptWake(const Event& e) {
-  const auto* err = std::get_if<ErrorEvent>(&e);
-  if (!err) return false;
-  try {
-    std::rethrow_exception(err->error);
-  } catch (const InterruptWake&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-// What the wait watches beside the input. A window change queues a resize. The
-// interrupt key wakes the waiting command loop; next() turns the wake into Interrupt
-// while the interrupt is still pending. After a stop the terminal was set up again by
-// the signal handler; an external print of nothing makes the command loop draw the
-// line afresh where the cursor now is.
-std::vector<Watch> watchesOf(EventQueue& queue) {
-  std::vector<Watch> watches;
-  watches.push_back({WindowHandler::fd(), [&queue] {
-                       if (WindowHandler::take()) queue.post(WindowResize{});
-                     }});
-  watches.push_back({RestoreTerminalOnSignals::continuedFd(), [&queue] {
-                       if (RestoreTerminalOnSignals::takeContinued()) queue.post(ExternalPrint{""});
-                     }});
-  InterruptScope* scope = InterruptScope::current();
-  if (!scope) return watches;
-  watches.push_back({scope->fd(), [scope, &queue] {
-                       if (scope->collect()) queue.post(ErrorEvent{std::make_exception_ptr(InterruptWake())});
-                     }});
-  return watches;
-}
-}  // namespace
 
 termios readAttributes(const Handles& hs) {
   termios t{};
@@ -97,16 +64,29 @@ void writeAttributes(const Handles& hs, const termios& t) {
 }
 
 ReadSession::ReadSession(EventQueue& queue, const Handles& hs, KeyTrie trie)
-    : queue_(queue), trie_(std::move(trie)), keys_(ehIn(hs), trie_), watches_(watchesOf(queue)) {}
+    : queue_(queue),
+      trie_(std::move(trie)),
+      keys_(ehIn(hs), trie_),
+      window_(queue.wakeFd()),
+      wakes_(queue.wakeFd()),
+      takeNotes_([this] { return takeNotes(); }) {}
 
-Event ReadSession::next() {
-  for (;;) {
-    Event e = keyEventLoop(keys_, queue_, watches_);
-    if (!isInterruptWake(e)) return e;
-    // A wake whose interrupt was taken already (by the end of an earlier wrapper) is stale.
-    InterruptScope* scope = InterruptScope::current();
-    if (scope && scope->take()) return Event(ErrorEvent{std::make_exception_ptr(Interrupt())});
+Event ReadSession::next() { return keyEventLoop(keys_, queue_, takeNotes_); }
+
+// After a stop the terminal was set up again by the signal handler; an external print
+// of nothing makes the command loop draw the line afresh where the cursor now is.
+bool ReadSession::takeNotes() {
+  throwIfInterrupted();
+  bool queued = false;
+  if (WindowHandler::take()) {
+    queue_.post(WindowResize{});
+    queued = true;
   }
+  if (RestoreTerminalOnSignals::takeContinued()) {
+    queue_.post(ExternalPrint{""});
+    queued = true;
+  }
+  return queued;
 }
 
 }  // namespace detail

@@ -14,6 +14,7 @@
 #include "handle_input.hpp"
 #include "prefs.hpp"
 #include "term.hpp"
+#include "worker/cancel.hpp"
 
 namespace quenlo {
 
@@ -35,20 +36,41 @@ class TerminalKeys final : public KeySource {
 // The next event: one already queued, else whatever arrives first, keys included.
 Event getEvent(platform::Handle& in, const KeyTrie& trie, EventQueue& queue);
 
+// While it lives, the interrupt key (inside the interrupt wrapper) and a cancel of the
+// input worker also wake fd: the one descriptor that the calling thread's wait watches
+// beside its input.
+class WakeRoute {
+ public:
+  explicit WakeRoute(int fd);
+  ~WakeRoute();
+  WakeRoute(const WakeRoute&) = delete;
+  WakeRoute& operator=(const WakeRoute&) = delete;
+
+ private:
+  InterruptScope* scope_;
+  detail::CancelToken* token_;
+  int scopeBefore_ = -1;
+  int tokenBefore_ = -1;
+};
+
 namespace detail {
 // Everything of one read inside the raw modes: the key table, and the window-change
-// signal, the interrupt key and a continuation after a stop watched beside the input.
+// signal, the interrupt key and a continuation after a stop noted beside the input.
 class ReadSession {
  public:
   ReadSession(EventQueue& queue, const Handles& hs, KeyTrie trie);
   Event next();
 
  private:
+  // Queues a window change and a redraw after a stop; throws a waiting interrupt.
+  bool takeNotes();
+
   EventQueue& queue_;
   KeyTrie trie_;
   TerminalKeys keys_;
   WindowHandler window_;
-  std::vector<Watch> watches_;
+  WakeRoute wakes_;
+  TakeNotes takeNotes_;
 };
 
 // The input's terminal attributes, read once for the whole read; an IOError when the
@@ -71,7 +93,7 @@ auto withPosixGetEvent(EventQueue& queue, const Handles& hs, KeyTrieCache& keyTr
   const termios saved = detail::readAttributes(hs);
   KeyTrie trie = keyTries.trieFor(saved, prefs);
   // Puts the attributes of now back should a signal end or stop the process meanwhile.
-  RestoreTerminalOnSignals rescue(unsafeHandleToFD(ehIn(hs)), unsafeHandleToFD(ehOut(hs)), saved);
+  RestoreTerminalOnSignals rescue(unsafeHandleToFD(ehIn(hs)), unsafeHandleToFD(ehOut(hs)), saved, queue.wakeFd());
   platform::Handle out = ehOut(hs);
   const termios raw = detail::rawAttributes(saved);
   return bracketSet(
@@ -119,7 +141,5 @@ auto withSigIntHandler(F&& action) -> std::invoke_result_t<F&> {
 
 // Throws Interrupt when the calling thread's interrupt scope has one waiting.
 void throwIfInterrupted();
-// The descriptor a wait of the calling thread should watch for the interrupt key, or -1.
-int interruptFd();
 
 }  // namespace quenlo

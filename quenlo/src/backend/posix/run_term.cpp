@@ -1,10 +1,6 @@
 #include "backend/posix/run_term.hpp"
 
-#include <poll.h>
-
-#include <cerrno>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "backend/posix/events.hpp"
@@ -26,26 +22,18 @@ std::function<void(const std::string&)> putStrOutOf(const Handles& hs) {
 }
 
 // Waits for input on h unless the interrupt key comes first, which raises Interrupt
-// when the calling thread is inside the interrupt wrapper.
+// when the calling thread is inside the interrupt wrapper, or a cancel of the input
+// worker, which raises ReadCancelled. Both wake the thread's own wake-up descriptor.
 void awaitInput(platform::Handle& h) {
   detail::throwIfCancelled();
-  const int interrupt = interruptFd();
-  const int cancel = detail::cancelFd();
-  if (interrupt < 0 && cancel < 0) return;
-  if (interrupt >= 0 && cancel >= 0) {
-    // Both can end the wait: watch them together, the input beside them.
-    while (!h.ready()) {
-      pollfd fds[3] = {{interrupt, POLLIN, 0}, {cancel, POLLIN, 0}, {unsafeHandleToFD(h), POLLIN, 0}};
-      if (::poll(fds, 3, -1) == -1 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
-      if (fds[1].revents != 0) detail::throwIfCancelled();
-      if (fds[0].revents != 0) throwIfInterrupted();
-      if (fds[2].revents != 0) return;
-    }
-    return;
-  }
-  if (h.waitForInputOrWake(interrupt >= 0 ? interrupt : cancel) == platform::InputWait::Woken) {
+  if (InterruptScope::current() == nullptr && detail::CancelToken::current() == nullptr) return;
+  thread_local platform::WakeFd wake;
+  const WakeRoute route(wake.fd());
+  for (;;) {
     detail::throwIfCancelled();
     throwIfInterrupted();
+    if (h.waitForInputOrWake(wake.fd()) == platform::InputWait::Ready) return;
+    wake.drain();
   }
 }
 

@@ -1,6 +1,5 @@
 #include "backend/posix/signals.hpp"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -11,6 +10,9 @@
 #include <cstring>
 #include <iterator>
 #include <system_error>
+#include <thread>
+
+#include "platform/event_queue.hpp"
 
 namespace quenlo {
 
@@ -32,25 +34,23 @@ void restoreHandler(int sig, const struct sigaction& previous) { ::sigaction(sig
 
 namespace {
 
-// Writes one byte without blocking; a full pipe already says "noted". Keeps errno.
-void noteOn(int fd) {
-  if (fd < 0) return;
-  int saved = errno;
-  char byte = 1;
-  [[maybe_unused]] ssize_t n = ::write(fd, &byte, 1);
-  errno = saved;
+std::atomic<bool> windowChanged{false};
+std::atomic<int> windowWake{-1};
+void onWindowChange(int) {
+  windowChanged.store(true);
+  platform::WakeFd::wake(windowWake.load());
 }
 
-SignalPipe& windowPipe() {
-  static SignalPipe pipe;
-  return pipe;
-}
-std::atomic<int> windowTarget{-1};
-void onWindowChange(int) { noteOn(windowTarget.load(std::memory_order_relaxed)); }
-
-std::atomic<int> interruptTarget{-1};
-void onInterrupt(int) { noteOn(interruptTarget.load(std::memory_order_relaxed)); }
+// The scope that gets the interrupt key, and how many of its handlers are running: a
+// scope that ends, or stops waiting, waits for those, so that none notes on a scope
+// that is gone or wakes a descriptor given up.
+std::atomic<InterruptScope*> interruptTarget{nullptr};
+std::atomic<int> interruptRelays{0};
 thread_local InterruptScope* innermostScope = nullptr;
+
+void awaitRelays() {
+  while (interruptRelays.load() != 0) std::this_thread::yield();
+}
 
 // ---- the terminal given back on the signals that end or stop the process ----
 
@@ -75,7 +75,9 @@ struct TerminalRescue {
   std::atomic<bool> rawKnown{false};
   termios raw{};
   struct sigaction previous[kSignalCount] = {};
-  bool installed[kSignalCount] = {};
+  bool installed[kSignalCount] = {};  // false: previous was put back at once
+  // False while a guard takes the signal over and previous is not yet known.
+  std::atomic<bool> previousKnown[kSignalCount] = {true, true, true, true, true, true};
   std::atomic<unsigned> continues{0};  // SIGCONTs handled
 };
 TerminalRescue rescue;
@@ -83,11 +85,8 @@ TerminalRescue rescue;
 std::atomic<std::int64_t> cursorRowsAbove{0};
 std::atomic<std::int64_t> cursorRowsBelow{0};
 
-SignalPipe& continuedPipe() {
-  static SignalPipe pipe;
-  return pipe;
-}
-std::atomic<int> continuedTarget{-1};
+std::atomic<bool> continued{false};
+std::atomic<int> continuedWake{-1};
 
 // Resets (and set-ups) written by the handlers; a slot is read only while `ready`.
 struct ResetSlot {
@@ -144,7 +143,8 @@ void enterTerminalAgain() {
     if (r.ready.load()) writeAll(r.fd, r.setUp, r.setUpSize);
   }
   writeLineFeeds(rescue.outFd, false, cursorRowsAbove.load());
-  noteOn(continuedTarget.load());
+  continued.store(true);
+  platform::WakeFd::wake(continuedWake.load());
 }
 
 void callPrevious(const struct sigaction& previous, int sig, siginfo_t* info, void* context) {
@@ -189,8 +189,14 @@ void onTerminalSignal(int sig, siginfo_t* info, void* context) {
   const int savedErrno = errno;
   const int i = signalIndex(sig);
   if (i < 0) return;
+  // Taken over just now on another thread, which learns the previous handler in a moment.
+  while (!rescue.previousKnown[i].load()) {
+  }
   const struct sigaction& previous = rescue.previous[i];
-  if (sig == SIGCONT) {
+  if (!rescue.installed[i]) {
+    // An ignored or relayed signal met our handler before it was put back.
+    callPrevious(previous, sig, info, context);
+  } else if (sig == SIGCONT) {
     rescue.continues.fetch_add(1);
     enterTerminalAgain();
     callPrevious(previous, sig, info, context);
@@ -210,44 +216,31 @@ void onTerminalSignal(int sig, siginfo_t* info, void* context) {
 
 }  // namespace
 
-SignalPipe::SignalPipe() {
-  if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) == -1) throw std::system_error(errno, std::generic_category(), "pipe2");
-}
-
-SignalPipe::~SignalPipe() {
-  ::close(fds_[0]);
-  ::close(fds_[1]);
-}
-
-bool SignalPipe::drain() const {
-  bool any = false;
-  char buf[64];
-  for (;;) {
-    ssize_t n = ::read(fds_[0], buf, sizeof buf);
-    if (n > 0) {
-      any = true;
-      continue;
-    }
-    if (n == -1 && errno == EINTR) continue;
-    return any;
-  }
-}
-
-WindowHandler::WindowHandler() {
-  windowPipe().drain();  // changes noted while no read was watching are stale
-  windowTarget.store(windowPipe().writeFd());
+WindowHandler::WindowHandler(int wakeFd) {
+  windowChanged.store(false);  // changes noted while no read was watching are stale
+  windowWake.store(wakeFd);
   previous_ = detail::installHandler(SIGWINCH, onWindowChange);
 }
 
-WindowHandler::~WindowHandler() { detail::restoreHandler(SIGWINCH, previous_); }
+WindowHandler::~WindowHandler() {
+  detail::restoreHandler(SIGWINCH, previous_);
+  windowWake.store(-1);
+}
 
-int WindowHandler::fd() { return windowPipe().readFd(); }
+bool WindowHandler::take() { return windowChanged.load() && windowChanged.exchange(false); }
 
-bool WindowHandler::take() { return windowPipe().drain(); }
+void InterruptScope::relay(int) {
+  interruptRelays.fetch_add(1);
+  if (InterruptScope* scope = interruptTarget.load()) {
+    scope->noted_.store(true);
+    platform::WakeFd::wake(scope->wakeFd_.load());
+  }
+  interruptRelays.fetch_sub(1);
+}
 
 InterruptScope::InterruptScope() : outerOfThread_(innermostScope), previousTarget_(interruptTarget.load()) {
-  previous_ = detail::installHandler(SIGINT, onInterrupt);
-  interruptTarget.store(pipe_.writeFd());
+  interruptTarget.store(this);
+  previous_ = detail::installHandler(SIGINT, relay);
   innermostScope = this;
 }
 
@@ -255,11 +248,18 @@ InterruptScope::~InterruptScope() {
   detail::restoreHandler(SIGINT, previous_);
   interruptTarget.store(previousTarget_);
   innermostScope = outerOfThread_;
+  awaitRelays();
+}
+
+int InterruptScope::wakeOn(int fd) {
+  const int before = wakeFd_.exchange(fd);
+  awaitRelays();
+  return before;
 }
 
 InterruptScope* InterruptScope::current() { return innermostScope; }
 
-RestoreTerminalOnSignals::RestoreTerminalOnSignals(int inFd, int outFd, const termios& saved) {
+RestoreTerminalOnSignals::RestoreTerminalOnSignals(int inFd, int outFd, const termios& saved, int wakeFd) {
   bool expected = false;
   if (!rescue.held.compare_exchange_strong(expected, true)) return;  // another read holds it
   rescue.inFd = inFd;
@@ -268,24 +268,32 @@ RestoreTerminalOnSignals::RestoreTerminalOnSignals(int inFd, int outFd, const te
   rescue.rawKnown.store(false);
   cursorRowsAbove.store(0);
   cursorRowsBelow.store(0);
-  continuedPipe().drain();  // a continuation of an earlier read is stale
-  continuedTarget.store(continuedPipe().writeFd());
+  continued.store(false);  // a continuation of an earlier read is stale
+  continuedWake.store(wakeFd);
+  // Each signal is taken over in one call that also gives its previous handler; an
+  // ignored or relayed one is put back at once. Meanwhile the signals wait on this
+  // thread, and a handler on another thread waits until the previous one is known.
   const struct sigaction ours = terminalAction();
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    const int sig = kTerminalSignals[i];
-    struct sigaction now{};
-    rescue.installed[i] = false;
-    if (::sigaction(sig, nullptr, &now) == -1) continue;
-    const bool ignored = !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
-    const bool relayed = !(now.sa_flags & SA_SIGINFO) && now.sa_handler == onInterrupt;
-    if ((ignored && sig != SIGCONT) || relayed) continue;
-    rescue.previous[i] = now;
-    rescue.installed[i] = true;
-  }
+  sigset_t taken, mask;
+  sigemptyset(&taken);
+  for (const int sig : kTerminalSignals) sigaddset(&taken, sig);
+  ::pthread_sigmask(SIG_BLOCK, &taken, &mask);
   rescue.armed.store(true);
   for (std::size_t i = 0; i < kSignalCount; ++i) {
-    if (rescue.installed[i]) ::sigaction(kTerminalSignals[i], &ours, nullptr);
+    const int sig = kTerminalSignals[i];
+    struct sigaction before{};
+    rescue.previousKnown[i].store(false);
+    rescue.installed[i] = ::sigaction(sig, &ours, &before) == 0;
+    const bool ignored = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN;
+    const bool relayed = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == InterruptScope::relay;
+    if (rescue.installed[i] && ((ignored && sig != SIGCONT) || relayed)) {
+      ::sigaction(sig, &before, nullptr);
+      rescue.installed[i] = false;
+    }
+    rescue.previous[i] = before;
+    rescue.previousKnown[i].store(true);
   }
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   armed_ = true;
 }
 
@@ -295,7 +303,7 @@ RestoreTerminalOnSignals::~RestoreTerminalOnSignals() {
     if (rescue.installed[i]) detail::restoreHandler(kTerminalSignals[i], rescue.previous[i]);
   }
   rescue.rawKnown.store(false);
-  continuedTarget.store(-1);
+  continuedWake.store(-1);
   rescue.armed.store(false);
   rescue.held.store(false);
 }
@@ -311,8 +319,7 @@ void RestoreTerminalOnSignals::forgetRaw() {
   if (armed_) rescue.rawKnown.store(false);
 }
 
-int RestoreTerminalOnSignals::continuedFd() { return continuedPipe().readFd(); }
-bool RestoreTerminalOnSignals::takeContinued() { return continuedPipe().drain(); }
+bool RestoreTerminalOnSignals::takeContinued() { return continued.load() && continued.exchange(false); }
 
 void noteCursorRows(std::int64_t rowsAbove, std::int64_t rowsBelow) {
   cursorRowsAbove.store(rowsAbove < 0 ? 0 : rowsAbove);

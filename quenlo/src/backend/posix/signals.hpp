@@ -27,34 +27,16 @@ auto withHandler(int sig, void (*handler)(int), F&& action) -> std::invoke_resul
   return detail::withRestore(action, [&] { detail::restoreHandler(sig, previous); });
 }
 
-// A non-blocking pipe that gets one byte for each signal noted.
-class SignalPipe {
- public:
-  SignalPipe();
-  ~SignalPipe();
-  SignalPipe(const SignalPipe&) = delete;
-  SignalPipe& operator=(const SignalPipe&) = delete;
-  int readFd() const { return fds_[0]; }
-  int writeFd() const { return fds_[1]; }
-  // Empties the pipe; true when a signal had been noted.
-  bool drain() const;
-
- private:
-  int fds_[2];
-};
-
-// SIGWINCH noted on a pipe for the lifetime of the object; the waiting read watches
-// fd() and takes the changes. Changes noted before it lived are dropped. The previous
-// handler is back afterwards.
+// SIGWINCH noted for the lifetime of the object: a change sets a flag and wakes wakeFd,
+// the descriptor the waiting read watches; take() takes the flag. Changes noted before
+// it lived are dropped. The previous handler is back afterwards.
 class WindowHandler {
  public:
-  WindowHandler();
+  explicit WindowHandler(int wakeFd);
   ~WindowHandler();
   WindowHandler(const WindowHandler&) = delete;
   WindowHandler& operator=(const WindowHandler&) = delete;
 
-  // Readable while a change is noted.
-  static int fd();
   // Takes the changes noted; true when there was one.
   static bool take();
 
@@ -63,8 +45,8 @@ class WindowHandler {
 };
 
 // The interrupt key for the thread that entered the scope: while the scope lives,
-// SIGINT is noted on the scope's pipe instead of taking its previous course. Scopes
-// nest; the innermost gets the signal, and the previous handler is back when it ends.
+// SIGINT is noted on the scope instead of taking its previous course. Scopes nest; the
+// innermost gets the signal, and the previous handler is back when it ends.
 class InterruptScope {
  public:
   InterruptScope();
@@ -72,29 +54,23 @@ class InterruptScope {
   InterruptScope(const InterruptScope&) = delete;
   InterruptScope& operator=(const InterruptScope&) = delete;
 
-  // Readable while a signal is noted on the pipe.
-  int fd() const { return pipe_.readFd(); }
-  // Moves what the pipe noted into the pending flag (so the pipe stops being
-  // readable); true when something was noted.
-  bool collect() {
-    if (!pipe_.drain()) return false;
-    pending_.store(true);
-    return true;
-  }
-  // Takes a waiting interrupt, noted or collected; true when there was one.
-  bool take() {
-    bool noted = pipe_.drain();
-    return pending_.exchange(false) || noted;
-  }
+  // Takes a waiting interrupt; true when there was one.
+  bool take() { return noted_.load() && noted_.exchange(false); }
+  // While the scope's thread waits, the interrupt key also wakes fd, the descriptor
+  // the wait watches (-1: no wait). Gives the descriptor set before; once it returns,
+  // no handler wakes that one any more.
+  int wakeOn(int fd);
 
   // The innermost scope the calling thread is in, or null.
   static InterruptScope* current();
+  // The handler installed for SIGINT while a scope lives.
+  static void relay(int sig);
 
  private:
-  SignalPipe pipe_;
-  std::atomic<bool> pending_{false};
+  std::atomic<bool> noted_{false};
+  std::atomic<int> wakeFd_{-1};
   InterruptScope* outerOfThread_;
-  int previousTarget_;
+  InterruptScope* previousTarget_;
   struct sigaction previous_;
 };
 
@@ -104,15 +80,16 @@ class InterruptScope {
 // read, and the cursor below the edited line. Then the signal takes its course: the
 // default action (the process ends, or stops) or the host's own handler. When the
 // process goes on afterwards (SIGCONT, or a host handler that returned), the read's
-// attributes and set-up bytes are put back, rows are made for the line again, and
-// continuedFd() turns readable so that the line is drawn again.
+// attributes and set-up bytes are put back, rows are made for the line again, and the
+// continuation is noted and wakes wakeFd, so that the line is drawn again.
 // A signal set to be ignored is left alone, and so is SIGINT while an InterruptScope
 // relays it. Only one guard is armed at a time; the handlers use only
 // async-signal-safe calls over what was prepared here.
 class RestoreTerminalOnSignals {
  public:
-  // inFd: the terminal whose attributes change; outFd: where the renderer draws.
-  RestoreTerminalOnSignals(int inFd, int outFd, const termios& saved);
+  // inFd: the terminal whose attributes change; outFd: where the renderer draws;
+  // wakeFd: the descriptor the read's wait watches.
+  RestoreTerminalOnSignals(int inFd, int outFd, const termios& saved, int wakeFd);
   ~RestoreTerminalOnSignals();
   RestoreTerminalOnSignals(const RestoreTerminalOnSignals&) = delete;
   RestoreTerminalOnSignals& operator=(const RestoreTerminalOnSignals&) = delete;
@@ -122,8 +99,7 @@ class RestoreTerminalOnSignals {
   void setRaw(const termios& raw);
   void forgetRaw();
 
-  // Readable once the terminal was set up again after a stop; drain with takeContinued.
-  static int continuedFd();
+  // Takes the continuation noted; true when the terminal was set up again after a stop.
   static bool takeContinued();
 
  private:

@@ -76,7 +76,8 @@ EventWrapper wrapKeypad(platform::Handle out, std::shared_ptr<const Terminal> te
   };
   return [out = std::move(out), on = bytesOf("smkx"), off = bytesOf("rmkx")](const std::function<void()>& read) {
     try {
-      maybeOutput(out, on);
+      // Not flushed: it goes out with the read's first drawing, in the same write.
+      if (on) platform::Handle(out).putBytes(*on);
       ResetOnSignals keypadOff(out.fd(), off.value_or(""), on.value_or(""));  // [signals]
       read();
     } catch (...) {
