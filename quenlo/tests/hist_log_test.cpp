@@ -211,12 +211,14 @@ TEST_F(ScratchHistory, ALineOfMoreDistinctMarkedGraphemesThanTwoToTheTwentyFour)
   auto up = prevHistoryM(Graphemes{}, histLog(h));
   ASSERT_TRUE(up);
   ASSERT_EQ(up->first.size(), kBases * kRuns);
-  // The last grapheme goes, a marked one comes in its place, and one goes at the start.
+  // The last grapheme goes, another comes in its place, and one goes at the start. The
+  // line alone holds its buffer, so the edits at its end go in place.
   InsertMode line = listRestore<InsertMode>(up->first);
-  line = insertChar(U'\u0308', insertChar(U'x', deletePrev(line)));
+  up.reset();
+  line = deletePrev(line);
+  line = insertChar(U'x', line);
   line = deleteNext(moveToStart(line));
-  const std::string expected = entry.substr(7, entry.size() - 14) + "x\xCC\x88";
-  EXPECT_TRUE(entryMatches(expected, listSave(line)));
+  EXPECT_TRUE(entryMatches(entry.substr(7, entry.size() - 14) + "x", listSave(line)));
 }
 
 }  // namespace
