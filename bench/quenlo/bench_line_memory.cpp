@@ -3,15 +3,20 @@
 //   - heap allocations and CPU per typed key, each key written alone and its echo
 //     awaited, at columns 50 / 1,000 / 5,000 and over line ends of 0-60 / 100-600 /
 //     1500-1700 characters;
+//   - heap bytes in use per character of a line of 5,000 characters typed;
 //   - resident memory after a 1 MB paste has been accepted (the host back at its
 //     prompt), and its peak;
 //   - pressing Up onto a history line of 1 MB, 4 MB and 50 MB: the time until its end
-//     shows, and resident and peak memory then.
+//     shows, and resident and peak memory then;
+//   - pressing Up onto a history line of 8 MB and 51 MB whose graphemes each carry a
+//     run of marks of their own, then Down and Enter: resident memory before Up, while
+//     the line shows, and once it is left (the host back at its prompt).
 // Each host is this program forked on a terminal of its own. Every malloc the host
 // makes is counted (malloc is wrapped below); a helper thread in the host answers the
 // driver with its counters, so the figures cover exactly the keys between two asks.
 // Each figure is printed as a counter, and the program ends with quenlo / readline.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <poll.h>
 #include <pty.h>
 #include <readline/history.h>
@@ -72,7 +77,8 @@ using Clock = std::chrono::steady_clock;
 // Each host answers a line with its length, after the prompt "> ".
 std::string answerFor(std::size_t bytes) { return "[len=" + std::to_string(bytes) + "]"; }
 
-// In the host: for every byte read from `ask`, writes "allocations cpu_ns\n" to `answer`.
+// In the host: for every byte read from `ask`, writes "allocations cpu_ns heap_bytes\n"
+// to `answer`, the last the bytes of the heap in use.
 void startCounterThread(int ask, int answer) {
   std::thread([ask, answer] {
     char c = 0;
@@ -81,9 +87,10 @@ void startCounterThread(int ask, int answer) {
       ::getrusage(RUSAGE_SELF, &u);
       const long long cpu = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000000LL +
                             (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1000LL;
-      char line[64];
-      const int n = std::snprintf(line, sizeof line, "%llu %lld\n",
-                                  static_cast<unsigned long long>(gAllocations.load()), cpu);
+      const struct mallinfo2 heap = ::mallinfo2();
+      char line[96];
+      const int n = std::snprintf(line, sizeof line, "%llu %lld %zu\n",
+                                  static_cast<unsigned long long>(gAllocations.load()), cpu, heap.uordblks + heap.hblkhd);
       if (::write(answer, line, static_cast<std::size_t>(n)) != n) return;
     }
   }).detach();
@@ -119,6 +126,7 @@ const char* hostName(Host h) { return h == Host::Quenlo ? "quenlo" : "readline";
 struct Counters {
   double allocations = 0;
   double cpuSeconds = 0;
+  double heapBytes = 0;
 };
 
 class HostSession {
@@ -202,8 +210,9 @@ class HostSession {
     while (::read(answer_, &c, 1) == 1 && c != '\n') line += c;
     unsigned long long allocations = 0;
     long long cpu = 0;
-    if (std::sscanf(line.c_str(), "%llu %lld", &allocations, &cpu) != 2) throw std::runtime_error("host counters");
-    return {static_cast<double>(allocations), static_cast<double>(cpu) / 1e9};
+    std::size_t heap = 0;
+    if (std::sscanf(line.c_str(), "%llu %lld %zu", &allocations, &cpu, &heap) != 3) throw std::runtime_error("host counters");
+    return {static_cast<double>(allocations), static_cast<double>(cpu) / 1e9, static_cast<double>(heap)};
   }
 
   // "VmRSS" (resident now) or "VmHWM" (the peak), in MB.
@@ -241,7 +250,8 @@ Counters perKey(HostSession& s, std::size_t keys) {
   }
   const Counters after = s.counters();
   const auto n = static_cast<double>(keys);
-  return {(after.allocations - before.allocations) / n, (after.cpuSeconds - before.cpuSeconds) / n};
+  return {(after.allocations - before.allocations) / n, (after.cpuSeconds - before.cpuSeconds) / n,
+          (after.heapBytes - before.heapBytes) / n};
 }
 
 std::map<std::string, double> gFigures;  // "measure/host" -> value
@@ -270,6 +280,18 @@ void BM_CpuPerKey(benchmark::State& state, Host host) {
     const Counters c = perKey(s, to - from);
     record(state, "CPU us per key, line ends " + std::to_string(from) + "-" + std::to_string(to), host, "cpu_us_per_key",
            c.cpuSeconds * 1e6);
+  }
+}
+
+void BM_HeapBytesPerChar(benchmark::State& state, Host host) {
+  const auto chars = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    HostSession s(host, "");
+    const Counters before = s.counters();
+    typeUpTo(s, chars);
+    const Counters after = s.counters();
+    record(state, "heap bytes per character, " + std::to_string(chars) + " typed", host, "bytes_per_char",
+           (after.heapBytes - before.heapBytes) / static_cast<double>(chars));
   }
 }
 
@@ -324,17 +346,55 @@ void BM_UpOntoLongLine(benchmark::State& state, Host host) {
   }
 }
 
+// n bytes (or a little less) of graphemes that each carry a run of four marks of their
+// own, U+0300..U+036F counted in base 112, then "@".
+std::string distinctMarksLine(std::size_t bytes) {
+  std::string out;
+  out.reserve(bytes);
+  for (std::size_t i = 0; out.size() + 10 < bytes; ++i) {
+    out += 'a';
+    for (std::size_t k = i, d = 0; d < 4; ++d, k /= 112) {
+      const auto mark = static_cast<unsigned>(0x300 + k % 112);
+      out += static_cast<char>(0xC0 | (mark >> 6));
+      out += static_cast<char>(0x80 | (mark & 0x3F));
+    }
+  }
+  return out + "@";
+}
+
+void BM_MarksLineLeft(benchmark::State& state, Host host) {
+  const auto bytes = static_cast<std::size_t>(state.range(0)) * kMB;
+  const fs::path path = fs::temp_directory_path() / ("quenlo_bench_distinct_marks_" + std::to_string(bytes));
+  if (!fs::exists(path)) std::ofstream(path) << distinctMarksLine(bytes) << '\n';
+  const std::string label = "marks line of " + std::to_string(state.range(0)) + " MB: ";
+  for (auto _ : state) {
+    HostSession s(host, path.string());
+    record(state, label + "resident MB before Up", host, "rss_before_mb", s.memoryMB("VmRSS"));
+    const auto start = Clock::now();
+    s.send("\x1b[A", "@", std::chrono::seconds(600));
+    record(state, label + "seconds to show", host, "seconds", std::chrono::duration<double>(Clock::now() - start).count());
+    record(state, label + "resident MB shown", host, "rss_shown_mb", s.memoryMB("VmRSS"));
+    s.send("\x1b[B\r", answerFor(0), std::chrono::seconds(600));
+    if (!s.waitFor("> ", std::chrono::seconds(60))) throw std::runtime_error("no prompt after the line was left");
+    record(state, label + "resident MB after leaving", host, "rss_after_mb", s.memoryMB("VmRSS"));
+  }
+}
+
 void registerAll() {
   for (Host h : {Host::Quenlo, Host::Readline}) {
     const std::string name = hostName(h);
     benchmark::RegisterBenchmark(("BM_AllocationsPerKey_" + name).c_str(), BM_AllocationsPerKey, h)
         ->Arg(50)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_HeapBytesPerChar_" + name).c_str(), BM_HeapBytesPerChar, h)
+        ->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_CpuPerKey_" + name).c_str(), BM_CpuPerKey, h)
         ->Args({0, 60})->Args({100, 600})->Args({1500, 1700})->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_Paste1MB_" + name).c_str(), BM_Paste1MB, h)
         ->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_UpOntoLongLine_" + name).c_str(), BM_UpOntoLongLine, h)
         ->Arg(1)->Arg(4)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_MarksLineLeft_" + name).c_str(), BM_MarksLineLeft, h)
+        ->Arg(8)->Arg(51)->Iterations(1)->Unit(benchmark::kMillisecond);
   }
 }
 

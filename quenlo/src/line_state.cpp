@@ -49,8 +49,7 @@ bool isCombiningChar(char32_t c) { return platform::isNonSpacingMark(c); }
 Grapheme baseGrapheme(char32_t c) { return Grapheme{c, {}}; }
 
 Graphemes stringToGraphemes(std::u32string_view s) {
-  std::vector<Grapheme> out;
-  out.reserve(s.size());
+  Graphemes::Builder out(s.size());
   // Where the next STX stands; remembered so that many ESCs do not rescan the text.
   std::size_t stx = 0;
   bool stxKnown = false;
@@ -67,16 +66,18 @@ Graphemes stringToGraphemes(std::u32string_view s) {
         stxKnown = true;
       }
       if (stx != std::u32string_view::npos) {
-        out.push_back(Grapheme{kESC, s.substr(i + 1, stx - i - 1)});
+        out.pushChar(kESC);
+        out.markLast(s.substr(i + 1, stx - i - 1));
         i = skipMarks(s, stx + 1);
         continue;
       }
     }
     const std::size_t end = skipMarks(s, i + 1);
-    out.push_back(Grapheme{c, s.substr(i + 1, end - i - 1)});
+    out.pushChar(c);
+    out.markLast(s.substr(i + 1, end - i - 1));
     i = end;
   }
-  return detail::listFromVector(std::move(out));
+  return std::move(out).done();
 }
 
 std::u32string graphemesToString(const Graphemes& gs) {

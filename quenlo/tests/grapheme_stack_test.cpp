@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <optional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,12 +22,13 @@ std::vector<Grapheme> items(const Graphemes& gs) { return std::vector<Grapheme>(
 
 // Values sharing buffers are put through random edits beside plain vectors: whatever one
 // value does to a shared buffer (appending in place, reusing what lies above its top,
-// writing over it when alone), every other value keeps its graphemes. The alphabet is
-// small so that reuse happens often.
+// writing over it when alone), every other value keeps its graphemes, marks included.
+// The alphabet is small so that reuse happens often; two of its graphemes differ only
+// in their marks.
 TEST(GraphemeStack, ValuesSharingBuffersKeepTheirGraphemes) {
   std::mt19937 random(7);
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-  const Grapheme alphabet[] = {g(U'a'), g(U'b'), g(U'a', U"\u0301")};
+  const Grapheme alphabet[] = {g(U'a'), g(U'b'), g(U'a', U"\u0301"), g(U'a', U"\u0300")};
   std::vector<std::pair<Graphemes, std::vector<Grapheme>>> pool{{Graphemes{}, {}}};
   for (int step = 0; step < 2000; ++step) {
     // Some values are dropped, so that buffers are sometimes held by one value alone.
@@ -37,7 +38,7 @@ TEST(GraphemeStack, ValuesSharingBuffersKeepTheirGraphemes) {
     switch (pick(6)) {
       case 0:
       case 1: {
-        const Grapheme x = alphabet[pick(3)];
+        const Grapheme x = alphabet[pick(std::size(alphabet))];
         next = {value.cons(x), model};
         next.second.insert(next.second.begin(), x);
         break;
@@ -136,36 +137,41 @@ TEST(GraphemeMarks, EqualRunsAreEqualAndOutliveTheirSource) {
 }
 
 TEST(GraphemeCells, HoldEveryGraphemeAndAreEqualExactlyWhenTheGraphemesAre) {
+  // 0xFFFFFFFF is above every code point and cannot stand for itself; tagged, it and
+  // 0x7FFFFFFF leave the same bits in their cells.
   const Grapheme samples[] = {
-      g(U'a'),  g(0),  g(0x10FFFF), g(0xFFFFFFFF),  // above every code point: it cannot stand for itself
+      g(U'a'),  g(0),  g(0x10FFFF), g(0xFFFFFFFF), g(0x7FFFFFFF),
       g(U'e', U"\u0301"), g(U'e', U"\u0301\u0302"), g(U'o', U"\u0301"), g(0x1b, U"[1m"),
+      g(0xFFFFFFFF, U"\u0301"), g(0x7FFFFFFF, U"\u0301"),
   };
   for (const Grapheme& x : samples) {
-    const Cell c(x);
-    EXPECT_EQ(c.grapheme(), x) << show(x);
-    EXPECT_EQ(c.baseChar(), x.gBaseChar);
-    EXPECT_EQ(c.plain(), x.combiningChars.empty() && x.gBaseChar <= 0x10FFFF) << show(x);
-    for (const Grapheme& y : samples) EXPECT_EQ(c == Cell(y), x == y) << show(x) << " / " << show(y);
+    const Graphemes line{g(U'z'), x, g(U'z')};
+    EXPECT_EQ(*std::next(line.begin()), x) << show(x);
+    EXPECT_EQ(line.tail().front(), x) << show(x);
+    EXPECT_EQ(line.reversed().tail().front(), x) << show(x);
+    EXPECT_EQ(std::next(line.begin()).cell().plain(), x.combiningChars.empty() && x.gBaseChar < 0x80000000) << show(x);
+    // Made from text, the grapheme gets its base first and its marks after.
+    if (x.gBaseChar != 0x1b) {
+      std::u32string text = U"z";
+      text += x.gBaseChar;
+      text += x.combiningChars.view();
+      text += U'z';
+      EXPECT_EQ(stringToGraphemes(text), line) << show(x);
+    }
+    for (const Grapheme& y : samples) {
+      EXPECT_EQ((line == Graphemes{g(U'z'), y, g(U'z')}), x == y) << show(x) << " / " << show(y);
+      // Put back where x stands in a buffer read either way, y takes x's place only when
+      // they are equal.
+      for (const Graphemes& fromX : {line.tail(), line.reversed().tail()}) {
+        const Graphemes onto = fromX.tail().cons(y);
+        EXPECT_EQ(onto.front(), y) << show(x) << " / " << show(y);
+        EXPECT_EQ(onto.sharesWith(fromX), x == y) << show(x) << " / " << show(y);
+      }
+    }
   }
 }
 
-// A pair of base and marks that no cell holds any more is given back, and its number
-// then serves another pair: a cell made afterwards must still read as its own grapheme.
-TEST(GraphemeCells, PairsGivenBackAreNotConfusedWithTheirSuccessors) {
-  std::optional<Cell> first(Cell(g(U'e', U"\u0301")));
-  const Cell copy = *first;
-  first.reset();
-  EXPECT_EQ(copy.grapheme(), g(U'e', U"\u0301")) << "a copy keeps the pair";
-  { const Cell gone = copy; }
-  const Cell other(g(U'u', U"\u0308"));
-  const Cell again(g(U'e', U"\u0301"));
-  EXPECT_EQ(other.grapheme(), g(U'u', U"\u0308"));
-  EXPECT_EQ(again.grapheme(), g(U'e', U"\u0301"));
-  EXPECT_EQ(again, copy);
-  EXPECT_FALSE(other == again);
-}
-
-// Lines on different threads intern and give back the same pairs at once.
+// Lines on different threads share the same runs of marks and let them go at once.
 TEST(GraphemeCells, ThreadsMakingAndDroppingTheSamePairs) {
   const Grapheme marked[] = {g(U'a', U"\u0301"), g(U'b', U"\u0302"), g(U'a', U"\u0302\u0303")};
   std::atomic<int> wrong{0};

@@ -1,8 +1,18 @@
 #include "command/hist_log.hpp"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "command/history_search.hpp"
+#include "edit_primitives.hpp"
+#include "fs_fixture.hpp"
+#include "platform/utf8.hpp"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' runtime keeps a heap of its own and counts what it holds in use.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();  // NOLINT(bugprone-reserved-identifier)
+#define QUENLO_TEST_SANITIZED 1
+#endif
 
 namespace quenlo {
 namespace {
@@ -10,6 +20,8 @@ namespace {
 using Texts = std::vector<std::u32string>;
 
 Graphemes gs(std::u32string_view s) { return stringToGraphemes(s); }
+
+using ScratchHistory = testing::ScratchDir;
 
 Texts texts(const HistLines& lines) {
   Texts out;
@@ -131,6 +143,82 @@ TEST(History, VersionsShareTheStoreWithoutSeeingEachOther) {
   History capped = stifleHistory(3, emptyHistory);
   for (int i = 0; i < 500; ++i) capped = addHistory(std::to_string(i), capped);
   EXPECT_EQ(historyLines(capped), (std::vector<std::string>{"499", "498", "497"}));
+}
+
+// Bytes of the heap in use.
+std::int64_t heapInUse() {
+#ifdef QUENLO_TEST_SANITIZED
+  return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 heap = ::mallinfo2();
+  return static_cast<std::int64_t>(heap.uordblks + heap.hblkhd);
+#endif
+}
+
+// n graphemes, each with a run of marks of its own: a, then three of U+0300..U+036F.
+std::string distinctMarks(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    out += 'a';
+    for (std::size_t k = i, d = 0; d < 3; ++d, k /= 112) platform::appendUtf8(out, U'\u0300' + static_cast<char32_t>(k % 112));
+  }
+  return out;
+}
+
+// A line's marks go with it: once a line of distinct marks has been shown, edited and
+// left, the heap holds what it held before, however much the line took while shown.
+TEST(HistLog, ALineOfDistinctMarksGivesItsMemoryBackWhenLeft) {
+  const History h = History::fromLines({distinctMarks(300000), "short"}, std::nullopt);
+  const std::int64_t before = heapInUse();
+  std::int64_t shown = 0;
+  {
+    auto up = prevHistoryM(Graphemes{}, histLog(h));
+    ASSERT_TRUE(up);
+    // Typed at its start, the line is copied, marks and all.
+    const InsertMode edited = insertChar(U'!', moveToStart(listRestore<InsertMode>(up->first)));
+    shown = heapInUse();
+    const auto older = prevHistoryM(listSave(edited), up->second);
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->first, gs(U"short"));
+  }
+  const std::int64_t after = heapInUse();
+  EXPECT_LT(after - before, (shown - before) / 100) << "before " << before << ", shown " << shown << ", after " << after;
+}
+
+// A line of more distinct pairs of base and marks than 2^24 loads from a history file,
+// shows and takes edits at both ends. Some 17 million graphemes are a minute's work
+// under the sanitizers, which skip it.
+TEST_F(ScratchHistory, ALineOfMoreDistinctMarkedGraphemesThanTwoToTheTwentyFour) {
+#ifdef QUENLO_TEST_SANITIZED
+  GTEST_SKIP() << "too large for a sanitizer build";
+#endif
+  // Bases U+4E00 onwards, each under runs of two marks in turn: few runs, all pairs distinct.
+  constexpr std::size_t kBases = 20992;
+  constexpr std::size_t kRuns = 800;
+  static_assert(kBases * kRuns > (std::size_t{1} << 24));
+  std::string entry;
+  entry.reserve(kBases * kRuns * 7);
+  for (std::size_t r = 0; r < kRuns; ++r) {
+    std::string marks;
+    platform::appendUtf8(marks, U'\u0300' + static_cast<char32_t>(r % 112));
+    platform::appendUtf8(marks, U'\u0300' + static_cast<char32_t>(r / 112));
+    for (std::size_t b = 0; b < kBases; ++b) {
+      platform::appendUtf8(entry, U'\u4E00' + static_cast<char32_t>(b));
+      entry += marks;
+    }
+  }
+  const History h = readHistory(write("history", entry + "\n"));
+  auto up = prevHistoryM(Graphemes{}, histLog(h));
+  ASSERT_TRUE(up);
+  ASSERT_EQ(up->first.size(), kBases * kRuns);
+  // The last grapheme goes, another comes in its place, and one goes at the start. The
+  // line alone holds its buffer, so the edits at its end go in place.
+  InsertMode line = listRestore<InsertMode>(up->first);
+  up.reset();
+  line = deletePrev(line);
+  line = insertChar(U'x', line);
+  line = deleteNext(moveToStart(line));
+  EXPECT_TRUE(entryMatches(entry.substr(7, entry.size() - 14) + "x", listSave(line)));
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ bool hasMarkup(std::string_view bytes) {
 
 // Decodes an entry without markup, in which each character begins a grapheme or marks
 // the one before (marks before any base are dropped), telling sink what it finds:
-// sink.ascii(run) for a run of ASCII characters, each a grapheme; sink.cell(c) for any
-// other grapheme; sink.marks(run) for the marks of the grapheme told last. Stops early
-// once sink.stopped().
+// sink.ascii(run) for a run of ASCII characters, each a grapheme; sink.character(c)
+// for any other grapheme; sink.marks(run) for the marks of the grapheme told last.
+// Stops early once sink.stopped().
 template <class Sink>
 void decodePlainEntry(std::string_view bytes, Sink& sink) {
   std::u32string marks;  // of the last grapheme
@@ -63,26 +63,29 @@ void decodePlainEntry(std::string_view bytes, Sink& sink) {
       continue;
     }
     endGrapheme();
-    sink.cell(Cell::ofChar(c));
+    sink.character(c);
     any = true;
   }
   endGrapheme();
 }
 
-// Collects the cells of an entry.
-class CellsOfEntry {
+// Counts the characters of well-formed UTF-8, which a read history file is.
+std::size_t charsIn(std::string_view bytes) {
+  std::size_t chars = 0;
+  for (char b : bytes) chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80 ? 1 : 0;
+  return chars;
+}
+
+// Collects the graphemes of an entry.
+class GraphemesOfEntry {
  public:
-  explicit CellsOfEntry(std::string_view bytes) {
-    std::size_t chars = 0;
-    for (char b : bytes) chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80 ? 1 : 0;
-    Graphemes::reserveCells(cells, chars);  // enough for well-formed text, which a read history file is
-  }
-  void ascii(std::string_view run) { Cell::appendAscii(cells, run); }
-  void cell(Cell c) { cells.push_back(std::move(c)); }
-  void marks(std::u32string_view run) { cells.back() = Cell(Grapheme{cells.back().baseChar(), Marks(run)}); }
+  explicit GraphemesOfEntry(std::string_view bytes) : line(charsIn(bytes)) {}
+  void ascii(std::string_view run) { line.appendAscii(run); }
+  void character(char32_t c) { line.pushChar(c); }
+  void marks(std::u32string_view run) { line.markLast(run); }
   bool stopped() const { return false; }
 
-  std::vector<Cell> cells;
+  Graphemes::Builder line;
 };
 
 // Compares an entry with a line as it is decoded. The grapheme told last is held back
@@ -92,13 +95,18 @@ class EntryMatchesLine {
   explicit EntryMatchesLine(const Graphemes& line) : at_(line.begin()) {}
   void ascii(std::string_view run) {
     for (char b : run.substr(0, run.size() - 1)) {
-      take(Cell::ofChar(static_cast<unsigned char>(b)));
+      character(static_cast<unsigned char>(b));
       compareHeld();
     }
-    take(Cell::ofChar(static_cast<unsigned char>(run.back())));
+    character(static_cast<unsigned char>(run.back()));
   }
-  void cell(Cell c) { take(std::move(c)); }
-  void marks(std::u32string_view run) { held_ = Cell(Grapheme{held_.baseChar(), Marks(run)}); }
+  void character(char32_t c) {
+    compareHeld();
+    heldBase_ = c;
+    heldMarks_.clear();
+    holding_ = true;
+  }
+  void marks(std::u32string_view run) { heldMarks_ = run; }
   bool stopped() const { return differs_; }
   bool matched() {
     compareHeld();
@@ -106,15 +114,10 @@ class EntryMatchesLine {
   }
 
  private:
-  void take(Cell c) {
-    compareHeld();
-    held_ = std::move(c);
-    holding_ = true;
-  }
   void compareHeld() {
     if (!holding_) return;
     holding_ = false;
-    if (at_ == Graphemes::const_iterator() || !(at_.cell() == held_)) {
+    if (at_ == Graphemes::const_iterator() || !at_.holds(heldBase_, heldMarks_)) {
       differs_ = true;
       return;
     }
@@ -122,7 +125,8 @@ class EntryMatchesLine {
   }
 
   Graphemes::const_iterator at_;
-  Cell held_;
+  char32_t heldBase_ = 0;
+  std::u32string heldMarks_;
   bool holding_ = false;
   bool differs_ = false;
 };
@@ -131,9 +135,9 @@ class EntryMatchesLine {
 
 Graphemes entryGraphemes(std::string_view bytes) {
   if (hasMarkup(bytes)) return stringToGraphemes(platform::decodeUtf8(bytes));
-  CellsOfEntry sink(bytes);
+  GraphemesOfEntry sink(bytes);
   decodePlainEntry(bytes, sink);
-  return Graphemes::fromCells(std::move(sink.cells));
+  return std::move(sink.line).done();
 }
 
 bool entryMatches(std::string_view bytes, const Graphemes& line) {

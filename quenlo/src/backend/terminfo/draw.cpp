@@ -63,8 +63,11 @@ bool isControlSequence(const Grapheme& g) {
 
 bool needsCaret(const Grapheme& g) { return isControlChar(g.gBaseChar) && !isControlSequence(g); }
 
-// The same for a grapheme as a line holds it, without making it when it is plain.
-bool needsCaret(const Cell& c) { return c.plain() ? isControlChar(c.plainChar()) : needsCaret(c.grapheme()); }
+// The same for the grapheme at it, without making it when it is plain.
+bool needsCaret(const GIter& it) {
+  const Cell c = it.cell();
+  return c.plain() ? isControlChar(c.plainChar()) : needsCaret(*it);
+}
 
 void appendCaret(std::vector<Grapheme>& out, const Grapheme& g) {
   const std::u32string caret = caretNotation(g.gBaseChar);
@@ -77,7 +80,7 @@ void appendCaret(std::vector<Grapheme>& out, const Grapheme& g) {
 // in holder.
 GIter visibleFrom(GIter it, Graphemes& holder) {
   GIter p = it;
-  while (p != GIter() && !needsCaret(p.cell())) ++p;
+  while (p != GIter() && !needsCaret(p)) ++p;
   if (p == GIter()) return it;
   std::vector<Grapheme> out;
   for (; it != GIter(); ++it) {
@@ -238,7 +241,7 @@ void printFrom(ActionT& t, GIter it) {
         ++it;
         continue;
       }
-      const Grapheme g = c.grapheme();
+      const Grapheme g = *it;
       const std::int64_t gw = gWidth(g);
       if (gw > cellsLeft) {
         // A row narrower than the grapheme would never take it: put it at the start of
