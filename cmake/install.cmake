@@ -29,6 +29,18 @@ function(suite_version_library lib)
                              $<INSTALL_INTERFACE:${SUITE_PLATFORM_INCLUDEDIR}>)
 endfunction()
 
+# suite_install_package_config(<name> <template> <package_dir>): <name>-config.cmake made
+# from <template> (with the caller's variables) and its version file, installed in <package_dir>.
+function(suite_install_package_config name template package_dir)
+  set(generated ${CMAKE_BINARY_DIR}/package/${name})
+  configure_package_config_file(${SUITE_TEMPLATES}/${template} ${generated}/${name}-config.cmake
+                                INSTALL_DESTINATION ${package_dir})
+  write_basic_package_version_file(${generated}/${name}-config-version.cmake
+                                   COMPATIBILITY ${SUITE_VERSION_COMPATIBILITY})
+  install(FILES ${generated}/${name}-config.cmake ${generated}/${name}-config-version.cmake
+          DESTINATION ${package_dir})
+endfunction()
+
 # The platform headers reached from <headers>, following the platform's own includes.
 # Only the platform's public folder may be reached: the rest of it is not installed.
 function(suite_platform_headers_used out)
@@ -171,12 +183,7 @@ function(suite_install_library lib)
   set(SUITE_LIBRARY ${lib})
   set(SUITE_DEPENDENCIES "${find_lines}")
   set(generated ${CMAKE_BINARY_DIR}/package/${lib})
-  configure_package_config_file(${SUITE_TEMPLATES}/library-config.cmake.in ${generated}/${lib}-config.cmake
-                                INSTALL_DESTINATION ${package_dir})
-  write_basic_package_version_file(${generated}/${lib}-config-version.cmake
-                                   COMPATIBILITY ${SUITE_VERSION_COMPATIBILITY})
-  install(FILES ${generated}/${lib}-config.cmake ${generated}/${lib}-config-version.cmake
-          DESTINATION ${package_dir})
+  suite_install_package_config(${lib} library-config.cmake.in ${package_dir})
 
   list(JOIN pc_requires ", " SUITE_PC_REQUIRES)
   set(SUITE_PC_REQUIRES_PRIVATE_LINE "")
@@ -210,13 +217,7 @@ function(suite_install_platform)
   set(package_dir ${SUITE_CMAKEDIR}/${name})
   install(EXPORT ${name}-targets NAMESPACE ${PROJECT_NAME}:: DESTINATION ${package_dir})
   set(SUITE_LIBRARY ${name})
-  set(generated ${CMAKE_BINARY_DIR}/package/${name})
-  configure_package_config_file(${SUITE_TEMPLATES}/platform-config.cmake.in ${generated}/${name}-config.cmake
-                                INSTALL_DESTINATION ${package_dir})
-  write_basic_package_version_file(${generated}/${name}-config-version.cmake
-                                   COMPATIBILITY ${SUITE_VERSION_COMPATIBILITY})
-  install(FILES ${generated}/${name}-config.cmake ${generated}/${name}-config-version.cmake
-          DESTINATION ${package_dir})
+  suite_install_package_config(${name} platform-config.cmake.in ${package_dir})
   if(SUITE_BUILD_TESTS AND SUITE_PACKAGING_TESTS)
     # Its exports are what the platform's headers declare: the public ones, and the internal
     # ones that declare what the library defines for the others (they carry the visibility
@@ -269,11 +270,5 @@ endfunction()
 function(suite_install_umbrella)
   get_property(SUITE_LIBRARIES GLOBAL PROPERTY SUITE_INSTALLED_LIBRARIES)
   set(package_dir ${SUITE_CMAKEDIR}/${PROJECT_NAME})
-  set(generated ${CMAKE_BINARY_DIR}/package/${PROJECT_NAME})
-  configure_package_config_file(${SUITE_TEMPLATES}/suite-config.cmake.in
-                                ${generated}/${PROJECT_NAME}-config.cmake INSTALL_DESTINATION ${package_dir})
-  write_basic_package_version_file(${generated}/${PROJECT_NAME}-config-version.cmake
-                                   COMPATIBILITY ${SUITE_VERSION_COMPATIBILITY})
-  install(FILES ${generated}/${PROJECT_NAME}-config.cmake ${generated}/${PROJECT_NAME}-config-version.cmake
-          DESTINATION ${package_dir})
+  suite_install_package_config(${PROJECT_NAME} suite-config.cmake.in ${package_dir})
 endfunction()
