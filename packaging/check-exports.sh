@@ -87,7 +87,9 @@ for header in "${headers[@]}"; do
   done
 done | sort -u >"$words"
 
-symbols=$(nm -D --defined-only "$library" | awk '{ print $NF }')
+# Local symbols that a linker leaves in the dynamic table (gold keeps _TLS_MODULE_BASE_
+# there, local and hidden) bind nothing outside the library: they are not exports.
+symbols=$(nm -D --defined-only "$library" | awk '$2 !~ /^[bdrt]$/ { print $NF }')
 if [ -z "$symbols" ]; then
   echo "$library exports nothing" >&2
   exit 1
