@@ -151,7 +151,7 @@ class IdleSource : public KeySource {
     ::poll(wakes.data(), wakes.size(), -1);
     return false;
   }
-  std::vector<Event> readBlock() override { return {}; }
+  void readBlock(std::vector<Event>&) override {}
 };
 
 void BM_WakeAfterExternalPrint(benchmark::State& state) {

@@ -15,6 +15,9 @@ namespace quenlo {
 
 namespace {
 thread_local std::uint64_t waits = 0;
+// The room of the calling thread's last block, which the next read fills again: a typed
+// key's block then takes nothing from the heap.
+thread_local std::vector<Event> spareBlock;
 }  // namespace
 
 std::uint64_t detail::eventWaits() { return waits; }
@@ -36,15 +39,23 @@ Event keyEventLoop(KeySource& source, EventQueue& queue, const TakeNotes& takeNo
     // Taken before the notes are looked at again, so that a later note wakes anew.
     if (wake.revents != 0) queue.takeWakes();
     if (!inputReady) continue;
+    // Taken from the spare, not shared with it, should a read run a loop of its own.
     std::vector<Event> block;
+    block.swap(spareBlock);
     try {
-      block = source.readBlock();
+      source.readBlock(block);
     } catch (...) {
+      block.clear();  // a read that fails gives no part of its block
       block.emplace_back(ErrorEvent{std::current_exception()});
     }
     // The common case, one event and nothing queued meanwhile, skips the queue and
     // the two system calls of its wake-up descriptor.
-    if (block.size() == 1 && queue.empty()) return std::move(block.front());
+    if (block.size() == 1 && queue.empty()) {
+      Event event = std::move(block.front());
+      block.clear();
+      spareBlock.swap(block);
+      return event;
+    }
     queue.postAll(std::move(block));
   }
 }

@@ -56,9 +56,10 @@ class KeySource {
   // Waits until input can be read (true), or until one of wakes turns readable first
   // (false; the wakes' revents say which).
   virtual bool waitForInput(std::span<pollfd> wakes) = 0;
-  // Reads the burst of input that is there and gives it as events; a burst it has
-  // begun it reads whole, so nothing read is lost. Empty when nothing was there.
-  virtual std::vector<Event> readBlock() = 0;
+  // Reads the burst of input that is there and appends it to block, which comes empty,
+  // as events; a burst it has begun it reads whole, so nothing read is lost. Appends
+  // nothing when nothing was there.
+  virtual void readBlock(std::vector<Event>& block) = 0;
 };
 
 // The next event: one already queued, or else the first to arrive. One wait on the

@@ -37,13 +37,13 @@ struct KeyPipe : KeySource {
     for (std::size_t i = 0; i < wakes.size(); ++i) wakes[i].revents = all[i + 1].revents;
     return (all[0].revents & POLLIN) != 0;
   }
-  std::vector<Event> readBlock() override {
+  void readBlock(std::vector<Event>& block) override {
     char buf[64];
     const ssize_t n = ::read(fds[0], buf, sizeof buf);
     ++reads;
     std::vector<Key> keys;
     for (ssize_t i = 0; i < n; ++i) keys.push_back(simpleChar(static_cast<unsigned char>(buf[i])));
-    return {KeyInput{keys}};
+    block.emplace_back(KeyInput{keys});
   }
 };
 
@@ -52,7 +52,9 @@ struct ScriptedSource : KeySource {
   std::function<std::vector<Event>()> read;
   explicit ScriptedSource(std::function<std::vector<Event>()> f) : read(std::move(f)) {}
   bool waitForInput(std::span<pollfd>) override { return true; }
-  std::vector<Event> readBlock() override { return read(); }
+  void readBlock(std::vector<Event>& block) override {
+    for (Event& e : read()) block.push_back(std::move(e));
+  }
 };
 
 std::string showAll(EventQueue& queue) {
@@ -84,6 +86,34 @@ TEST(EventLoop, EmptyBlocksAreReadAgainAndABlockIsQueuedWhole) {
   EXPECT_EQ(show(keyEventLoop(reader, queue)), "WindowResize");
   EXPECT_EQ(show(keyEventLoop(reader, queue)), "KeyInput [b]");
   EXPECT_EQ(calls, 4);
+}
+
+// A source that reads one key a call and notes the block it was given to fill; it may
+// fail once it has appended its key.
+struct OneKeySource : KeySource {
+  std::vector<std::size_t> roomGiven;
+  bool failAfterAppending = false;
+  bool waitForInput(std::span<pollfd>) override { return true; }
+  void readBlock(std::vector<Event>& block) override {
+    EXPECT_TRUE(block.empty());
+    roomGiven.push_back(block.capacity());
+    block.emplace_back(KeyInput{{simpleChar(U'k')}});
+    if (failAfterAppending) throw std::runtime_error("read failed");
+  }
+};
+
+// A typed key's block takes nothing from the heap: each read fills the room of the one
+// before it. A read that fails after appending gives the error alone.
+TEST(EventLoop, EachKeyReadFillsTheRoomOfTheBlockBefore) {
+  EventQueue queue;
+  OneKeySource source;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(show(keyEventLoop(source, queue)), "KeyInput [k]");
+  ASSERT_EQ(source.roomGiven.size(), 3u);
+  EXPECT_GE(source.roomGiven[1], 1u);
+  EXPECT_GE(source.roomGiven[2], 1u);
+  source.failAfterAppending = true;
+  EXPECT_EQ(show(keyEventLoop(source, queue)), "ErrorEvent read failed");
+  EXPECT_TRUE(queue.empty());
 }
 
 TEST(EventLoop, APrintEndsABlockedWaitAndLaterKeysAreReadOnce) {

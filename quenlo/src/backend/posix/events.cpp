@@ -12,10 +12,8 @@ bool TerminalKeys::waitForInput(std::span<pollfd> wakes) {
   return in_.waitForInputOrWake(wakes) == platform::InputWait::Ready;
 }
 
-std::vector<Event> TerminalKeys::readBlock() {
-  std::vector<Event> events;
-  events.emplace_back(KeyInput{lexKeys(trie_, getBlockOfChars(in_))});
-  return events;
+void TerminalKeys::readBlock(std::vector<Event>& block) {
+  block.emplace_back(KeyInput{lexKeys(trie_, getBlockOfChars(in_))});
 }
 
 Event getEvent(platform::Handle& in, const KeyTrie& trie, EventQueue& queue) {

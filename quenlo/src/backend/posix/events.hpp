@@ -26,7 +26,7 @@ class TerminalKeys final : public KeySource {
  public:
   TerminalKeys(platform::Handle in, const KeyTrie& trie) : in_(std::move(in)), trie_(trie) {}
   bool waitForInput(std::span<pollfd> wakes) override;
-  std::vector<Event> readBlock() override;
+  void readBlock(std::vector<Event>& block) override;
 
  private:
   platform::Handle in_;
