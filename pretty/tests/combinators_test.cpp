@@ -65,6 +65,9 @@ TEST(Combinators, RenderingTable) {
       {"sep of one", sep<int>({t("a")}), "a"},
       {"sep of none", sep<int>({}), ""},
       {"string literal", D("lit") & "eral", "lit eral"},
+      {"sep's rest below, opening with a nest of nothing (built by hand) above a nest",
+       sep<int>({t("a"), nestOfNothing(0) | nest(2, t(std::string(100, 'b')) + t("c"))}),
+       "a " + std::string(100, 'b') + "c"},
   };
   for (const auto& c : cases) EXPECT_EQ(render(c.doc), c.expected) << c.name;
 }

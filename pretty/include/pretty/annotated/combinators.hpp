@@ -196,12 +196,14 @@ const Doc<A>* walkableSource(const Doc<A>& source) {
 // `composition`, when given, is the composition that q is the deferred reduction of.
 template <class A>
 Step<A> nilAboveNest(bool g, Int k, Doc<A> q, const Doc<A>* composition = nullptr) {
+  Doc<A> sourceNest;  // holds the nest `composition` points into: q may have held it alone
   for (;;) {
     const DocNode<A>& n = q.node();
     if (std::holds_alternative<Empty>(n)) return same(q);
     if (const auto* nest = std::get_if<Nest<A>>(&n)) {
       composition = deferredSource(*nest);  // only a last nest has one
       k = addSat(k, nest->amount);
+      if (composition) sourceNest = q;
       q = nest->doc;
       continue;
     }
