@@ -24,6 +24,11 @@ TEST(Combinators, ReducedForms) {
   EXPECT_EQ(dump(nest(2, t("a") & t("b"))), "Nest 2 (" + a + " (" + space + " (" + b + " (Empty))))");
   EXPECT_EQ(dump(nest(-1, nest(3, t("a") | t("b")))), "Nest 2 (" + a + " (NilAbove (Nest -1 (" + b + " (Empty)))))");
   EXPECT_EQ(dump(nest(-3, nest(3, t("a") + t("b")))), a + " (" + b + " (Empty))");
+  // Past an empty head, sep and fill nest the rest with mkNest, which drops a nest of
+  // nothing (built by hand) even when the heads carry no nesting.
+  EXPECT_EQ(dump(sep<int>({empty<int>(), nestOfNothing(3)})), "Empty");
+  EXPECT_EQ(dump(fcat<int>({empty<int>(), nestOfNothing(2), empty<int>()})), "Empty");
+  EXPECT_EQ(render(t("ab") | (cat<int>({empty<int>(), nestOfNothing(3)}) + t("c"))), "ab\nc");
 }
 
 struct RenderCase {
@@ -65,6 +70,9 @@ TEST(Combinators, RenderingTable) {
       {"sep of one", sep<int>({t("a")}), "a"},
       {"sep of none", sep<int>({}), ""},
       {"string literal", D("lit") & "eral", "lit eral"},
+      {"sep's rest below, opening with a nest of nothing (built by hand) above a nest",
+       sep<int>({t("a"), nestOfNothing(0) | nest(2, t(std::string(100, 'b')) + t("c"))}),
+       "a " + std::string(100, 'b') + "c"},
   };
   for (const auto& c : cases) EXPECT_EQ(render(c.doc), c.expected) << c.name;
 }

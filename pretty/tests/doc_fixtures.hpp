@@ -19,6 +19,9 @@ using D = Doc<int>;
 
 inline D t(const std::string& s) { return text<int>(s); }
 
+// A nest of nothing, which the combinators never make: only built by hand.
+inline D nestOfNothing(std::int64_t k) { return D(Nest<int>{k, D()}); }
+
 // Structure of a (small) document in constructor syntax, forcing what it shows.
 inline std::string dump(const D& d) {
   const DocNode<int>& n = d.node();

@@ -292,6 +292,57 @@ TEST(FixedLayout, FreshRandomDocumentsGiveTheReducedFormsPieces) {
   }
 }
 
+namespace {
+
+// The text of the pieces laid out, then the failure that stopped the rendering.
+std::string textOf(const Style& s, const D& d) {
+  std::string out;
+  const std::string failure = failureOf([&] {
+    renderPieces(s.mode, s.lineLength, s.ribbonsPerLine, d, [&](const AnnotDetails<int>& p) {
+      if (const NoAnnot* piece = std::get_if<NoAnnot>(&p)) appendText(out, piece->text);
+    });
+  });
+  return out + "|" + failure;
+}
+
+}  // namespace
+
+// Nests of nothing and NoDoc, built by hand: how reduction attaches them depends on more
+// than their leading nests (below an empty or nests-only upper operand, mkNest drops a
+// nest of nothing, and the nests before a NoDoc), so the walk leaves such junctions to
+// reduction. Each case is the smallest of a random document on which the walk once gave
+// other pieces than the reduced form (on the last, the reduction it attaches is the only
+// holder of the nest it opens with), with the reduced form's text in page mode; each is
+// also rendered in every style after the renderings before it have forced its cells.
+TEST(FixedLayout, NestsOfNothingBuiltByHandAttachAsReductionAttachesThem) {
+  const D noDoc(NoDoc{});
+  const auto nothing = nestOfNothing;
+  const std::vector<std::pair<std::function<D()>, std::string>> cases = {
+      {[&] { return t("a") | ((nothing(-1) ^ nothing(1)) & nest(2, t("a"))); }, "a\n a|(no failure)"},
+      {[&] { return t("x") | ((nothing(1) | nothing(2)) + t("a")); }, "x\n a|(no failure)"},
+      {[&] { return t("") | ((nothing(-2) | nothing(1)) + t("a")); }, "\na|(no failure)"},
+      {[&] { return (t("a") + ((nothing(-1) ^ nothing(2)) & t("a"))) | t("a"); }, "aa\na|(no failure)"},
+      {[&] { return (t("a") + ((nothing(2) | nothing(1)) + t("a"))) ^ t("a"); }, "aa\na|(no failure)"},
+      {[&] { return t("x") | hsep<int>({nothing(2) ^ nothing(0), t("a")}); }, "x a|(no failure)"},
+      {[&] { return t("x") | vcat<int>({nothing(1) + nothing(1), noDoc}); }, "x |display lay2 NoDoc"},
+      {[&] { return (sizedText<int>(-1, "s") | nothing(2)) ^ noDoc; }, "s   |display lay2 NoDoc"},
+      {[&] { return (sizedText<int>(1, "s") | nothing(2)) | noDoc; }, "s |display lay2 NoDoc"},
+      {[&] { return sep<int>({t("a"), vcat<int>({t(""), nothing(2)}), noDoc}); }, "a\n  |display lay2 NoDoc"},
+      {[&] { return vcat<int>({zeroWidthText<int>("z")}) ^ (nothing(1) + noDoc); }, "z\n|display lay NoDoc"},
+      {[&] { return vcat<int>({t("a"), empty<int>()}) ^ (nothing(0) + nest(2, t("b") + t("c"))); }, "a bc|(no failure)"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    const auto& [make, expected] = cases[i];
+    EXPECT_EQ(textOf(style, make()), expected);
+    const D held = make();
+    for (const Style& s : randomStyles) {
+      EXPECT_EQ(piecesOf(true, s, make()), piecesOf(false, s, make())) << show(s);
+      EXPECT_EQ(piecesOf(true, s, held), piecesOf(false, s, held)) << show(s) << ", held";
+    }
+  }
+}
+
 // A lone piece below what went before goes out from the walk's stack: after nothing,
 // after a line end, after a nest and where it is padded onto the last line (which
 // the general pop does), the pieces are still the reduced form's.

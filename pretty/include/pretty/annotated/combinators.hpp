@@ -196,12 +196,14 @@ const Doc<A>* walkableSource(const Doc<A>& source) {
 // `composition`, when given, is the composition that q is the deferred reduction of.
 template <class A>
 Step<A> nilAboveNest(bool g, Int k, Doc<A> q, const Doc<A>* composition = nullptr) {
+  Doc<A> sourceNest;  // holds the nest `composition` points into: q may have held it alone
   for (;;) {
     const DocNode<A>& n = q.node();
     if (std::holds_alternative<Empty>(n)) return same(q);
     if (const auto* nest = std::get_if<Nest<A>>(&n)) {
       composition = deferredSource(*nest);  // only a last nest has one
       k = addSat(k, nest->amount);
+      if (composition) sourceNest = q;
       q = nest->doc;
       continue;
     }
@@ -453,11 +455,12 @@ Doc<A> composeList(bool vertical, bool g, const DocList<A>& ys) {
   return docOf(composeStep(vertical, g, ys));
 }
 
-// Wraps a step in `mkNest k`, for the nesting that sep1 and fill1 carry past empty heads.
+// Wraps a step in `mkNest k` once sep1 or fill1 has passed an empty head: that carries
+// the heads' nesting, and drops a nest of nothing (built by hand) even when k is 0.
 template <class A>
-Step<A> nestStep(Int k, Step<A> s) {
-  if (k == 0) return s;
-  return mkNest(k, docOf(std::move(s)));
+Step<A> nestStep(std::optional<Int> k, Step<A> s) {
+  if (!k) return s;
+  return mkNest(*k, docOf(std::move(s)));
 }
 
 template <class A>
@@ -474,12 +477,12 @@ Step<A> fillChoice(bool g, Int k, DocList<A> ys);
 // sep1 and fill1 share their walk; `fill` selects the differences.
 template <class A>
 Step<A> sepOrFill1(bool fill, bool g, Doc<A> p, Int k, DocList<A> ys) {
-  Int outer = 0;  // nesting of the empty heads already passed
+  std::optional<Int> outer;  // nesting of the empty heads already passed, if any
   for (;;) {
     const DocNode<A>& n = p.node();
     switch (kindOf(n)) {
       case DocKind::Empty:  // the rest, nested by k
-        outer = addSat(outer, k);
+        outer = addSat(outer.value_or(0), k);
         k = 0;
         if (ys.empty()) return same(p);
         p = reduceDoc(ys.front());

@@ -42,7 +42,8 @@
 // nest amounts reduction passes on its way through p. Reduction re-associates a
 // vertical whose upper operand is itself vertical (and so on through the lower
 // operands of the junctions that produces), so an empty junction in such a chain
-// passes its flag on to the junction below it.
+// passes its flag on to the junction below it. A q that only nodes built by hand
+// make (nests of nothing, say) is attached by reduction itself.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -58,18 +59,11 @@
 #pragma GCC visibility push(default)
 namespace pretty::annotated::detail {
 
-// What an operand reduces to, as far as attaching it is concerned: Empty; nests of
-// nothing (only a node built by hand: a junction that drops or adds up leading nests
-// finds nothing, one that keeps the operand as it is keeps them); or something.
-enum class Reduces { Nothing, OnlyNests, Something };
-
-// An operand still to look at, and the nest amounts passed before it.
-template <class A>
-struct LookAhead {
-  const Doc<A>* doc;
-  Int nests;
-  bool lower;  // the lower operand of a vertical
-};
+// What an operand reduces to, as far as attaching it is concerned: Empty; something
+// that opens with a piece, a line end, a choice or no layout, after some nesting; or a
+// shape that only nodes built by hand make, which reduction itself must attach (see
+// reducesToSlowly).
+enum class Reduces { Nothing, Something, ByHand };
 
 // The first node down d's left operands that is not a composition: a piece, a line
 // end, a choice, a nest or an empty node. With Force, every node on the way is
@@ -96,53 +90,46 @@ bool leadsToSomething(const DocNode<A>* n) {
 }
 
 template <class A>
-Reduces reducesToSlowly(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest);
+Reduces reducesToSlowly(const Doc<A>& d, Int& nests);
 
 // Which of those d reduces to; for Something, `nests` is the sum of the nest amounts
-// its reduced form starts with. Below an upper operand of nests only, reduction
-// nests the lower one back by as much, so those nests cancel. The common case, with
-// the left operands evaluated already, is looked at in place; the rest out of line.
+// its reduced form starts with. The common case, with the left operands evaluated
+// already, is looked at in place; the rest out of line.
 template <class A>
-[[gnu::always_inline]] inline Reduces reducesTo(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) {
-  if (!leadsToSomething(leftmostNode<A, false>(d))) return reducesToSlowly(d, nests, rest);
+[[gnu::always_inline]] inline Reduces reducesTo(const Doc<A>& d, Int& nests) {
+  if (!leadsToSomething(leftmostNode<A, false>(d))) return reducesToSlowly(d, nests);
   nests = 0;
   return Reduces::Something;
 }
 
+// Only nodes built by hand make an operand whose leftmost operand reduces to nothing, or
+// a nest of nothing, of no layout or of a composition. What reduction makes of them
+// depends on more than their leading nests (a vertical drops the nests of a lower operand
+// of nests only, and mkNest drops those before a NoDoc), so the walk leaves attaching
+// them to reduction.
 template <class A>
-Reduces reducesToSlowly(const Doc<A>& d, Int& nests, std::vector<LookAhead<A>>& rest) {
+Reduces reducesToSlowly(const Doc<A>& d, Int& nests) {
   nests = 0;
-  if (leadsToSomething(leftmostNode<A, true>(d))) return Reduces::Something;
-  rest.clear();
-  bool sawNest = false;
-  const Doc<A>* p = &d;
-  for (;;) {
-    const DocNode<A>& n = p->node();
-    switch (kindOf(n)) {
-      case DocKind::Empty:
-        if (rest.empty()) return sawNest ? Reduces::OnlyNests : Reduces::Nothing;
-        p = rest.back().doc;
-        if (rest.back().lower) nests = rest.back().nests;
-        rest.pop_back();
-        continue;
+  if (isEmptyNode(d)) return Reduces::Nothing;
+  const DocNode<A>* n = leftmostNode<A, true>(d);
+  if (std::holds_alternative<Empty>(*n)) return Reduces::ByHand;  // below a composition
+  for (bool nested = false;; nested = true) {
+    switch (kindOf(*n)) {
       case DocKind::Nest: {
-        const auto& k = std::get<Nest<A>>(n);
-        sawNest = true;
+        const auto& k = std::get<Nest<A>>(*n);
         nests = addSat(nests, k.amount);
-        if (deferredSource(k)) return Reduces::Something;  // what follows the nest is not empty
-        p = &k.doc;
+        if (deferredSource(k)) return Reduces::Something;  // its reduction opens with text
+        n = &k.doc.node();
         continue;
       }
-      case DocKind::Beside:
-        rest.push_back({&std::get<Beside<A>>(n).right, nests, false});
-        p = &std::get<Beside<A>>(n).left;
-        continue;
-      case DocKind::Above:
-        rest.push_back({&std::get<Above<A>>(n).lower, nests, true});
-        p = &std::get<Above<A>>(n).upper;
-        continue;
-      default:
+      case DocKind::NoDoc:
+        return nested ? Reduces::ByHand : Reduces::Something;
+      case DocKind::TextBeside:
+      case DocKind::NilAbove:
+      case DocKind::Union:
         return Reduces::Something;
+      default:
+        return Reduces::ByHand;
     }
   }
 }
@@ -456,6 +443,21 @@ PendingOperand<A> composed(PendingOperand<A> op) {
   return op;
 }
 
+// The lower operand of a vertical entry op, popped: a re-associated junction has the
+// ones below it that reduction took along in its lower operand, which are popped too.
+template <class A, class Stack>
+Doc<A> lowerOperand(const PendingOperand<A>& op, Stack& pending) {
+  std::vector<PendingOperand<A>> group;  // the junctions below op that it took along
+  for (bool along = op.reassociated; along && !pending.empty(); along = group.back().reassociated)
+    group.push_back(composed(popPending<A>(pending)));
+  Doc<A> lower = group.empty() ? op.rest : group.back().rest;
+  for (std::size_t i = group.size(); i-- > 0;) {
+    const Doc<A>& upper = i == 0 ? op.rest : group[i - 1].rest;
+    lower = Doc<A>(Above<A>{upper, group[i].flag, lower});
+  }
+  return lower;
+}
+
 // What is left of a document, reduced: d (a composition operand when `operand`,
 // else a field of a reduced node) followed by the operands still pending.
 template <class A>
@@ -483,16 +485,7 @@ Doc<A> reducedRest(const Doc<A>& d, bool operand, PendingStack<A>& pending, Int 
       r = docOf(beside(r, op.flag, reduceLater(op.rest)));
       continue;
     }
-    // A re-associated junction has the ones below it in its lower operand.
-    std::vector<PendingOperand<A>> group;  // the junctions below op that it took along
-    for (bool along = op.reassociated; along && !pending.empty(); along = group.back().reassociated)
-      group.push_back(composed(popPending<A>(pending)));
-    Doc<A> lower = group.empty() ? op.rest : group.back().rest;
-    for (std::size_t i = group.size(); i-- > 0;) {
-      const Doc<A>& upper = i == 0 ? op.rest : group[i - 1].rest;
-      lower = Doc<A>(Above<A>{upper, group[i].flag, lower});
-    }
-    r = docOf(aboveNest(r, op.flag, pendingOffset(op, at), reduceLater(lower)));
+    r = docOf(aboveNest(r, op.flag, pendingOffset(op, at), reduceLater(lowerOperand(op, pending))));
   }
   return r;
 }
@@ -582,7 +575,6 @@ struct JoinedRest {
 template <class A, class Stack>
 struct FixedWalk {
   Stack& pending;
-  std::vector<LookAhead<A>>& scratch;
   Doc<A> d;
   Int at = 0;
   std::size_t untouched = 0;  // pending operands from here on have an empty left so far
@@ -610,7 +602,7 @@ struct FixedWalk {
   Choice measure(const First& first, FirstLineMeasure<A>& m) const {
     using View = OverlayStack<PendingStack<A>>;
     View view = View::over(pending);
-    FixedWalk<A, View> trial{view, scratch, Doc<A>(), at, untouched, afterText, false, false, sep, oneLine};
+    FixedWalk<A, View> trial{view, Doc<A>(), at, untouched, afterText, false, false, sep, oneLine};
     trial.begin(m, first);
     const WalkEnd end = trial.run(m);
     if (end == WalkEnd::Handover || m.unknown) return Choice::Unknown;
@@ -682,9 +674,11 @@ struct FixedWalk {
     if (!afterText) return false;  // the head's end is not after its text
     if (!fill) {
       Int nests;
-      if (!ys.empty() && reducesTo(ys.front(), nests, scratch) == Reduces::Something) return true;  // as a rule
-      for (DocList<A> rest = ys; !rest.empty(); rest.pop_front())
-        if (reducesTo(rest.front(), nests, scratch) == Reduces::Something) return true;
+      if (!ys.empty() && reducesTo(ys.front(), nests) == Reduces::Something) return true;  // as a rule
+      for (DocList<A> rest = ys; !rest.empty(); rest.pop_front()) {
+        const Reduces what = reducesTo(rest.front(), nests);
+        if (what != Reduces::Nothing) return what == Reduces::Something;  // by hand: the reduced choice
+      }
       return false;
     }
     while (!ys.empty() && isEmptyNode(ys.front())) ys.pop_front();
@@ -722,6 +716,35 @@ struct FixedWalk {
         break;
     }
     return WalkEnd::Stopped;
+  }
+
+  // Whether entry attaches an operand that only nodes built by hand make. An empty
+  // operand above it in a re-associated vertical then matters: the lower operand it
+  // heads is nested by mkNest 0, which drops a nest of nothing or the nests before a
+  // NoDoc.
+  bool attachesByHand(PendingOperand<A>& entry) {
+    Int nests;
+    if (!entry.listTail) return reducesTo(entry.rest, nests) == Reduces::ByHand;
+    for (DocList<A> ys = entry.sepRest(); !ys.empty(); ys.pop_front()) {
+      const Reduces what = reducesTo(ys.front(), nests);
+      if (what != Reduces::Nothing) return what == Reduces::ByHand;
+    }
+    return false;
+  }
+
+  // Attaches op, whose operand only nodes built by hand make (see reducesToSlowly), by
+  // reduction's own rules: returns the reduced form of what follows, the junction
+  // made. After a line end or an empty left operand there is no line to join.
+  Doc<A> attachedByReduction(const PendingOperand<A>& op, bool leftEmpty) {
+    const bool afterLine = afterText && !leftEmpty;
+    if (!op.vertical) {
+      Doc<A> q = reduceLater(op.rest);
+      return afterLine ? docOf(nilBeside(op.flag, std::move(q))) : q;
+    }
+    const Int k = pendingOffset(op, at);
+    Doc<A> q = reduceLater(lowerOperand(op, pending));
+    untouched = std::min(untouched, pending.size());
+    return afterLine ? docOf(nilAboveNest(op.flag, k, std::move(q))) : docOf(mkNest(k, std::move(q)));
   }
 
   // What the walk passes, handed to out with the columns and sep state kept up to date.
@@ -846,7 +869,7 @@ struct FixedWalk {
     const Int origin = at;
     text(out, t->details, annotSize(t->details));
     Int nests;
-    if (reducesTo(b.right, nests, scratch) != Reduces::Something) {
+    if (reducesTo(b.right, nests) != Reduces::Something) {
       // Passed over as the pop would pass it, from the state the piece left.
       pending.push_back(PendingOperand<A>{b.right, origin, false, b.space, false});
       untouched = pending.size();
@@ -1069,11 +1092,19 @@ struct FixedWalk {
           }
         }
         Int nests;
-        const Reduces what = reducesTo(op.rest, nests, scratch);
-        const bool asItIs = !op.vertical && (leftEmpty || !afterText);
-        if (what == Reduces::Nothing || (what == Reduces::OnlyNests && !asItIs)) {
-          if (op.reassociated && !pending.empty()) pending.back().flag = op.flag;
-          continue;
+        const Reduces what = reducesTo(op.rest, nests);
+        if (what == Reduces::Nothing) {
+          if (!op.reassociated || pending.empty()) continue;
+          if (!attachesByHand(pending.back())) {
+            pending.back().flag = op.flag;
+            continue;
+          }
+          // Else reduction attaches the one below, which it takes along with op.
+        }
+        if (what != Reduces::Something) {
+          d = attachedByReduction(op, leftEmpty);
+          operand = false;
+          break;
         }
         d = std::move(op.rest);
         operand = true;
@@ -1231,8 +1262,7 @@ Choice choose(FirstLineMeasure<A>& m, const FixedWalk<A, Stack>& walk, const Joi
 template <class A, class Out>
 std::optional<Doc<A>> walkFixedLayout(Doc<A> d, Out& out) {
   PendingStack<A> pending;
-  std::vector<LookAhead<A>> scratch;
-  FixedWalk<A, PendingStack<A>> walk{pending, scratch, std::move(d)};
+  FixedWalk<A, PendingStack<A>> walk{pending, std::move(d)};
   if (walk.run(out) == WalkEnd::Done) return std::nullopt;
   return reducedRest(walk.d, walk.operand, pending, walk.at, walk.sep);
 }
