@@ -38,6 +38,25 @@ if(SUITE_SANITIZE)
   target_link_options(suite_options INTERFACE -fsanitize=${SUITE_SANITIZE})
 endif()
 
+# suite_link_no_undefined(<target>): the shared library's link fails on any symbol that
+# neither it nor what it links defines. Not where clang instruments the code for a
+# sanitizer or for coverage (SUITE_SANITIZE, or -fsanitize=... in the flags, as a fuzzing
+# build passes it): clang links its sanitizer runtimes into executables only, so the
+# library's calls into them resolve once a program loads it. GCC links its runtimes into
+# shared libraries too, and keeps the check.
+function(suite_link_no_undefined target)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  set(flags "${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS} ${CMAKE_C_FLAGS_${config}} ${CMAKE_CXX_FLAGS_${config}}")
+  set(clang_runtime_in_programs OFF)
+  if((CMAKE_C_COMPILER_ID MATCHES "Clang" OR CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+     AND (SUITE_SANITIZE OR flags MATCHES "-fsanitize="))
+    set(clang_runtime_in_programs ON)
+  endif()
+  if(NOT clang_runtime_in_programs)
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  endif()
+endfunction()
+
 # suite_add_tests(<lib> <sources...>): one GoogleTest binary per library, registered with CTest.
 function(suite_add_tests lib)
   if(NOT SUITE_BUILD_TESTS)
