@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cstddef>
 
+#include "platform/sanitizers.hpp"
+
 static std::atomic<std::size_t> gMallocs{0};
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(PLATFORM_ADDRESS_SANITIZER)
 extern "C" void* __libc_malloc(std::size_t size);
 extern "C" void* malloc(std::size_t size) {
   gMallocs.fetch_add(1, std::memory_order_relaxed);

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "platform/sanitizers.hpp"
 #include "test_support.hpp"
 
 namespace karnix {
@@ -143,7 +144,7 @@ TEST(WordArray, SizesAndSmallArrays) {
   EXPECT_EQ(c[1], 2u);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLATFORM_ADDRESS_SANITIZER)
 TEST(WordArrayDeathTest, WordsOfAReleasedArrayCannotBeRead) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Released small arrays are kept for reuse; their words must stay out of reach.

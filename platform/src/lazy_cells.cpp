@@ -5,8 +5,9 @@
 #include <new>
 
 #include "platform/lazy.hpp"
+#include "platform/sanitizers.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLATFORM_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #else
 #include "platform/cell_slab.hpp"
@@ -21,7 +22,7 @@ thread_local constinit bool draining = false;
 thread_local constinit std::uint64_t evaluator = 0;
 thread_local constinit std::uintptr_t stackLow = 0;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLATFORM_ADDRESS_SANITIZER)
 namespace {
 
 // Under the address sanitizer every cell comes from ::operator new, so that the

@@ -1,6 +1,7 @@
 #include "platform/lazy.hpp"
 
 #include "platform/cell_slab.hpp"
+#include "platform/sanitizers.hpp"
 
 #include <pthread.h>
 
@@ -298,7 +299,7 @@ TEST(Lazy, LettingGoOfACellFreesItOnlyWithItsLastHandle) {
   EXPECT_EQ(pinned->force(), "constant");
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(PLATFORM_ADDRESS_SANITIZER)
 // Cells come from the shared slabs; a thread's stock goes back when the thread ends.
 TEST(Lazy, CellsMadeOnOneThreadAndFreedOnAnotherGoBackToTheSlabs) {
   using platform::detail::CellSlabs;

@@ -8,6 +8,7 @@
 
 #include "child_process.hpp"
 #include "envelope.hpp"
+#include "platform/sanitizers.hpp"
 #include "plindo/serialized.hpp"
 #include "samples.hpp"
 
@@ -15,10 +16,8 @@ namespace plindo {
 namespace {
 
 // Under AddressSanitizer its own allocator, which takes more per block, serves the heap.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLATFORM_ADDRESS_SANITIZER)
 constexpr bool kHeapOfTheCLibrary = false;
-#elif defined(__has_feature)
-constexpr bool kHeapOfTheCLibrary = !__has_feature(address_sanitizer);
 #else
 constexpr bool kHeapOfTheCLibrary = true;
 #endif

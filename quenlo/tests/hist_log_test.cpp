@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstdint>
+
 #include "command/history_search.hpp"
 #include "edit_primitives.hpp"
 #include "fs_fixture.hpp"
+#include "platform/sanitizers.hpp"
 #include "platform/utf8.hpp"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(PLATFORM_ADDRESS_SANITIZER) || defined(PLATFORM_THREAD_SANITIZER)
 // The sanitizers' runtime keeps a heap of its own and counts what it holds in use.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();  // NOLINT(bugprone-reserved-identifier)
 #define QUENLO_TEST_SANITIZED 1
@@ -177,6 +180,8 @@ TEST(HistLog, ALineOfDistinctMarksGivesItsMemoryBackWhenLeft) {
     // Typed at its start, the line is copied, marks and all.
     const InsertMode edited = insertChar(U'!', moveToStart(listRestore<InsertMode>(up->first)));
     shown = heapInUse();
+    // The reading must see the line: it takes megabytes while shown.
+    ASSERT_GT(shown - before, std::int64_t{1} << 20) << "before " << before << ", shown " << shown;
     const auto older = prevHistoryM(listSave(edited), up->second);
     ASSERT_TRUE(older);
     EXPECT_EQ(older->first, gs(U"short"));
