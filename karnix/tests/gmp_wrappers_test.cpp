@@ -205,14 +205,18 @@ TEST(GmpWrappers, RightShiftAndBitwiseOperationsWorkInPlace) {
 }
 
 // The regular expression matching the C library's report of a failed assertion in an
-// entry point.
+// entry point. The report names the function as the compiler spells it: its bare name
+// (GCC) or its whole signature (clang), so both are taken.
 std::string assertionReport(const std::string& entryPoint, const std::string& condition) {
-  std::string escaped;
-  for (char c : entryPoint + ": Assertion `" + condition + "' failed") {
-    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
+  const auto escaped = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) out += '\\';
+      out += c;
+    }
+    return out;
+  };
+  return "[ *]" + escaped(entryPoint) + "(\\([^)]*\\))?: Assertion `" + escaped(condition) + "' failed";
 }
 
 // Every stated precondition, broken: each stops the process through the assertion report,
