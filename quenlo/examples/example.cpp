@@ -5,10 +5,12 @@
 // In worker mode every line is read through the input worker; with --cancel-after a
 // second thread cancels the worker after MS milliseconds, and the reading thread
 // prints what it got ("[stopped]").
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -54,23 +56,37 @@ char32_t firstChar(std::string_view s) {
   return c;
 }
 
-std::optional<Options> parse(int argc, char** argv) {
+// A command line the host cannot take; what() says what is wrong with it.
+struct BadUsage : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+constexpr std::string_view kModes[] = {"line", "char", "password", "key", "interrupt", "print", "debug", "worker"};
+
+Options parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (i + 1 >= argc) return std::nullopt;
-    const std::string_view value = argv[++i];
+    const std::string arg = argv[i];
+    if (arg != "--history" && arg != "--mode" && arg != "--mask" && arg != "--cancel-after") {
+      throw BadUsage("unknown option '" + arg + "'");
+    }
+    if (i + 1 >= argc) throw BadUsage("option '" + arg + "' needs a value");
+    const std::string value = argv[++i];
     if (arg == "--history") {
-      o.history = std::string(value);
+      o.history = value;
     } else if (arg == "--mode") {
-      o.mode = std::string(value);
-    } else if (arg == "--cancel-after" && !value.empty() &&
-               value.find_first_not_of("0123456789") == std::string_view::npos && value.size() < 9) {
-      o.cancelAfterMs = std::stoi(std::string(value));
-    } else if (arg == "--mask" && !value.empty()) {
-      o.mask = firstChar(value);
+      if (std::find(std::begin(kModes), std::end(kModes), value) == std::end(kModes)) {
+        throw BadUsage("unknown mode '" + value + "'");
+      }
+      o.mode = value;
+    } else if (arg == "--cancel-after") {
+      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() >= 9) {
+        throw BadUsage("--cancel-after takes a number of milliseconds, not '" + value + "'");
+      }
+      o.cancelAfterMs = std::stoi(value);
     } else {
-      return std::nullopt;
+      if (value.empty()) throw BadUsage("--mask takes a character, not an empty text");
+      o.mask = firstChar(value);
     }
   }
   return o;
@@ -167,13 +183,15 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  const auto options = parse(argc, argv);
-  if (!options) {
-    std::cerr << kUsage;
+  Options options;
+  try {
+    options = parse(argc, argv);
+  } catch (const BadUsage& e) {
+    std::cerr << "quenlo_example: " << e.what() << "\n" << kUsage;
     return 2;
   }
   try {
-    return run(*options);
+    return run(options);
   } catch (const std::exception& e) {
     std::cerr << "quenlo_example: " << e.what() << "\n";
     return 1;

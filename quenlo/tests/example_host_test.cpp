@@ -2,6 +2,7 @@
 // interrupts, external print and key debugging, with the screen read back.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <termios.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -172,6 +174,39 @@ TEST(ExampleHostHelp, SaysHowToLeaveAndListsEveryOption) {
   for (const char* word : {"ctrl-d", "--history", "--mode", "--mask", "--cancel-after", "line", "char", "password",
                            "key", "interrupt", "print", "debug", "worker"}) {
     EXPECT_NE(out.find(word), std::string::npos) << word;
+  }
+}
+
+// A command line it cannot take: the host says what is wrong on standard error, then
+// gives the usage there, and exits with 2 before it reads anything.
+TEST(ExampleHostHelp, SaysWhatIsWrongWithACommandLineBeforeTheUsage) {
+  struct Case {
+    const char* args;
+    const char* complaint;
+  };
+  const Case cases[] = {
+      {"--bogus", "quenlo_example: unknown option '--bogus'\n"},
+      {"--history h --bogus x", "quenlo_example: unknown option '--bogus'\n"},
+      {"--history", "quenlo_example: option '--history' needs a value\n"},
+      {"--mode", "quenlo_example: option '--mode' needs a value\n"},
+      {"--mask", "quenlo_example: option '--mask' needs a value\n"},
+      {"--cancel-after", "quenlo_example: option '--cancel-after' needs a value\n"},
+      {"--mode lines", "quenlo_example: unknown mode 'lines'\n"},
+      {"--cancel-after soon", "quenlo_example: --cancel-after takes a number of milliseconds, not 'soon'\n"},
+  };
+  for (const Case& c : cases) {
+    // Standard error alone is read.
+    const std::string command = std::string(QUENLO_EXAMPLE_PATH) + " " + c.args + " 2>&1 >/dev/null </dev/null";
+    FILE* f = ::popen(command.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string err;
+    char buf[256];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) err.append(buf, n);
+    const int status = ::pclose(f);
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.args;
+    EXPECT_EQ(err.substr(0, std::string_view(c.complaint).size()), c.complaint) << c.args;
+    EXPECT_NE(err.find("usage: quenlo_example"), std::string::npos) << c.args;
   }
 }
 
